@@ -20,6 +20,10 @@ bool initVideo(std::string* error)
             return false;
         }
     }
+    // Keep the GL driver loaded for the life of the process: unloading it
+    // with the last window would make every later context reload it, and
+    // the sanitizers could no longer name the driver's own allocations.
+    SDL_GL_LoadLibrary(nullptr);
     gStarted = true;
     return true;
 }
@@ -28,6 +32,7 @@ void shutdownVideo()
 {
     if (!gStarted)
         return;
+    SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(kSubsystems);
     gStarted = false;
 }
