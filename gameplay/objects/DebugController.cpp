@@ -1,0 +1,7 @@
+#include "gameplay/objects/DebugController.h"
+
+DebugController* DebugController::getInstance()
+{
+    static DebugController instance;
+    return &instance;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The registry of emitter templates and live emitters. Objects never build
+// emitters themselves: they ask for a clone of a named template, keep the
+// pointer, and give it back here. Created on first use; main thread only.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class InterfaceParticleEmitter;
+
+class ParticleManager {
+public:
+    static ParticleManager* getInstance();
+    ~ParticleManager();
+
+    // Keeps the first template of a name; a later one is deleted.
+    void addEmitterTemplate(InterfaceParticleEmitter* emitter, const std::string& name);
+    // A clone of the named template, live and owned here; null without one.
+    InterfaceParticleEmitter* createEmitter(const std::string& name, unsigned count, bool allocate);
+    // Both only compare the pointer; an emitter that is not live is ignored.
+    void stopEmitter(InterfaceParticleEmitter* emitter);
+    void removeEmitter(InterfaceParticleEmitter* emitter);
+    // Updates every active live emitter, in creation order.
+    void update(float dt);
+    // Templates, then live emitters.
+    void clear();
+
+    size_t liveCount() const { return liveEmitters.size(); }
+    bool isLive(const InterfaceParticleEmitter* emitter) const;
+
+private:
+    ParticleManager() = default;
+
+    std::map<std::string, std::unique_ptr<InterfaceParticleEmitter>> templates;
+    std::vector<std::unique_ptr<InterfaceParticleEmitter>> liveEmitters;
+};
