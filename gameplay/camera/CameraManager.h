@@ -1,0 +1,22 @@
+#pragma once
+// The camera controllers by name: blends zone cameras over the active one,
+// smooths the result and places the render camera. Also keeps the
+// cinematic-active flag that scripts set with "setCinematicActive".
+// Still to come: this holds only what the game shell calls.
+// Main thread only.
+
+class CameraManager {
+public:
+    static CameraManager& getInstance()
+    {
+        static CameraManager instance;
+        return instance;
+    }
+    void update(float dt) { (void)dt; }
+    void clear() { cinematicActive_ = false; }
+    bool isCinematicActive() const { return cinematicActive_; }
+    void setCinematicActive(bool active) { cinematicActive_ = active; }
+
+private:
+    bool cinematicActive_ = false;
+};

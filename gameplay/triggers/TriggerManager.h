@@ -1,0 +1,14 @@
+#pragma once
+// The trigger volumes, tested against the girl each step.
+// Still to come: this holds only what the game shell calls, and does nothing yet.
+// Main thread only.
+
+class TriggerManager {
+public:
+    static TriggerManager& getInstance()
+    {
+        static TriggerManager instance;
+        return instance;
+    }
+    void clear() {}
+};

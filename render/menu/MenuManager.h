@@ -1,0 +1,37 @@
+#pragma once
+// The stack of open menu pages. Opening a page on an empty stack (except the
+// main menu) puts the game in menu mode; closing the last page ends it.
+// Still to come: the pages themselves; this keeps the stack and the
+// menu-mode rule the game shell relies on. Main thread only.
+
+#include <cstddef>
+#include <vector>
+
+class App;
+
+constexpr int kMainMenuId = 0;
+constexpr int kPauseMenuId = 1;
+
+class MenuManager {
+public:
+    static MenuManager& getInstance()
+    {
+        static MenuManager instance;
+        return instance;
+    }
+
+    void setGame(App* game) { game_ = game; }
+    App* getGame() const { return game_; }
+
+    void pushMenu(int id);
+    void popMenu();
+    // Empties the stack without closing the pages (shut-down).
+    void clearStack() { stack_.clear(); }
+    bool isEmpty() const { return stack_.empty(); }
+    int topMenu() const { return stack_.empty() ? -1 : stack_.back(); }
+    size_t size() const { return stack_.size(); }
+
+private:
+    App* game_ = nullptr; // the game, set by the entry function
+    std::vector<int> stack_;
+};
