@@ -1,0 +1,17 @@
+#pragma once
+// Opening the OpenGL 4.5 core device. Only platform code includes this:
+// everything else goes through gpu::createDevice in Device.h.
+
+#include "platform/gpu/Device.h"
+
+#include <memory>
+#include <string>
+
+namespace gpu {
+
+// A core 4.5 context on the window's SDL_Window (made with SDL_WINDOW_OPENGL),
+// or on a hidden window of the device's own when `window.nativeWindow` is null.
+// Null with the reason in `error` on failure; nothing is left behind.
+std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* error);
+
+} // namespace gpu

@@ -1,0 +1,80 @@
+#pragma once
+// Builders of tiny picture files for the device tests.
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace ddsfiles {
+
+struct DdsSpec {
+    uint32_t width = 4;
+    uint32_t height = 4;
+    uint32_t mips = 1;
+    uint32_t fourCC = 0;  // 0: uncompressed 32-bit
+    uint32_t rMask = 0x00FF0000, gMask = 0x0000FF00, bMask = 0x000000FF, aMask = 0xFF000000;
+    bool alphaPixels = true;
+    bool cube = false;
+    uint32_t cubeFaces = 0xFC00;
+};
+
+inline void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(v.data() + at, &x, 4); }
+
+inline uint32_t fourCC(const char* s) {
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
+}
+
+// Bytes of the surfaces that follow the header.
+inline size_t ddsPayload(const DdsSpec& s) {
+    size_t total = 0;
+    for (uint32_t m = 0; m < s.mips; ++m) {
+        const uint32_t w = s.width >> m ? s.width >> m : 1, h = s.height >> m ? s.height >> m : 1;
+        if (s.fourCC) total += size_t((w + 3) / 4) * ((h + 3) / 4) * (s.fourCC == fourCC("DXT1") ? 8 : 16);
+        else total += size_t(w) * h * 4;
+    }
+    return total * (s.cube ? 6 : 1);
+}
+
+// A DDS file whose payload bytes count up from 0 (so levels are distinguishable).
+inline std::vector<uint8_t> makeDds(const DdsSpec& s) {
+    std::vector<uint8_t> v(128 + ddsPayload(s), 0);
+    put32(v, 0, fourCC("DDS "));
+    put32(v, 4, 124);
+    put32(v, 8, 0x1007 | (s.mips > 1 ? 0x20000 : 0));
+    put32(v, 12, s.height);
+    put32(v, 16, s.width);
+    put32(v, 28, s.mips);
+    put32(v, 76, 32);
+    if (s.fourCC) {
+        put32(v, 80, 0x4);
+        put32(v, 84, s.fourCC);
+    } else {
+        put32(v, 80, 0x40 | (s.alphaPixels ? 0x1 : 0));
+        put32(v, 88, 32);
+        put32(v, 92, s.rMask);
+        put32(v, 96, s.gMask);
+        put32(v, 100, s.bMask);
+        put32(v, 104, s.aMask);
+    }
+    put32(v, 108, 0x1000);
+    if (s.cube) put32(v, 112, 0x200 | s.cubeFaces);
+    for (size_t i = 128; i < v.size(); ++i) v[i] = uint8_t(i - 128);
+    return v;
+}
+
+// An uncompressed 32-bit TGA, top-left origin; `bgra` holds width*height words as bytes B, G, R, A.
+inline std::vector<uint8_t> makeTga(uint16_t width, uint16_t height, const std::vector<uint8_t>& bgra) {
+    std::vector<uint8_t> v(18, 0);
+    v[2] = 2;
+    v[12] = uint8_t(width);
+    v[13] = uint8_t(width >> 8);
+    v[14] = uint8_t(height);
+    v[15] = uint8_t(height >> 8);
+    v[16] = 32;
+    v[17] = 0x28;
+    v.insert(v.end(), bgra.begin(), bgra.end());
+    return v;
+}
+
+} // namespace ddsfiles
