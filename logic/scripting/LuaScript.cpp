@@ -1,0 +1,150 @@
+#include "logic/scripting/LuaScript.h"
+
+#include "logic/scripting/ScriptBinder.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kReportRuleLength = 55; // dashes under the report's first line
+
+// Size 0 frees; anything else is a realloc-style move into a block of the
+// new size, the contents kept up to the smaller of the two sizes.
+void* luaMemory(void*, void* block, size_t, size_t newSize)
+{
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, newSize);
+}
+
+int luaPanic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    debugLog("Lua panic: %s", message ? message : "(no message)");
+    std::abort();
+}
+
+} // namespace
+
+int luaScriptTraceback(lua_State* L)
+{
+    luaL_Buffer report;
+    luaL_buffinit(L, &report);
+    luaL_addstring(&report, "SLB Exception: \n");
+    for (int i = 0; i < kReportRuleLength; ++i) {
+        luaL_addchar(&report, '-');
+    }
+    luaL_addstring(&report, "\nLua Error:\n\t");
+    int type = lua_type(L, 1);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+        size_t length = 0;
+        const char* message = lua_tolstring(L, 1, &length);
+        luaL_addlstring(&report, message, length);
+    } else {
+        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        luaL_addvalue(&report);
+    }
+    luaL_addstring(&report, "\nTraceback:");
+    lua_Debug info;
+    for (int level = 0; lua_getstack(L, level, &info); ++level) {
+        lua_getinfo(L, "Sln", &info);
+        lua_pushfstring(L, "\n\t [ %d (%s) ] %s", level, info.what, info.short_src);
+        luaL_addvalue(&report);
+        if (info.currentline > 0) {
+            lua_pushfstring(L, ":%d", info.currentline);
+            luaL_addvalue(&report);
+        }
+        if (info.name != nullptr) {
+            lua_pushfstring(L, " @ %s(%s)", info.name, info.namewhat ? info.namewhat : "");
+            luaL_addvalue(&report);
+        }
+    }
+    luaL_pushresult(&report);
+    return 1;
+}
+
+int luaEngineRandom(lua_State* L)
+{
+    lua_Number r = static_cast<lua_Number>(engineRand() % kEngineRandMax) / static_cast<lua_Number>(kEngineRandMax);
+    switch (lua_gettop(L)) {
+    case 0:
+        lua_pushnumber(L, r);
+        break;
+    case 1: {
+        lua_Number upper = luaL_checknumber(L, 1);
+        luaL_argcheck(L, 1.0 <= upper, 1, "interval is empty");
+        lua_pushnumber(L, std::floor(r * upper) + 1.0);
+        break;
+    }
+    case 2: {
+        lua_Number lower = luaL_checknumber(L, 1);
+        lua_Number upper = luaL_checknumber(L, 2);
+        luaL_argcheck(L, lower <= upper, 2, "interval is empty");
+        lua_pushnumber(L, std::floor(r * (upper - lower + 1)) + lower);
+        break;
+    }
+    default:
+        return luaL_error(L, "wrong number of arguments");
+    }
+    return 1;
+}
+
+int luaEngineRandomSeed(lua_State* L)
+{
+    engineSeed(static_cast<uint32_t>(luaL_checkunsigned(L, 1)));
+    (void)engineRand(); // as Lua does: the first value after seeding is dropped
+    return 0;
+}
+
+LuaScript::LuaScript(const ScriptBinder& binder) : binder_(binder) {}
+
+LuaScript::~LuaScript()
+{
+    if (state_ != nullptr) {
+        lua_close(state_);
+    }
+}
+
+lua_State* LuaScript::state()
+{
+    if (state_ != nullptr) {
+        return state_;
+    }
+    state_ = lua_newstate(&luaMemory, nullptr);
+    if (state_ == nullptr) {
+        debugLog("%s", "ScriptingManager: can not create the Lua state (out of memory)");
+        std::abort();
+    }
+    lua_atpanic(state_, &luaPanic);
+    luaL_openlibs(state_);
+    lua_getglobal(state_, "math");
+    lua_pushcfunction(state_, &luaEngineRandom);
+    lua_setfield(state_, -2, "random");
+    lua_pushcfunction(state_, &luaEngineRandomSeed);
+    lua_setfield(state_, -2, "randomseed");
+    lua_pop(state_, 1);
+    binder_.publish(state_);
+    return state_;
+}
+
+bool LuaScript::run(std::string_view chunk, const char* chunkName, std::string& error)
+{
+    lua_State* L = state();
+    int top = lua_gettop(L);
+    lua_pushcfunction(L, &luaScriptTraceback);
+    int status = luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName, "t");
+    if (status == LUA_OK) {
+        status = lua_pcall(L, 0, 0, top + 1);
+    }
+    if (status != LUA_OK) {
+        const char* text = lua_tostring(L, -1);
+        error = text ? text : "(error object is not a string)";
+    }
+    lua_settop(L, top);
+    return status == LUA_OK;
+}

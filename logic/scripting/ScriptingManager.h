@@ -1,0 +1,64 @@
+#pragma once
+// ScriptingManager owns the game's one Lua state (through its script object)
+// and the binder in which the script classes are published. At load it
+// publishes the script API and runs every level script of the scripts
+// folder; during play it runs the code strings the game raises; at shutdown
+// it closes the state. A script error never leaves it: every failure ends as
+// a diagnostic trace and the caller goes on.
+//
+// One process-wide instance (getInstance); tests may make their own.
+// Main thread only; code strings may nest (a script calls a method that runs
+// another code string in the same state).
+
+#include "logic/scripting/ScriptBinder.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class LuaScript;
+
+class ScriptingManager {
+public:
+    // The first line of every chunk: a short comment that names our chunks
+    // in error messages, so line N of a code string is line N + 1 of its chunk.
+    static constexpr std::string_view kChunkHint = "--[SLB]\n";
+
+    static ScriptingManager& getInstance();
+
+    ScriptingManager();
+    virtual ~ScriptingManager();
+    ScriptingManager(const ScriptingManager&) = delete;
+    ScriptingManager& operator=(const ScriptingManager&) = delete;
+
+    // Runs `code` as one chunk; errors go to the trace. Makes the Lua state
+    // on first use; after release() does nothing.
+    void doString(std::string_view code);
+
+    // Publishes the script classes, then runs the folder (a path ending in a
+    // separator, ".\data\scripts\"). True when the folder had a "*.lua" file.
+    // After release() it starts over with a new script object.
+    bool init(std::string_view folder);
+
+    // Runs every "*.lua" file of the folder (names matched case-insensitively,
+    // in byte order), each read as text (CR LF as LF) up to its first NUL and
+    // run as one chunk with no caller. Unreadable entries are skipped.
+    // False when nothing matches.
+    bool runScriptFolder(std::string_view folder);
+
+    // Closes the state; from then on doString does nothing.
+    void release();
+
+    ScriptBinder& binder() { return binder_; }
+    // The live state, or nullptr (not made yet, or released).
+    lua_State* luaState() const;
+    bool isReleased() const { return script_ == nullptr; }
+
+private:
+    ScriptBinder binder_; // outlives the script object, whose state points into it
+    std::unique_ptr<LuaScript> script_;
+};
+
+// Registers the four script classes ("LogicManager", "InterfaceWorldObject",
+// "Value", "Controller") and their methods. Defined with the facade.
+void registerScriptClasses(ScriptBinder& binder);

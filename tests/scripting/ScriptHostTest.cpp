@@ -1,0 +1,173 @@
+// The script host: folder runs, error reports, text mode, release, and the
+// engine generator behind math.random.
+#include "logic/scripting/ScriptingManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::path(NIMBRELS_BINARY_DIR) / "scripting_fixtures" /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+
+    void write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream out(folder_ / name, std::ios::binary);
+        out << bytes;
+    }
+
+    std::string folder() const { return folder_.string() + "/"; }
+
+    // A global of the host's state as a string ("nil" when unset).
+    static std::string global(ScriptingManager& host, const char* name)
+    {
+        lua_State* L = host.luaState();
+        if (L == nullptr) {
+            return "<no state>";
+        }
+        lua_getglobal(L, name);
+        std::string text = lua_isnil(L, -1) ? "nil" : luaL_tolstring(L, -1, nullptr);
+        lua_settop(L, 0);
+        return text;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ScriptHostTest, FolderRunsEveryFileInOrderAndAnErrorStopsOnlyItsFile)
+{
+    write("a.lua", "early = 1\n"
+                   "second = 2\n"
+                   "notDefinedAnywhere()\n"
+                   "late = 3\n");
+    write("b.lua", "callsC = pcall(definedInC)\nfunction definedInB() return 'b' end\n");
+    write("c.LUA", "function definedInC() return 'c' end\n");
+    write("notes.txt", "this = is not lua\n");
+
+    platform::LogCapture log;
+    ScriptingManager host;
+    EXPECT_TRUE(host.init(folder()));
+
+    EXPECT_EQ(global(host, "early"), "1");
+    EXPECT_EQ(global(host, "late"), "nil");
+    EXPECT_EQ(global(host, "callsC"), "false"); // c.LUA runs after b.lua
+    host.doString("laterCall = definedInC()");
+    EXPECT_EQ(global(host, "laterCall"), "c");
+    EXPECT_EQ(global(host, "this"), "nil");
+
+    ASSERT_TRUE(log.contains("[SLB]"));
+    EXPECT_TRUE(log.contains("\"]:4: attempt to call global 'notDefinedAnywhere'"));
+}
+
+TEST_F(ScriptHostTest, ErrorReportHasTheTracebackLayout)
+{
+    platform::LogCapture log;
+    ScriptingManager host;
+    host.doString("function inner() error('boom') end\ninner()");
+    std::vector<std::string> lines = log.lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string& report = lines.back();
+    EXPECT_EQ(report.rfind("SLB Exception: \n" + std::string(55, '-') + "\nLua Error:\n\t", 0), 0u) << report;
+    EXPECT_NE(report.find("]:2: boom\nTraceback:\n\t [ 0 (C) ] [C]\n\t [ 1 (C) ] [C] @ error(global)"), std::string::npos) << report;
+    EXPECT_NE(report.find(" (Lua) ] [string \"--[SLB]...\"]:2 @ inner(global)"), std::string::npos) << report;
+    EXPECT_NE(report.find(" (main) ] [string \"--[SLB]...\"]:3"), std::string::npos) << report;
+}
+
+TEST_F(ScriptHostTest, SyntaxErrorGoesToTheTraceAndTheStateLivesOn)
+{
+    platform::LogCapture log;
+    ScriptingManager host;
+    host.doString("kept = 5");
+    host.doString("this is not lua");
+    host.doString("after = kept + 1");
+    EXPECT_TRUE(log.contains("[string \"--[SLB]...\"]:2:"));
+    EXPECT_EQ(global(host, "after"), "6");
+}
+
+TEST_F(ScriptHostTest, TextModeNulAndLineEnds)
+{
+    write("crlf.lua", "crlf = 1\r\nlocal s = [[x\r\ny]]\r\ncrlfLen = #s\r\nmissingCrlf()\r\n");
+    write("lf.lua", "lf = 1\nlocal s = [[x\ny]]\nlfLen = #s\nmissingLf()\n");
+    write("nul.lua", std::string("beforeNul = 1\n\0afterNul = 1\n", 29));
+
+    platform::LogCapture log;
+    ScriptingManager host;
+    EXPECT_TRUE(host.init(folder()));
+    EXPECT_EQ(global(host, "crlfLen"), global(host, "lfLen"));
+    EXPECT_EQ(global(host, "crlfLen"), "3");
+    EXPECT_EQ(global(host, "beforeNul"), "1");
+    EXPECT_EQ(global(host, "afterNul"), "nil");
+    EXPECT_TRUE(log.contains("]:6: attempt to call global 'missingCrlf'"));
+    EXPECT_TRUE(log.contains("]:6: attempt to call global 'missingLf'"));
+}
+
+TEST_F(ScriptHostTest, EmptyOrMissingFolderRunsNothing)
+{
+    ScriptingManager host;
+    EXPECT_FALSE(host.init(folder()));
+    EXPECT_FALSE(host.runScriptFolder(folder() + "absent/"));
+    EXPECT_EQ(host.luaState(), nullptr); // made by the first code string only
+    host.doString("x = 1");
+    EXPECT_EQ(global(host, "x"), "1");
+}
+
+TEST_F(ScriptHostTest, DoStringAfterReleaseDoesNothingAndMakesNoState)
+{
+    ScriptingManager host;
+    host.doString("x = 1");
+    ASSERT_NE(host.luaState(), nullptr);
+    host.release();
+    EXPECT_EQ(host.luaState(), nullptr);
+    platform::LogCapture log;
+    host.doString("error('must not run')");
+    EXPECT_EQ(host.luaState(), nullptr);
+    EXPECT_FALSE(log.contains("must not run"));
+}
+
+TEST_F(ScriptHostTest, ScriptTextWithPercentSignsIsTracedVerbatim)
+{
+    platform::LogCapture log;
+    ScriptingManager host;
+    host.doString("error('100%s %d %n')");
+    EXPECT_TRUE(log.contains("100%s %d %n"));
+}
+
+TEST_F(ScriptHostTest, MathRandomDrawsFromTheEngineGenerator)
+{
+    ScriptingManager host;
+    host.doString("math.randomseed(7)");
+    int fromScriptSeed = engineRand();
+    engineSeed(7);
+    (void)engineRand();
+    EXPECT_EQ(fromScriptSeed, engineRand());
+
+    host.doString("math.randomseed(7); first = math.random(1, 6)");
+    engineSeed(7);
+    (void)engineRand();
+    int expected = static_cast<int>(std::floor((engineRand() % 32767) / 32767.0 * 6)) + 1;
+    EXPECT_EQ(global(host, "first"), std::to_string(expected));
+
+    host.doString("ok = true\n"
+                  "for i = 1, 2000 do\n"
+                  "  local r, d, n = math.random(), math.random(6), math.random(-3, 3)\n"
+                  "  if r < 0 or r >= 1 or d < 1 or d > 6 or d % 1 ~= 0 or n < -3 or n > 3 then ok = false end\n"
+                  "end\n"
+                  "emptyFails = not pcall(math.random, 0)");
+    EXPECT_EQ(global(host, "ok"), "true");
+    EXPECT_EQ(global(host, "emptyFails"), "true");
+}
+
+} // namespace
