@@ -1,0 +1,123 @@
+#include "engine/config/ConfigKeys.h"
+
+namespace {
+
+// Section, key and the type its reader takes. "input"/"useGamePad" is only
+// written (on every device switch), but a value must exist to be written.
+constexpr ConfigKey kConfigKeys[] = {
+    // system
+    {"system", "width", Value::kInt},
+    {"system", "height", Value::kInt},
+    {"system", "volume", Value::kInt},
+    {"system", "volumeEffects", Value::kInt},
+    // input
+    {"input", "mouseYAxisInvert", Value::kBool},
+    {"input", "mouseSensitivity", Value::kFloat},
+    {"input", "mouseSensitivityXbox", Value::kFloat},
+    {"input", "useGamePad", Value::kBool},
+    // physics
+    {"physics", "gravity", Value::kFloat},
+    {"physics", "stepHeight", Value::kFloat},
+    {"physics", "maxSlope", Value::kFloat},
+    // render
+    {"render", "fxaa", Value::kBool},
+    {"render", "ambientLightColor", Value::kVec3},
+    {"render", "lightColorSun", Value::kVec3},
+    {"render", "lightColorMoon", Value::kVec3},
+    {"render", "intensitySun", Value::kFloat},
+    {"render", "intensityMoon", Value::kFloat},
+    {"render", "intensityGeneral", Value::kFloat},
+    {"render", "meshLight", Value::kString},
+    // camera
+    {"camera", "initialCameraEasing", Value::kFloat},
+    {"camera", "minCameraEasing", Value::kFloat},
+    {"camera", "deltaCameraEasing", Value::kFloat},
+    {"camera", "groundCameraDistance", Value::kFloat},
+    {"camera", "glideCameraDistance", Value::kFloat},
+    {"camera", "timeToCorrectCamerainAir", Value::kFloat},
+    {"camera", "cameraCorrectionSpeed", Value::kFloat},
+    {"camera", "groundOldFactor", Value::kFloat},
+    {"camera", "groundDesiredFactor", Value::kFloat},
+    {"camera", "groundMaxAngle", Value::kFloat},
+    {"camera", "groundMinAngle", Value::kFloat},
+    {"camera", "glideOldFactor", Value::kFloat},
+    {"camera", "glideDesiredFactor", Value::kFloat},
+    {"camera", "glideMaxAngle", Value::kFloat},
+    {"camera", "glideMinAngle", Value::kFloat},
+    {"camera", "shakeIntensity", Value::kFloat},
+    {"camera", "shakeDuration", Value::kInt},
+    // player
+    {"player", "groundAcceleration", Value::kFloat},
+    {"player", "deAcceleration", Value::kFloat},
+    {"player", "sprintAcceleration", Value::kFloat},
+    {"player", "sprintDeAcceleration", Value::kFloat},
+    {"player", "airDeAcceleration", Value::kFloat},
+    {"player", "alphaAngle", Value::kFloat},
+    {"player", "alphaAngleDelta", Value::kFloat},
+    {"player", "angleCorrectionFactor", Value::kFloat},
+    {"player", "glidingAngleVelocity", Value::kFloat},
+    {"player", "glidingMaxAngle", Value::kFloat},
+    {"player", "glidingMinAngle", Value::kFloat},
+    {"player", "glidingSteeringVelocity", Value::kFloat},
+    {"player", "glidingHeight", Value::kFloat},
+    {"player", "canFallHeight", Value::kFloat},
+    {"player", "newGlidingDirectionFactor", Value::kFloat},
+    {"player", "minAirUpVelocity", Value::kFloat},
+    {"player", "gravityFloor", Value::kVec3},
+    {"player", "gravityAir", Value::kVec3},
+    {"player", "minSuperJumpVelocity", Value::kFloat},
+    {"player", "maxSuperJumpVelocity", Value::kFloat},
+    {"player", "jumpDirectionSteering", Value::kFloat},
+    {"player", "jumpOriginalForce", Value::kVec3},
+    {"player", "maxJumpForce", Value::kFloat},
+    {"player", "jumpDelta", Value::kFloat},
+    {"player", "jumpAirshockForce", Value::kFloat},
+    {"player", "airshockCooldown", Value::kInt},
+    {"player", "jumpAirshockDuration", Value::kInt},
+    {"player", "maxAirVelocity", Value::kFloat},
+    {"player", "maxFloorVelocity", Value::kFloat},
+    {"player", "minAirVelocity", Value::kFloat},
+    {"player", "minFloorVelocity", Value::kFloat},
+    {"player", "minJumpVelocity", Value::kFloat},
+    {"player", "groundInertia", Value::kFloat},
+    {"player", "landingAngle", Value::kFloat},
+    {"player", "backFlipAngle", Value::kFloat},
+    {"player", "superJumpForce", Value::kVec3},
+    {"player", "superJumpControlCooldown", Value::kInt},
+    {"player", "superJumpTime", Value::kInt},
+    {"player", "idleVariationTime", Value::kInt},
+    {"player", "velXTreshold", Value::kInt},
+    {"player", "velXDelta", Value::kInt},
+    {"player", "accelerationBoostDelta", Value::kFloat},
+    {"player", "maxAccelerationBoost", Value::kFloat},
+    {"player", "fallingBadTime", Value::kFloat},
+    {"player", "floorImpactBackflipJumpForce", Value::kFloat},
+    {"player", "floorImpactBackflipGravity", Value::kFloat},
+    {"player", "cannonControlCooldown", Value::kInt},
+    {"player", "influenceAirCurrentToDirection", Value::kFloat},
+    {"player", "turnMaxAngle", Value::kInt},
+    {"player", "turnMinAngle", Value::kInt},
+    {"player", "insideTowerSpeed", Value::kFloat},
+    {"player", "insideTowerMaxVelocity", Value::kFloat},
+    {"player", "sidesDelta", Value::kFloat},
+    {"player", "arrowInvert", Value::kBool},
+    // wisp
+    {"wisp", "inertiaFactor", Value::kFloat},
+    {"wisp", "inertiaFactorDelta", Value::kFloat},
+    {"wisp", "distanceToDisappear", Value::kFloat},
+    // ia
+    {"ia", "coneVisionAngle", Value::kFloat},
+    {"ia", "coneVisionDistance", Value::kFloat},
+    {"ia", "sphereAuditionRadius", Value::kFloat},
+    {"ia", "idleWaitTime", Value::kInt},
+    {"ia", "wanderSpeed", Value::kFloat},
+    {"ia", "chaseSpeed", Value::kFloat},
+    {"ia", "distanceToWaypoint", Value::kFloat},
+};
+
+} // namespace
+
+std::span<const ConfigKey> configKeys()
+{
+    return kConfigKeys;
+}
