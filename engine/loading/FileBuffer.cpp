@@ -1,0 +1,144 @@
+#include "engine/loading/FileBuffer.h"
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageSink.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <thread>
+
+namespace {
+
+void realSleep(uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::atomic<FileBuffer::SleepFunction> gSleep{&realSleep};
+
+// Size of an open file, or -1 when it can not be told or is too large.
+long fileSizeOf(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return -1;
+    long size = std::ftell(f);
+    std::rewind(f);
+    if (size < 0 || static_cast<unsigned long>(size) > FileBuffer::kMaxFileBytes)
+        return -1;
+    return size;
+}
+
+} // namespace
+
+FileBuffer::FileBuffer(std::string path, bool raw) : path_(std::move(path)), raw_(raw) {}
+
+void FileBuffer::setSleepFunction(SleepFunction sleep)
+{
+    gSleep.store(sleep ? sleep : &realSleep);
+}
+
+void FileBuffer::release()
+{
+    data_.reset();
+    size_ = 0;
+}
+
+bool FileBuffer::load()
+{
+    release();
+    return raw_ ? loadRaw() : loadText();
+}
+
+bool FileBuffer::loadRaw()
+{
+    std::FILE* f = nullptr;
+    for (int attempt = 0; attempt < kOpenAttempts && !f; ++attempt) {
+        if (attempt > 0)
+            gSleep.load()(kOpenRetryDelayMs);
+        f = platform::openFile(path_, "rb");
+    }
+    if (!f)
+        return false;
+    long size = fileSizeOf(f);
+    if (size < 0) {
+        std::fputs("Memory error\n", stderr);
+        std::fclose(f);
+        return false;
+    }
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!bytes) {
+        std::fputs("Memory error\n", stderr);
+        std::fclose(f);
+        return false;
+    }
+    size_t got = size > 0 ? std::fread(bytes.get(), 1, static_cast<size_t>(size), f) : 0;
+    std::fclose(f);
+    if (got != static_cast<size_t>(size)) {
+        std::fputs("Reading error\n", stderr);
+        return false;
+    }
+    bytes[size] = 0; // parsers may rely on a zero behind the bytes
+    data_ = std::move(bytes);
+    size_ = static_cast<size_t>(size);
+    return true;
+}
+
+bool FileBuffer::loadText()
+{
+    std::FILE* f = platform::openFile(path_, "rb");
+    if (!f)
+        return false;
+    long size = fileSizeOf(f);
+    if (size < 0) {
+        std::fputs("Memory error\n", stderr);
+        std::fclose(f);
+        return false;
+    }
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size) + 1]());
+    if (!bytes) {
+        std::fputs("Memory error\n", stderr);
+        std::fclose(f);
+        return false;
+    }
+    size_t got = size > 0 ? std::fread(bytes.get(), 1, static_cast<size_t>(size), f) : 0;
+    std::fclose(f);
+    if (got != static_cast<size_t>(size)) {
+        std::fputs("Reading error\n", stderr);
+        return false;
+    }
+    // CR LF -> LF in place; the zeros behind the shorter text stay.
+    size_t out = 0;
+    for (size_t in = 0; in < got; ++in) {
+        if (bytes[in] == '\r' && in + 1 < got && bytes[in + 1] == '\n')
+            continue;
+        bytes[out++] = bytes[in];
+    }
+    for (size_t i = out; i < got; ++i)
+        bytes[i] = 0;
+    data_ = std::move(bytes);
+    size_ = out;
+    return true;
+}
+
+bool FileBuffer::save(const char* bytes, size_t count)
+{
+    std::string error;
+    if (platform::writeFileAtomic(path_, std::string_view(bytes, count), &error))
+        return true;
+    debugLog("%s", error.c_str());
+    std::string text = "Can not save " + path_.substr(0, kSaveMessagePathChars);
+    platform::showMessage(text, "error");
+    return false;
+}
+
+bool fileExists(std::string_view path)
+{
+    std::FILE* f = platform::openFile(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}

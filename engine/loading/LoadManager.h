@@ -1,0 +1,117 @@
+#pragma once
+// The resource cache: the one place where shared file-backed resources are
+// requested. One cache per kind, keyed by byte string (case-sensitive). A
+// request that misses creates the resource empty, caches it, queues its load
+// task and returns it at once (never null); later requests get the same
+// object while its data are still on the way. Everything cached is owned here
+// until `clear`, except the collision meshes, which `clearLevelObjects` drops
+// when the world has finished loading. Also completes finished load tasks,
+// two per game step at most. Main thread only; the loader thread never
+// touches the caches.
+
+#include "engine/loading/TaskQueue.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CinematicAnimation;
+class CubeMap;
+class FontTTF;
+class InterfaceTexture;
+class LoaderCounter;
+class Material;
+class Mesh;
+class Shader;
+class SkeletalAnimation;
+class Texture;
+
+class LoadManager {
+public:
+    // Finished tasks completed per game step.
+    static constexpr int kTasksPerStep = 2;
+    static constexpr const char* kErrorCaption = "Error loading";
+
+    // A cache over the given queues (tests); the game uses `getInstance`.
+    LoadManager(TaskQueue& pending, TaskQueue& finished);
+    ~LoadManager();
+    LoadManager(const LoadManager&) = delete;
+    LoadManager& operator=(const LoadManager&) = delete;
+
+    // The process-wide cache over the process-wide queues.
+    static LoadManager& getInstance();
+
+    // ---- requests that load on a miss -----------------------------------
+    // Render meshes and collision-only meshes are separate caches.
+    Mesh* getMesh(const std::string& path, LoaderCounter* owner, bool collisionOnly = false);
+    // Keyed by the path without extension; reads "<stem>.dds" instead when
+    // that file opens.
+    Texture* getTexture(LoaderCounter* owner, const std::string& path);
+    // Same cache as the textures; always reads the path itself.
+    CubeMap* getCubeMap(LoaderCounter* owner, const std::string& path);
+    // Keyed by name; the path of a later request for the name is ignored.
+    Shader* getShader(LoaderCounter* owner, const std::string& name, const std::string& path);
+    FontTTF* getFont(LoaderCounter* owner, const std::string& path);
+    // The world waits for its tracks: an owner is expected.
+    CinematicAnimation* getCinematicAnimation(LoaderCounter* owner, const std::string& path);
+
+    // ---- look-ups that never load -----------------------------------------
+    InterfaceTexture* findTexture(const std::string& path) const;
+    Shader* findShader(const std::string& name) const;
+    Material* getMaterial(const std::string& name) const;
+    SkeletalAnimation* getSkeletalAnimation(const std::string& name) const;
+    // The key the object is cached under; for one not cached, the first key;
+    // empty for an empty cache.
+    std::string getShaderName(const Shader* shader) const;
+    std::string getMaterialName(const Material* material) const;
+
+    // ---- objects built elsewhere ------------------------------------------
+    // The first entry of a name wins: a later one is deleted. Returns the
+    // cached object.
+    Material* addMaterial(const std::string& name, std::unique_ptr<Material> material);
+    SkeletalAnimation* addSkeletalAnimation(const std::string& name, std::unique_ptr<SkeletalAnimation> animation);
+
+    // ---- per step and shutdown --------------------------------------------
+    // Completes at most two finished tasks: a failed one first shows its error
+    // text (caption "Error loading"), then each finishes and is deleted.
+    // Returns the number completed.
+    int processFinishedTasks();
+    // Deletes every cached object. The loader must not run any more: queued
+    // tasks are deleted first (they point into the caches).
+    void clear();
+    // Deletes the collision meshes (when the world has finished loading); one
+    // still loading stays until a later call.
+    void clearLevelObjects();
+
+    // The key of a texture path: the path without the extension of its file
+    // name.
+    static std::string textureKey(const std::string& path);
+
+    size_t getMeshCount(bool collisionOnly) const { return (collisionOnly ? collisionMeshes_ : meshes_).size(); }
+    size_t getTextureCount() const { return textures_.size(); }
+    TaskQueue& getPendingQueue() { return pending_; }
+    TaskQueue& getFinishedQueue() { return finished_; }
+
+private:
+    struct ProcessWide {};
+    explicit LoadManager(ProcessWide);
+
+    template <class T>
+    T* requestTexture(LoaderCounter* owner, const std::string& path, bool probeDds);
+    void queue(std::unique_ptr<InterfaceTask> task);
+
+    TaskQueue& pending_;
+    TaskQueue& finished_;
+    std::map<std::string, std::unique_ptr<Mesh>> meshes_;
+    std::map<std::string, std::unique_ptr<Mesh>> collisionMeshes_;
+    std::map<std::string, std::unique_ptr<InterfaceTexture>> textures_;
+    // A stem asked for as the other kind than it is cached as gets an object
+    // of its own here, so nobody is handed a cube map for a texture.
+    std::map<std::string, std::unique_ptr<InterfaceTexture>> otherKindTextures_;
+    std::map<std::string, std::unique_ptr<Material>> materials_;
+    std::map<std::string, std::unique_ptr<SkeletalAnimation>> skeletons_;
+    std::map<std::string, std::unique_ptr<Shader>> shaders_;
+    std::map<std::string, std::unique_ptr<CinematicAnimation>> cinematics_;
+    std::map<std::string, std::unique_ptr<FontTTF>> fonts_;
+    bool processWide_ = false;
+};

@@ -1,0 +1,45 @@
+#include "engine/loading/ThreadsManager.h"
+
+ThreadsManager::ThreadsManager(TaskQueue& pending, TaskQueue& finished) : pending_(pending), finished_(finished) {}
+
+ThreadsManager::~ThreadsManager()
+{
+    deleteThreads();
+}
+
+ThreadsManager& ThreadsManager::getInstance()
+{
+    // The queues are made first so that they outlive the worker that uses
+    // them (statics end in reverse order).
+    static ThreadsManager instance(pendingTasks(), finishedTasks());
+    return instance;
+}
+
+void ThreadsManager::createThreads()
+{
+    deleteThreads();
+    threads_.push_back(std::make_unique<ThreadTask>(pending_, finished_));
+}
+
+void ThreadsManager::startThreads()
+{
+    for (auto& thread : threads_)
+        thread->start();
+}
+
+void ThreadsManager::deleteThreads()
+{
+    for (auto& thread : threads_)
+        thread->stop();
+    for (auto& thread : threads_)
+        thread->join();
+    threads_.clear();
+}
+
+bool ThreadsManager::isRunning() const
+{
+    for (const auto& thread : threads_)
+        if (thread->isRunning())
+            return true;
+    return false;
+}

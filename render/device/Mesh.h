@@ -1,0 +1,66 @@
+#pragma once
+// Drawable geometry read from a ".mesh" file: the file bytes (owned; the
+// vertex data, the index data and the subset table point into them), the
+// header, and the triangle positions the collision shapes are built from.
+// An event sender: "eventLoaded" goes out, latched, when the load task
+// finishes on the main thread, also after a failed read (then without data,
+// so it draws nothing and gives no triangles). Owned by `LoadManager`. The
+// loader thread fills it before it is marked loaded; main thread afterwards.
+
+#include "engine/loading/FileBuffer.h"
+#include "engine/loading/SenderEvents.h"
+#include "platform/math/Math3D.h"
+#include "render/device/MeshHeader.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Mesh : public SenderEvents {
+public:
+    // The event a mesh sends once its data have arrived.
+    static constexpr const char* kEventLoaded = "eventLoaded";
+
+    Mesh() = default;
+    explicit Mesh(std::string path) : path(std::move(path)) {}
+    ~Mesh() override = default;
+
+    const std::string& getName() const { return name; }
+    void setName(std::string n) { name = std::move(n); }
+    const std::string& getPath() const { return path; }
+
+    bool isLoaded() const { return loaded; }
+    // Marks the data complete and sends "eventLoaded" (main thread).
+    void setLoaded();
+
+    // Takes the bytes of a ".mesh" file and points the mesh into them; false
+    // (and the mesh left empty) for a header or sizes that do not fit the
+    // file. Loader thread, before `setLoaded`.
+    bool readFile(std::unique_ptr<FileBuffer> file);
+
+    bool hasData() const { return fileBuffer != nullptr; }
+    const MeshHeader& getHeader() const { return header; }
+    uint32_t getSubsetCount() const { return subsetCount; }
+    MeshSubset getSubset(uint32_t i) const;
+    const char* getVertexData() const { return vertices; }
+    const char* getIndexData() const { return indices; }
+    uint32_t getIndex(uint32_t i) const;
+
+    // Fills the triangle positions once (three per triangle, in index order)
+    // when the list is still empty and the mesh has indices. Triangles with an
+    // index beyond the vertex count are left out (and traced).
+    void buildTriangleList();
+    const std::vector<Vector3>& getTrianglePositions() const { return trianglePositions; }
+
+protected:
+    std::string name;
+    std::string path;
+    std::unique_ptr<FileBuffer> fileBuffer;
+    MeshHeader header;
+    const char* subsets = nullptr;
+    uint32_t subsetCount = 0;
+    const char* vertices = nullptr;
+    const char* indices = nullptr;
+    std::vector<Vector3> trianglePositions;
+    bool loaded = false;
+};
