@@ -33,6 +33,19 @@ constexpr uint16_t kA = 0x1000;
 constexpr uint16_t kB = 0x2000;
 constexpr uint16_t kX = 0x4000;
 constexpr uint16_t kY = 0x8000;
+
+// An SDL stick axis (+Y down) in the pad layout (+Y up): negated, with
+// -32768 clamped so it does not overflow.
+constexpr int16_t flipAxis(int16_t sdlValue)
+{
+    return sdlValue == -32768 ? int16_t(32767) : static_cast<int16_t>(-sdlValue);
+}
+
+// An SDL trigger (0..32767) as a byte (0..255).
+constexpr uint8_t triggerByte(int16_t sdlValue)
+{
+    return sdlValue <= 0 ? uint8_t(0) : static_cast<uint8_t>((static_cast<int>(sdlValue) * 255) / 32767);
+}
 } // namespace pad
 
 // Source of pad readings and sink of vibration for pad slots (only slot 0 is

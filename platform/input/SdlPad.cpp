@@ -55,19 +55,6 @@ SdlPad::~SdlPad()
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-int16_t SdlPad::flipAxis(int16_t sdlValue)
-{
-    const int flipped = -static_cast<int>(sdlValue);
-    return static_cast<int16_t>(flipped > 32767 ? 32767 : flipped);
-}
-
-uint8_t SdlPad::triggerByte(int16_t sdlValue)
-{
-    if (sdlValue <= 0)
-        return 0;
-    return static_cast<uint8_t>((static_cast<int>(sdlValue) * 255) / 32767);
-}
-
 void SdlPad::openFirst()
 {
     if (controller_ || !SDL_WasInit(SDL_INIT_GAMECONTROLLER))
@@ -116,12 +103,12 @@ bool SdlPad::getState(uint32_t userIndex, PadState& out)
         if (SDL_GameControllerGetButton(controller_, entry.button))
             s.buttons |= entry.bit;
     }
-    s.leftTrigger = triggerByte(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    s.rightTrigger = triggerByte(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    s.leftTrigger = pad::triggerByte(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    s.rightTrigger = pad::triggerByte(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     s.thumbLX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
-    s.thumbLY = flipAxis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+    s.thumbLY = pad::flipAxis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
     s.thumbRX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
-    s.thumbRY = flipAxis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
+    s.thumbRY = pad::flipAxis(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
     s.packetNumber = last_.packetNumber;
     if (std::memcmp(&s, &last_, sizeof s) != 0)
         s.packetNumber = ++packet_;

@@ -20,12 +20,6 @@ public:
 
     void handleEvent(const SDL_Event& event);
 
-    // SDL's axis value for Y (+ down) to the pad layout (+ up), clamped so
-    // that -32768 does not overflow.
-    static int16_t flipAxis(int16_t sdlValue);
-    // SDL trigger 0..32767 to 0..255.
-    static uint8_t triggerByte(int16_t sdlValue);
-
 private:
     void openFirst();
     void close();
