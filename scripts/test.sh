@@ -17,3 +17,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
+
+# Fuzz the XML and configuration readers for a fixed time (clang, libFuzzer).
+bash fuzz/run.sh 30

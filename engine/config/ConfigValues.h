@@ -95,6 +95,14 @@ public:
     bool loadFailed() const { return loadFailed_; }
 
     size_t sectionCount() const { return sections_.size(); }
+    // Calls visit(section, key, value) for every value, in file order.
+    template <class Visit>
+    void forEachValue(Visit&& visit) const
+    {
+        for (const auto& [section, values] : sections_)
+            for (const auto& [key, value] : values)
+                visit(std::string_view(section), std::string_view(key), static_cast<const Value&>(*value));
+    }
     size_t valueCount() const;
 
     // The message of a missing or wrongly typed key, and the reporting of it.
