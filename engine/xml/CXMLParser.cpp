@@ -74,7 +74,8 @@ bool CXMLParser::parseBlocks(Read&& read, std::string_view name)
     }
     XML_SetUserData(parser.get(), this);
     XML_SetElementHandler(parser.get(), &CXMLParser::expatStart, &CXMLParser::expatEnd);
-    XML_SetCharacterDataHandler(parser.get(), &CXMLParser::expatText);
+    if (textWanted_)
+        XML_SetCharacterDataHandler(parser.get(), &CXMLParser::expatText);
 
     bool ok = true;
     for (;;) {

@@ -56,6 +56,10 @@ public:
     const std::string& baseDirectory() const { return baseDirectory_; }
 
 protected:
+    // Readers that never look at element text switch its delivery off, which
+    // spares the reduction of every text run.
+    void setTextWanted(bool wanted) { textWanted_ = wanted; }
+
     virtual void onStartElement(std::string_view name, const XMLAttributes& attributes);
     // Text runs, reduced to one byte per character.
     virtual void onCharacters(std::string_view text);
@@ -74,6 +78,7 @@ private:
     bool stopRequested_ = false;
     bool verbose_ = true;
     bool readFailed_ = false;
+    bool textWanted_ = true;
     std::string lastError_;
     int lastErrorCode_ = 0;
     int lastErrorLine_ = 0;

@@ -27,6 +27,10 @@ void appendUtf8ToLatin(std::string& out, const char* bytes, size_t count)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
+    // Plain ASCII (most data text) is copied in one go.
+    while (i < count && p[i] < 0x7F)
+        ++i;
+    out.append(bytes, i);
     while (i < count) {
         const size_t len = sequenceLength(p[i]);
         if (len == 0) {
@@ -47,7 +51,6 @@ void appendUtf8ToLatin(std::string& out, const char* bytes, size_t count)
 std::string utf8ToLatin(const char* bytes, size_t count)
 {
     std::string out;
-    out.reserve(count);
     appendUtf8ToLatin(out, bytes, count);
     return out;
 }

@@ -11,6 +11,17 @@ namespace {
 
 constexpr int kMatrixNumbers = 12;
 constexpr int kBoxNumbers = 6;
+constexpr size_t kLinearFindLimit = 16;
+
+// Table lookups of words need no reduced copy when the value is ASCII.
+template <class Lookup>
+auto lookupReduced(std::string_view value, Lookup&& lookup)
+{
+    for (char c : value)
+        if (static_cast<unsigned char>(c) >= 0x7F)
+            return lookup(std::string_view(utf8ToLatin(value)));
+    return lookup(value);
+}
 
 // The words getAttributeBool takes as true.
 constexpr std::string_view kTrueWords[] = {"1", "yes", "YES", "Yes", "true", "TRUE", "True"};
@@ -30,6 +41,7 @@ XMLAttributes& XMLAttributes::operator=(const XMLAttributes& other)
         return *this;
     // Copy first: other's views may point into our own storage.
     std::deque<std::string> owned;
+    other.sortEntries();
     std::vector<Entry> entries;
     entries.reserve(other.entries_.size());
     for (const Entry& e : other.entries_) {
@@ -39,21 +51,21 @@ XMLAttributes& XMLAttributes::operator=(const XMLAttributes& other)
     }
     owned_ = std::move(owned); // a deque move keeps its elements in place
     entries_ = std::move(entries);
+    sorted_ = true;
     return *this;
 }
 
-void XMLAttributes::insertSorted(Entry entry)
+void XMLAttributes::sortEntries() const
 {
-    auto at = std::lower_bound(entries_.begin(), entries_.end(), entry.name,
-        [](const Entry& e, std::string_view n) { return e.name < n; });
-    if (at != entries_.end() && at->name == entry.name)
-        at->value = entry.value;
-    else
-        entries_.insert(at, entry);
+    if (sorted_)
+        return;
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    sorted_ = true;
 }
 
 void XMLAttributes::set(std::string_view name, std::string_view value)
 {
+    sortEntries();
     const std::string& ownedValue = owned_.emplace_back(value);
     auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
         [](const Entry& e, std::string_view n) { return e.name < n; });
@@ -67,6 +79,15 @@ void XMLAttributes::set(std::string_view name, std::string_view value)
 
 std::optional<std::string_view> XMLAttributes::find(std::string_view name) const
 {
+    // Elements carry a handful of attributes: a scan that compares lengths
+    // first beats a binary search there.
+    if (entries_.size() <= kLinearFindLimit) {
+        for (const Entry& e : entries_)
+            if (e.name.size() == name.size() && e.name == name)
+                return e.value;
+        return std::nullopt;
+    }
+    sortEntries();
     auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
         [](const Entry& e, std::string_view n) { return e.name < n; });
     if (at != entries_.end() && at->name == name)
@@ -76,6 +97,7 @@ std::optional<std::string_view> XMLAttributes::find(std::string_view name) const
 
 void XMLAttributes::clear()
 {
+    sorted_ = true;
     entries_.clear();
     owned_.clear();
 }
@@ -85,7 +107,8 @@ void XMLAttributes::assignExpat(const char** pairs)
     entries_.clear();
     owned_.clear();
     for (const char** p = pairs; p && p[0] && p[1]; p += 2)
-        insertSorted({p[0], p[1]});
+        entries_.push_back({p[0], p[1]});
+    sorted_ = entries_.size() <= 1;
 }
 
 // ---- readers ---------------------------------------------------------------
@@ -206,11 +229,11 @@ std::vector<std::string> getAttributeList(const XMLAttributes& attributes, std::
 TextAlignment getAttributeAlignment(const XMLAttributes& attributes, std::string_view name)
 {
     const auto value = attributes.find(name);
-    return value ? textAlignmentFromName(utf8ToLatin(*value)) : TextAlign::kCenter;
+    return value ? lookupReduced(*value, textAlignmentFromName) : TextAlign::kCenter;
 }
 
 CollisionGroup getAttributeCollisionMask(const XMLAttributes& attributes, std::string_view name)
 {
     const auto value = attributes.find(name);
-    return value ? collisionGroupFromName(utf8ToLatin(*value)) : CollisionGroups::kNone;
+    return value ? lookupReduced(*value, collisionGroupFromName) : CollisionGroups::kNone;
 }

@@ -39,8 +39,16 @@ public:
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     // Entries in byte order of their names.
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    std::vector<Entry>::const_iterator begin() const
+    {
+        sortEntries();
+        return entries_.begin();
+    }
+    std::vector<Entry>::const_iterator end() const
+    {
+        sortEntries();
+        return entries_.end();
+    }
 
     void clear();
 
@@ -50,9 +58,12 @@ public:
     void assignExpat(const char** pairs);
 
 private:
-    void insertSorted(Entry entry);
+    // The parser fills in document order (Expat guarantees unique names);
+    // the order by name is made when someone iterates or searches a long map.
+    void sortEntries() const;
 
-    std::vector<Entry> entries_; // sorted by name
+    mutable std::vector<Entry> entries_;
+    mutable bool sorted_ = true;
     std::deque<std::string> owned_; // text of set() and of copies
 };
 

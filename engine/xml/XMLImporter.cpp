@@ -1,6 +1,9 @@
 #include "engine/xml/XMLImporter.h"
 
-XMLImporter::XMLImporter() = default;
+XMLImporter::XMLImporter()
+{
+    setTextWanted(false);
+}
 XMLImporter::~XMLImporter() = default;
 
 void XMLImporter::registerElement(std::string_view name, StartHandler start, EndHandler end)

@@ -3,7 +3,8 @@
 // to the start handler (element name, attributes) and end handler (element
 // name) that the concrete reader registered in its constructor. Elements
 // without a handler are skipped, their children still dispatched by their
-// own names; element text is ignored. Owned by whoever reads the file,
+// own names; element text is ignored (a subclass that wants it overrides
+// onCharacters and calls setTextWanted(true)). Owned by whoever reads the file,
 // usually a local; the reading thread calls the handlers.
 
 #include "engine/xml/CXMLParser.h"
