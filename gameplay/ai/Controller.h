@@ -6,6 +6,7 @@
 // handles. Main thread only.
 
 #include "gameplay/ai/InterfaceController.h"
+#include "logic/scripting/ScriptHandle.h"
 
 #include <deque>
 #include <memory>
@@ -20,7 +21,7 @@ struct ControllerMessage {
     int kind = 0;
 };
 
-class Controller : public InterfaceController {
+class Controller : public InterfaceController, public ScriptHandled<Controller> {
 public:
     static constexpr int kNoGroup = -100; // group of a controller that is no bot
     static constexpr int kNoBotId = -100; // bot id of a controller that is no bot

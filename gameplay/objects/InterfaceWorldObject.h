@@ -6,6 +6,7 @@
 // registry or object that created it; scripts hold it through checked
 // handles. Main thread only.
 
+#include "logic/scripting/ScriptHandle.h"
 #include "platform/math/Math3D.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class Controller;
 class InterfaceParticleEmitter;
 class Value;
 
-class InterfaceWorldObject {
+class InterfaceWorldObject : public ScriptHandled<InterfaceWorldObject> {
 public:
     InterfaceWorldObject() = default;
     // Gives every attached emitter back to the particle registry.

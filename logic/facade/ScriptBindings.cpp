@@ -1,7 +1,65 @@
 #include "logic/scripting/ScriptingManager.h"
 
-// The published script API. Each family of methods registers here, one line
-// per method; a class registered again keeps its methods.
-void registerScriptClasses(ScriptBinder& /*binder*/)
+#include "gameplay/ai/Controller.h"
+#include "gameplay/objects/InterfaceWorldObject.h"
+#include "logic/facade/LogicManager.h"
+
+#include <optional>
+
+namespace {
+
+// An emitter crosses as its id when one is attached under it, else nil.
+std::optional<uint32_t> scriptGetParticleEmitter(InterfaceWorldObject& self, uint32_t id)
 {
+    return self.getParticleEmitter(id) ? std::optional<uint32_t>(id) : std::nullopt;
+}
+
+void registerLogicManagerCore(ScriptClass<LogicManager>& lm)
+{
+    lm.staticMethod<&LogicManager::getInstance>("getInstance")
+        .method<&LogicManager::getCaller>("getCaller")
+        .method<&LogicManager::getCallerFather>("getCallerFather")
+        .method<&LogicManager::getCallerTarget>("getCallerTarget")
+        .method<&LogicManager::print>("print");
+}
+
+void registerDelayedCommands(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::delayCommand>("delayCommand")
+        .method<&LogicManager::pauseTrack>("pauseTrack")
+        .method<&LogicManager::resumeTrack>("resumeTrack")
+        .method<&LogicManager::clearTrack>("clearTrack")
+        .method<&LogicManager::executeTrack>("executeTrack");
+}
+
+void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)
+{
+    object.method<&InterfaceWorldObject::activate>("activate")
+        .method<&InterfaceWorldObject::canActivate>("canActivate")
+        .method<&InterfaceWorldObject::destroy>("destroy")
+        .method<&InterfaceWorldObject::getWorldObjectType>("getWorldObjectType")
+        .method<&InterfaceWorldObject::move>("move")
+        .method<&InterfaceWorldObject::setEnable>("setEnable")
+        .method<&InterfaceWorldObject::isEnable>("isEnable")
+        .method<&InterfaceWorldObject::newParticleEmitter>("newParticleEmitter")
+        .method<&scriptGetParticleEmitter>("getParticleEmitter")
+        .method<&InterfaceWorldObject::stopParticleEmitter>("stopParticleEmitter")
+        .method<&InterfaceWorldObject::removeParticleEmitter>("removeParticleEmitter");
+}
+
+} // namespace
+
+// The published script API, in registration order. Each family of methods
+// registers in its own function, one line per method; registering a class
+// again returns it with its methods.
+void registerScriptClasses(ScriptBinder& binder)
+{
+    auto lm = binder.addClass<LogicManager>("LogicManager", "", ScriptPolicy::NoCopy);
+    registerLogicManagerCore(lm);
+    registerDelayedCommands(lm);
+
+    auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
+    registerWorldObject(object);
+
+    binder.addClass<Controller>("Controller", "This is our Controller");
 }

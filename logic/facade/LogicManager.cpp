@@ -1,0 +1,172 @@
+#include "logic/facade/LogicManager.h"
+
+#include "gameplay/ai/Controller.h"
+#include "gameplay/objects/InterfaceWorldObject.h"
+#include "logic/scripting/ScriptingManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+LogicManager& LogicManager::getInstance()
+{
+    static LogicManager instance;
+    return instance;
+}
+
+LogicManager::LogicManager()
+    : sequencer(std::make_unique<Sequencer>(*this)), scripting(&ScriptingManager::getInstance())
+{
+}
+
+LogicManager::~LogicManager() = default;
+
+void LogicManager::executeScript(std::string_view code, InterfaceWorldObject* object)
+{
+    setCaller(object);
+    if (scripting != nullptr) {
+        scripting->doString(code);
+    }
+    setCaller(nullptr);
+}
+
+void LogicManager::runCommand(const std::string& code, InterfaceWorldObject* object)
+{
+    executeScript(code, object);
+}
+
+int LogicManager::addEntity(int kind, InterfaceWorldObject* object)
+{
+    int id = nextEntityId++;
+    entities[kind][id] = object;
+    return id;
+}
+
+void LogicManager::removeEntity(int id, int kind)
+{
+    auto byKind = entities.find(kind);
+    if (byKind == entities.end()) {
+        return;
+    }
+    auto entry = byKind->second.find(id);
+    if (entry == byKind->second.end()) {
+        return;
+    }
+    InterfaceWorldObject* object = entry->second;
+    if (sequencer) {
+        sequencer->dropCommandsOf(object);
+    }
+    if (object != nullptr && caller == object->scriptHandle()) {
+        caller = ScriptHandle{};
+    }
+    byKind->second.erase(entry);
+}
+
+InterfaceWorldObject* LogicManager::getEntity(int id, int kind) const
+{
+    auto byKind = entities.find(kind);
+    if (byKind == entities.end()) {
+        return nullptr;
+    }
+    auto entry = byKind->second.find(id);
+    return entry == byKind->second.end() ? nullptr : entry->second;
+}
+
+void LogicManager::setPlayerController(Controller* controller)
+{
+    playerController = controller ? controller->scriptHandle() : ScriptHandle{};
+}
+
+Controller* LogicManager::getPlayerController() const
+{
+    return ScriptHandled<Controller>::resolve(playerController);
+}
+
+void LogicManager::update()
+{
+    if (sequencer) {
+        sequencer->update(platform::timeGetTime());
+    }
+}
+
+void LogicManager::shutdown()
+{
+    sequencer.reset();
+    scripting = nullptr;
+}
+
+void LogicManager::restart()
+{
+    sequencer = std::make_unique<Sequencer>(*this);
+    scripting = &ScriptingManager::getInstance();
+    caller = ScriptHandle{};
+    plotActive = false;
+}
+
+void LogicManager::setCaller(InterfaceWorldObject* object)
+{
+    caller = object ? object->scriptHandle() : ScriptHandle{};
+}
+
+InterfaceWorldObject* LogicManager::getCaller() const
+{
+    return ScriptHandled<InterfaceWorldObject>::resolve(caller);
+}
+
+InterfaceWorldObject* LogicManager::getCallerFather() const
+{
+    InterfaceWorldObject* object = getCaller();
+    return object ? object->getFather() : nullptr;
+}
+
+InterfaceWorldObject* LogicManager::getCallerTarget() const
+{
+    InterfaceWorldObject* object = getCaller();
+    return object ? object->getTarget() : nullptr;
+}
+
+void LogicManager::print(const std::string& text)
+{
+    debugLog("%s", text.c_str());
+}
+
+void LogicManager::delayCommand(const std::string& owner, const std::string& code, float milliseconds,
+                                InterfaceWorldObject* object)
+{
+    if (!sequencer) {
+        return;
+    }
+    // Truncate toward zero, then wrap into the unsigned clock arithmetic.
+    double whole = std::trunc(static_cast<double>(milliseconds));
+    int64_t delay = std::isfinite(whole) ? static_cast<int64_t>(std::clamp(whole, -4294967295.0, 4294967295.0)) : 0;
+    sequencer->addCommand(owner, code, static_cast<uint32_t>(delay), object);
+}
+
+void LogicManager::pauseTrack(const std::string& owner)
+{
+    if (sequencer) {
+        sequencer->pauseTrack(owner);
+    }
+}
+
+void LogicManager::resumeTrack(const std::string& owner)
+{
+    if (sequencer) {
+        sequencer->resumeTrack(owner);
+    }
+}
+
+void LogicManager::clearTrack(const std::string& owner)
+{
+    if (sequencer) {
+        sequencer->clearTrack(owner);
+    }
+}
+
+void LogicManager::executeTrack(const std::string& owner)
+{
+    if (sequencer) {
+        sequencer->executeTrack(owner);
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// LogicManager is the facade level scripts drive the game through, and the
+// way the game runs script code on behalf of one of its objects (the current
+// caller). It holds the registry of scriptable objects (ids from one
+// process-wide counter, never reused), the girl's controller, the
+// plot-active flag and the Sequencer of delayed commands, which it owns.
+// The objects, the caller and the controller belong to the world.
+//
+// One instance, made on first use; main thread only.
+
+#include "logic/facade/Sequencer.h"
+#include "logic/scripting/ScriptHandle.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class Controller;
+class InterfaceWorldObject;
+class ScriptingManager;
+
+class LogicManager : public CommandRunner {
+public:
+    static constexpr int kKindWorldObject = 1;
+    static constexpr int kKindTrigger = 2;
+
+    static LogicManager& getInstance();
+    ~LogicManager() override;
+    LogicManager(const LogicManager&) = delete;
+    LogicManager& operator=(const LogicManager&) = delete;
+
+    // Runs code with `caller` as the current caller; afterwards there is no
+    // caller (an outer caller is not restored).
+    void executeScript(std::string_view code, InterfaceWorldObject* caller);
+
+    int addEntity(int kind, InterfaceWorldObject* object);
+    // Drops the object's delayed commands and forgets it as the caller.
+    void removeEntity(int id, int kind);
+    InterfaceWorldObject* getEntity(int id, int kind) const;
+
+    void setPlayerController(Controller* controller);
+    Controller* getPlayerController() const;
+
+    // The delayed commands due at a fresh reading of the clock.
+    void update();
+
+    // Destroys the sequencer (pending commands never run) and leaves the
+    // script host; objects may still unregister afterwards.
+    void shutdown();
+    // A new sequencer with no tracks, no caller, joined to the process's
+    // script host; the registry and its id counter stay (tests, new sessions).
+    void restart();
+
+    Sequencer* getSequencer() const { return sequencer.get(); }
+    void setCaller(InterfaceWorldObject* object);
+    bool isPlotActive() const { return plotActive; }
+    void setPlotActive(bool on) { plotActive = on; }
+
+    // ---- script API: core ----
+    InterfaceWorldObject* getCaller() const;
+    InterfaceWorldObject* getCallerFather() const;
+    InterfaceWorldObject* getCallerTarget() const;
+    void print(const std::string& text);
+
+    // ---- script API: delayed commands ----
+    // Milliseconds truncated toward zero, taken modulo 2^32 (a negative delay
+    // is due before the moment it was queued).
+    void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
+                      InterfaceWorldObject* caller);
+    void pauseTrack(const std::string& owner);
+    void resumeTrack(const std::string& owner);
+    void clearTrack(const std::string& owner);
+    void executeTrack(const std::string& owner);
+
+    // CommandRunner: a delayed command runs exactly like executeScript.
+    void runCommand(const std::string& code, InterfaceWorldObject* caller) override;
+
+private:
+    LogicManager();
+
+    std::unique_ptr<Sequencer> sequencer;
+    ScriptHandle caller;               // the current caller (checked: reads none once destroyed)
+    ScriptingManager* scripting = nullptr;
+    ScriptHandle playerController;     // the girl's controller, or null
+    std::map<int, std::map<int, InterfaceWorldObject*>> entities; // kind -> id -> object (not owned)
+    bool plotActive = false;
+
+    static inline int nextEntityId = 1; // shared by every kind, never reset
+};

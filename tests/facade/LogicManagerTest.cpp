@@ -1,0 +1,141 @@
+// LogicManager core: the caller around code runs, the entity registry and
+// its id sequence, destroyed callers, and the published core methods.
+#include "FacadeFixture.h"
+
+#include "platform/core/Log.h"
+
+#include <memory>
+
+namespace {
+
+using LogicManagerTest = FacadeTest;
+
+TEST_F(LogicManagerTest, CallerFatherAndTargetInsideATriggerFunction)
+{
+    FakeObject father("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject trigger("trigger", LogicManager::kKindTrigger);
+    trigger.father = &father;
+    run("atLoad = tostring(lm:getCaller())\n"
+        "function onEnterGate(fatherName)\n"
+        "  local c = lm:getCaller()\n"
+        "  callerType = c:getWorldObjectType()\n"
+        "  fatherType = lm:getCallerFather():getWorldObjectType()\n"
+        "  noTarget = lm:getCallerTarget() == nil\n"
+        "  argument = fatherName\n"
+        "  lm:executeTrack('none')\n"
+        "  afterMissingTrack = tostring(lm:getCaller() ~= nil)\n"
+        "  lm:delayCommand('now', 'record(\\'inner\\')', 5000, nil)\n"
+        "  lm:executeTrack('now')\n"
+        "  afterTrack = tostring(lm:getCaller())\n"
+        "end");
+    LogicManager::getInstance().executeScript("onEnterGate(\"father\")", &trigger);
+    EXPECT_EQ(global("atLoad"), "nil");
+    EXPECT_EQ(global("callerType"), "trigger");
+    EXPECT_EQ(global("fatherType"), "WorldObject");
+    EXPECT_EQ(global("noTarget"), "true");
+    EXPECT_EQ(global("argument"), "father");
+    EXPECT_EQ(global("afterMissingTrack"), "true"); // nothing ran
+    EXPECT_EQ(global("ran"), "inner");
+    EXPECT_EQ(global("afterTrack"), "nil"); // an inner run leaves no caller
+    EXPECT_EQ(LogicManager::getInstance().getCaller(), nullptr);
+}
+
+TEST_F(LogicManagerTest, IdsComeFromOneSequenceAcrossKinds)
+{
+    auto first = std::make_unique<FakeObject>("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject trigger("trigger", LogicManager::kKindTrigger);
+    first.reset();
+    FakeObject third("WorldObject", LogicManager::kKindWorldObject);
+    EXPECT_EQ(trigger.id, third.id - 1);
+    EXPECT_GT(trigger.id, 0);
+    EXPECT_EQ(LogicManager::getInstance().getEntity(trigger.id, LogicManager::kKindTrigger), &trigger);
+    EXPECT_EQ(LogicManager::getInstance().getEntity(trigger.id, LogicManager::kKindWorldObject), nullptr);
+    EXPECT_EQ(LogicManager::getInstance().getEntity(trigger.id - 1, LogicManager::kKindWorldObject), nullptr);
+    LogicManager::getInstance().removeEntity(12345678, 7); // unknown: nothing
+}
+
+TEST_F(LogicManagerTest, DestroyedCallerNeverRunsAndReadsAsNone)
+{
+    auto golem = std::make_unique<FakeObject>("golem", LogicManager::kKindWorldObject);
+    LogicManager::getInstance().getSequencer()->addCommand("golem", "record('waypoint')", 0, golem.get());
+    golem.reset();
+    clock_.advance(10);
+    LogicManager::getInstance().update();
+    EXPECT_EQ(global("ran"), "");
+
+    // The caller destroyed while its own code runs: getCaller is nil afterwards.
+    auto caller = std::make_unique<FakeObject>("trigger", LogicManager::kKindTrigger);
+    FakeObject killer("WorldObject", LogicManager::kKindWorldObject);
+    killer.onActivate = [&] { caller.reset(); };
+    caller->father = &killer;
+    run("function onEnterT(f) kept = lm:getCaller(); lm:getCallerFather():activate(); gone = lm:getCaller() == nil end");
+    LogicManager::getInstance().executeScript("onEnterT(\"killer\")", caller.get());
+    EXPECT_EQ(global("gone"), "true");
+
+    // A script that kept it in a global cannot reach it any more.
+    platform::LogCapture log;
+    run("keptType = kept:getWorldObjectType()");
+    EXPECT_TRUE(log.contains("Invalid object for this method"));
+    run("lm:delayCommand('later', \"record(tostring(lm:getCaller()))\", 0, kept)");
+    clock_.advance(10);
+    LogicManager::getInstance().update();
+    EXPECT_EQ(global("ran"), "nil"); // a stale handle is no caller
+}
+
+TEST_F(LogicManagerTest, WrongCallsOfTheFacadeFailWithTheBindingMessages)
+{
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"lm:getCaller(1)", "Error number of arguments (given 1 -> expected 0)"},
+        {"lm:delayCommand('a', 'b', 1)", "Error number of arguments (given 3 -> expected 4)"},
+        {"lm:clearTrack('a', 'b', 'c', 'd')", "Error number of arguments (given 4 -> expected 1)"},
+        {"lm.getCaller()", "Invalid object for this method"},
+        {"SLB.LogicManager.print('x')", "Invalid object for this method"},
+        {"SLB.LogicManager:getInstance()", "Error number of arguments (given 1 -> expected 0)"},
+        {"lm:print(nil)", "Expected string at #2"},
+        {"lm:delayCommand(nil, 'x', 0, nil)", "Expected string at #2"},
+        {"lm:delayCommand('a', 'x', 0, SLB.InterfaceWorldObject)", "Expected object of type InterfaceWorldObject at #5"},
+    };
+    for (const Case& c : cases) {
+        platform::LogCapture log;
+        run(c.code);
+        EXPECT_TRUE(log.contains(c.message)) << c.code;
+    }
+    EXPECT_EQ(LogicManager::getInstance().getSequencer()->pendingCount(), 0u);
+}
+
+TEST_F(LogicManagerTest, PrintAndTheInstanceIdentity)
+{
+    platform::LogCapture log;
+    run("lm:print('50% done %s')\n"
+        "same = SLB.LogicManager.getInstance() == lm and rawequal(SLB.LogicManager.getInstance(), lm)\n"
+        "typeName = SLB.type(lm)");
+    EXPECT_TRUE(log.contains("50% done %s"));
+    EXPECT_EQ(global("same"), "true");
+    EXPECT_EQ(global("typeName"), "LogicManager");
+}
+
+TEST_F(LogicManagerTest, WorldObjectMethodsDispatchToTheObject)
+{
+    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    int activations = 0;
+    object.onActivate = [&] { ++activations; };
+    LogicManager::getInstance().executeScript(
+        "local o = lm:getCaller()\n"
+        "o:activate(); o:setEnable(false)\n"
+        "enabled = o:isEnable(); can = o:canActivate()\n"
+        "o:move({1, 2, 3}); o:destroy()\n"
+        "emitter = o:getParticleEmitter(1)\n"
+        "o:stopParticleEmitter(1); o:removeParticleEmitter(1)",
+        &object);
+    EXPECT_EQ(activations, 1);
+    EXPECT_FALSE(object.isEnable());
+    EXPECT_EQ(global("enabled"), "false");
+    EXPECT_EQ(global("can"), "false");
+    EXPECT_EQ(global("emitter"), "nil");
+}
+
+} // namespace
