@@ -1,6 +1,7 @@
 #include "logic/scripting/ScriptingManager.h"
 
 #include "gameplay/ai/Controller.h"
+#include "engine/config/Value.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "logic/facade/LogicManager.h"
 
@@ -12,6 +13,12 @@ namespace {
 std::optional<uint32_t> scriptGetParticleEmitter(InterfaceWorldObject& self, uint32_t id)
 {
     return self.getParticleEmitter(id) ? std::optional<uint32_t>(id) : std::nullopt;
+}
+
+// A value argument must be a Value object made by the script.
+void scriptSetData(InterfaceWorldObject& self, Value& value)
+{
+    self.setData(&value);
 }
 
 void registerLogicManagerCore(ScriptClass<LogicManager>& lm)
@@ -39,12 +46,23 @@ void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)
         .method<&InterfaceWorldObject::destroy>("destroy")
         .method<&InterfaceWorldObject::getWorldObjectType>("getWorldObjectType")
         .method<&InterfaceWorldObject::move>("move")
+        .method<&scriptSetData>("setData")
         .method<&InterfaceWorldObject::setEnable>("setEnable")
         .method<&InterfaceWorldObject::isEnable>("isEnable")
         .method<&InterfaceWorldObject::newParticleEmitter>("newParticleEmitter")
         .method<&scriptGetParticleEmitter>("getParticleEmitter")
         .method<&InterfaceWorldObject::stopParticleEmitter>("stopParticleEmitter")
         .method<&InterfaceWorldObject::removeParticleEmitter>("removeParticleEmitter");
+}
+
+void registerValue(ScriptClass<Value>& value)
+{
+    value.constructor()
+        .method<&Value::setInt>("setInt")
+        .method<&Value::setBool>("setBool")
+        .method<&Value::setFloat>("setFloat")
+        .method<&Value::setChar>("setChar")
+        .method<&Value::setString>("setString");
 }
 
 } // namespace
@@ -60,6 +78,9 @@ void registerScriptClasses(ScriptBinder& binder)
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
     registerWorldObject(object);
+
+    auto value = binder.addClass<Value>("Value", "This is our Value");
+    registerValue(value);
 
     binder.addClass<Controller>("Controller", "This is our Controller");
 }

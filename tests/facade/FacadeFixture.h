@@ -2,6 +2,7 @@
 // Shared by the facade tests: a fresh script state with the published
 // classes, a fresh sequencer, a fake clock, and small fake world objects that
 // register like world objects and triggers do.
+#include "engine/config/Value.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptingManager.h"
@@ -31,6 +32,16 @@ public:
         }
     }
 
+    void setData(Value* value) override
+    {
+        dataType = value->getTypeName();
+        dataInt = value->getInt();
+        dataString = value->getString();
+    }
+
+    std::string dataType;
+    int dataInt = 0;
+    std::string dataString;
     InterfaceWorldObject* father = nullptr;
     InterfaceWorldObject* target = nullptr;
     std::function<void()> onActivate;

@@ -138,4 +138,28 @@ TEST_F(LogicManagerTest, WorldObjectMethodsDispatchToTheObject)
     EXPECT_EQ(global("emitter"), "nil");
 }
 
+TEST_F(LogicManagerTest, ScriptValuesAreIndependentAndReachTheObject)
+{
+    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    LogicManager::getInstance().executeScript("local o = lm:getCaller()\n"
+                                              "local a, b = SLB.Value(), SLB.Value()\n"
+                                              "a:setInt(2); b:setString('two')\n"
+                                              "o:setData(a)\n"
+                                              "typeA = SLB.type(a)\n"
+                                              "keptB = b\n"
+                                              "a:setChar('xy'); a:setBool(0); a:setFloat('1.5')",
+                                              &object);
+    EXPECT_EQ(object.dataType, "int");
+    EXPECT_EQ(object.dataInt, 2);
+    EXPECT_EQ(global("typeA"), "Value");
+    LogicManager::getInstance().executeScript("lm:getCaller():setData(keptB)", &object);
+    EXPECT_EQ(object.dataType, "string");
+    EXPECT_EQ(object.dataString, "two");
+
+    platform::LogCapture log;
+    LogicManager::getInstance().executeScript("lm:getCaller():setData(nil)", &object);
+    EXPECT_TRUE(log.contains("Can not get a reference of class Value"));
+    run("keptB = nil; collectgarbage(); collectgarbage()");
+}
+
 } // namespace
