@@ -1,8 +1,4 @@
 #include "render/device/EffectDevice.h"
 
-#include "platform/gpu/effect/NullEffectBackend.h"
-
-std::unique_ptr<gpu::EffectBackend> makeEffectBackend(ContextRender*)
-{
-    return std::make_unique<gpu::NullEffectBackend>();
-}
+// Until the context lands, no context carries a device.
+gpu::Device* effectDeviceOf(ContextRender*) { return nullptr; }

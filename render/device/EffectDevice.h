@@ -1,13 +1,10 @@
 #pragma once
-// The effect backend for the device a ContextRender holds: GL programs on
-// the GL device, the recording null backend on the null device or when no
-// device is open. Main thread only.
-
-#include <memory>
+// The gpu::Device effects are created on for a ContextRender: the context's
+// device, or none when no device is open. Main thread only.
 
 class ContextRender;
 namespace gpu {
-class EffectBackend;
+class Device;
 }
 
-std::unique_ptr<gpu::EffectBackend> makeEffectBackend(ContextRender* context);
+gpu::Device* effectDeviceOf(ContextRender* context);

@@ -6,5 +6,5 @@
 void InstanceShader::setTexture(ShaderParameterHandle p, InterfaceTexture* texture)
 {
     if (effect)
-        effect->setTexture(p, texture ? 0u : 0u);
+        effect->setTexture(p, texture ? gpu::TextureHandle{} : gpu::TextureHandle{});
 }

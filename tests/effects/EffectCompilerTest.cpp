@@ -80,29 +80,28 @@ const EffectParameterDesc* findParam(const EffectDesc& d, const std::string& nam
 
 } // namespace
 
-TEST(EffectCompiler, ParametersGetStd140PlacesAndTextureUnits)
+TEST(EffectCompiler, ParametersGetPlacesAndTextureUnits)
 {
     EffectDesc d = compileOk(kSmallEffect);
     struct Expect {
         const char* name;
-        uint32_t offset, stride;
+        uint32_t offset;
         int32_t unit;
     };
     const Expect expected[] = {
-        {"viewProjection", 0, 64, -1}, {"delta", 64, 4, -1}, {"color", 80, 12, -1}, {"w", 96, 16, -1},
-        {"bones", 144, 16, -1},        {"rows", 3600, 4, -1}, {"diffuseTexture", 0, 0, 0}, {"cubeTexture", 0, 0, 1},
+        {"viewProjection", 0, -1}, {"delta", 64, -1}, {"color", 68, -1}, {"w", 80, -1},
+        {"bones", 92, -1},         {"rows", 3548, -1}, {"diffuseTexture", 0, 0}, {"cubeTexture", 0, 1},
     };
     for (const Expect& e : expected) {
         const EffectParameterDesc* p = findParam(d, e.name);
         ASSERT_NE(p, nullptr) << e.name;
         EXPECT_EQ(p->offset, e.offset) << e.name;
-        EXPECT_EQ(p->stride, e.stride) << e.name;
         EXPECT_EQ(p->textureUnit, e.unit) << e.name;
     }
-    EXPECT_EQ(d.blockSize, 3616u);
+    EXPECT_EQ(d.valueBytes, 3552u);
     EXPECT_EQ(findParam(d, "color")->initial, (std::vector<float>{1, 0.5f, 0.25f}));
-    EXPECT_EQ(findParam(d, "diffuseTexture")->sampler.minFilter, TextureFilter::Point);
-    EXPECT_EQ(findParam(d, "diffuseTexture")->sampler.addressV, TextureAddress::Clamp);
+    EXPECT_EQ(findParam(d, "diffuseTexture")->sampler.minFilter, Filter::Point);
+    EXPECT_EQ(findParam(d, "diffuseTexture")->sampler.addressV, Address::Clamp);
 }
 
 TEST(EffectCompiler, PassStatesDefaultsAndWrittenValues)
@@ -111,25 +110,26 @@ TEST(EffectCompiler, PassStatesDefaultsAndWrittenValues)
     ASSERT_EQ(d.techniques.size(), 1u);
     const TechniqueDesc& t = d.techniques[0];
     ASSERT_EQ(t.passes.size(), 2u);
-    RenderStateBlock first;
+    RenderState first;
     first.depthTest = false;
     first.cull = CullMode::None;
     EXPECT_EQ(t.passes[0].state, first);
-    const RenderStateBlock& s = t.passes[1].state;
+    const RenderState& s = t.passes[1].state;
     // The second pass does not inherit the first one's states.
     EXPECT_TRUE(s.depthTest);
     EXPECT_EQ(s.cull, CullMode::CW);
     EXPECT_TRUE(s.blend);
-    EXPECT_EQ(s.blendSrc, BlendFactor::SrcAlpha);
-    EXPECT_EQ(s.blendDst, BlendFactor::InvSrcAlpha);
-    EXPECT_EQ(s.colorWriteMask, kColorWriteRed | kColorWriteGreen | kColorWriteBlue);
+    EXPECT_EQ(s.srcBlend, BlendFactor::SrcAlpha);
+    EXPECT_EQ(s.destBlend, BlendFactor::InvSrcAlpha);
+    EXPECT_EQ(s.colorWriteMask, kWriteRed | kWriteGreen | kWriteBlue);
     EXPECT_TRUE(s.stencil);
-    EXPECT_EQ(s.stencilRef, 128);
-    EXPECT_EQ(s.front.func, CompareFunc::NotEqual);
-    EXPECT_EQ(s.front.pass, StencilOp::Replace);
+    EXPECT_EQ(s.stencilRef, 128u);
+    EXPECT_EQ(s.stencilReadMask, 0xFFFFFFFFu);
+    EXPECT_EQ(s.stencilFront.func, CompareFunc::NotEqual);
+    EXPECT_EQ(s.stencilFront.pass, StencilOp::Replace);
     EXPECT_TRUE(s.twoSidedStencil);
-    EXPECT_EQ(s.back.depthFail, StencilOp::Incr);
-    EXPECT_EQ(s.back.func, CompareFunc::Always);
+    EXPECT_EQ(s.stencilBack.depthFail, StencilOp::Incr);
+    EXPECT_EQ(s.stencilBack.func, CompareFunc::Always);
     // Both passes share the two stages, stored once.
     EXPECT_EQ(d.stages.size(), 2u);
     EXPECT_EQ(t.passes[1].vertexStage, t.passes[0].vertexStage);
@@ -141,17 +141,16 @@ TEST(EffectCompiler, GeneratedGlslHasMacrosLocationsAndLines)
     const StageDesc& vs = d.stages[d.techniques[0].passes[0].vertexStage];
     const StageDesc& fs = d.stages[d.techniques[0].passes[0].fragmentStage];
     EXPECT_EQ(vs.glsl.rfind("#version 450 core\n#define USE_RED 1\n#define NUM_TEX_COORD 2\n", 0), 0u);
-    EXPECT_NE(vs.glsl.find("layout(location = 0) in vec3 inPos;"), std::string::npos) << vs.glsl;
-    EXPECT_NE(vs.glsl.find("layout(location = 1) in vec2 inUV;"), std::string::npos);
-    EXPECT_NE(vs.glsl.find("vec4 bones[216];"), std::string::npos);
+    EXPECT_NE(vs.glsl.find("    in vec3 inPos;"), std::string::npos) << vs.glsl;
+    EXPECT_NE(vs.glsl.find("    in vec2 inUV;"), std::string::npos);
+    EXPECT_NE(vs.glsl.find("uniform vec4 bones[216];"), std::string::npos);
     EXPECT_NE(vs.glsl.find("layout(binding = 1) uniform samplerCube cubeTexture;"), std::string::npos);
     EXPECT_NE(fs.glsl.find("layout(location = 0) out vec4 outColor;"), std::string::npos) << fs.glsl;
     // The macro picked the branch; the other one is gone.
     EXPECT_NE(fs.glsl.find("outColor = vec4(1, 0, 0, 1);"), std::string::npos);
     EXPECT_EQ(fs.glsl.find("tint(texture"), std::string::npos);
     EXPECT_NE(fs.glsl.find("#line 22\n"), std::string::npos) << fs.glsl;
-    EXPECT_EQ(vs.inputs, (std::vector<VertexInputDesc>{{uint8_t(VertexUsage::Position), 0, 0},
-                                                        {uint8_t(VertexUsage::TexCoord), 0, 1}}));
+    EXPECT_EQ(vs.inputs, (std::vector<VertexInputDesc>{{"inPos", usage::kPosition, 0}, {"inUV", usage::kTexCoord, 0}}));
 }
 
 TEST(EffectCompiler, MacrosSteerTheStructure)
@@ -188,7 +187,7 @@ TEST(EffectCompiler, ErrorsNameTheLine)
         {"error directive", "#ifndef NEEDED\n#error NEEDED is required\n#endif\n", "test.fx(2): error: #error NEEDED is required"},
         {"include", "#include \"x.fx\"\n", "not supported"},
         {"division by zero", "#if 1 / 0\n#endif\n", "division by zero"},
-        {"block too large", "float4x4 m[300];", "more than 16384 bytes"},
+        {"values too large", "float4x4 m[4000];\nfloat4x4 n[4000];", "more than 65536 bytes"},
         {"reserved name", "float gl_thing;", "reserved"},
     };
     for (const Case& c : cases) {

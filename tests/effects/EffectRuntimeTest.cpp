@@ -1,11 +1,14 @@
-// The effect runtime on the null backend: parameter storage and conversion,
-// the pass cycle, uploads and texture binds.
+// The effect runtime on the null device: parameter storage and conversion,
+// the pass cycle, which values reach which program, texture binds and the
+// default state at End.
 
+#include "platform/gpu/NullDevice.h"
 #include "platform/gpu/effect/Effect.h"
 #include "platform/gpu/effect/EffectCompiler.h"
-#include "platform/gpu/effect/NullEffectBackend.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace gpu;
 
@@ -17,22 +20,38 @@ float delta = 0.5;
 int rows = 3;
 float3 lights[2];
 float4 bones[216];
-texture2D diffuseTexture;
+texture2D diffuseTexture { filter = point; }
 texture2D mixTexture;
-vertex vs { in vec3 p : POSITION; void main() { gl_Position = viewProjection * vec4(p, delta); } }
+vertex vs { in vec3 p : POSITION; in vec2 uv : TEXCOORD0; void main() { gl_Position = viewProjection * vec4(p, delta); } }
+vertex vs2 { in vec3 p : POSITION; void main() { gl_Position = vec4(p, 1); } }
 fragment fs { out vec4 c : COLOR0; void main() { c = texture(diffuseTexture, vec2(0)); } }
-technique one { pass { vertex = vs; fragment = fs; } pass { vertex = vs; fragment = fs; blend = true; } }
+technique one { pass { vertex = vs; fragment = fs; } pass { vertex = vs2; fragment = fs; blend = true; } }
 technique two { pass { vertex = vs; fragment = fs; cull = none; } }
 )FX";
 
 struct Fixture {
-    NullEffectRecord record;
+    NullDevice device{64, 64};
     std::unique_ptr<Effect> effect;
     Fixture()
     {
         EffectCompileOutput out = compileEffect(kEffect, {}, "runtime.fx");
         EXPECT_EQ(out.result, EffectResult::Ok) << out.errors;
-        effect = Effect::create(std::make_unique<NullEffectBackend>(&record), out.blob.data(), out.blob.size());
+        effect = Effect::create(&device, out.blob.data(), out.blob.size());
+    }
+    float uniformFloat(uint32_t program, const char* name)
+    {
+        std::vector<uint8_t> bytes = device.uniformValue(ProgramHandle{program}, name);
+        float v = -1;
+        if (bytes.size() >= 4)
+            std::memcpy(&v, bytes.data(), 4);
+        return v;
+    }
+    size_t uniformSets(const char* name)
+    {
+        size_t n = 0;
+        for (const NullCall& c : device.callsOf(NullOp::SetUniform))
+            n += c.name == name;
+        return n;
     }
 };
 
@@ -61,42 +80,57 @@ TEST(EffectRuntime, ParametersStoreConvertAndClamp)
     e.setFloat(-1, 1);
     e.setMatrix(e.findParameter("delta"), palette.data());
     EXPECT_EQ(e.getFloats(e.findParameter("delta")), (std::vector<float>{2}));
-    e.setTexture(e.findParameter("delta"), 5);
+    e.setTexture(e.findParameter("delta"), TextureHandle{5});
     e.setFloatArray(e.findParameter("delta"), nullptr, 1);
     EXPECT_EQ(e.findParameter("nothing"), -1);
     ASSERT_EQ(e.parameterCount(), 7u);
     EXPECT_EQ(e.parameterName(5), "diffuseTexture");
 }
 
-TEST(EffectRuntime, PassCycleUploadsOnlyChangesAndRestoresDefaults)
+TEST(EffectRuntime, EachProgramGetsTheValuesChangedSinceItLastDrew)
 {
     Fixture f;
     Effect& e = *f.effect;
-    e.setTexture(e.findParameter("mixTexture"), 42);
+    TextureHandle mix = f.device.createTexture(4, 4, 1, Format::A8R8G8B8);
+    TextureHandle diffuse = f.device.createTexture(4, 4, 1, Format::A8R8G8B8);
+    e.setTexture(e.findParameter("mixTexture"), mix);
     uint32_t passes = 0;
     ASSERT_TRUE(e.begin("one", &passes));
     EXPECT_EQ(passes, 2u);
+    EXPECT_EQ(f.device.count(NullOp::CreateProgram), 2u); // one per distinct stage pair
     ASSERT_TRUE(e.beginPass(0));
-    EXPECT_EQ(f.record.uploads, 1u); // the whole block once
-    EXPECT_EQ(f.record.boundTextures[1], 42u);
+    uint32_t first = f.device.callsOf(NullOp::SetProgram).back().id;
+    EXPECT_EQ(f.uniformFloat(first, "delta"), 0.5f);
+    std::vector<NullCall> textures = f.device.callsOf(NullOp::SetTexture);
+    ASSERT_EQ(textures.size(), 2u);
+    EXPECT_EQ(textures[1].index, 1u);
+    EXPECT_EQ(textures[1].id, mix.id);
+    size_t deltaSets = f.uniformSets("delta");
     e.commitChanges();
-    EXPECT_EQ(f.record.uploads, 1u); // nothing changed
+    EXPECT_EQ(f.uniformSets("delta"), deltaSets) << "nothing changed, nothing sent";
     e.setFloat(e.findParameter("delta"), 1.0f); // inside a pass: at once
-    EXPECT_EQ(f.record.uploads, 2u);
-    EXPECT_EQ(f.record.bytesUploaded, f.effect->desc().blockSize + 4);
-    e.setTexture(e.findParameter("diffuseTexture"), 7);
-    EXPECT_EQ(f.record.boundTextures[0], 7u);
+    EXPECT_EQ(f.uniformFloat(first, "delta"), 1.0f);
+    e.setTexture(e.findParameter("diffuseTexture"), diffuse);
+    EXPECT_EQ(f.device.callsOf(NullOp::SetTexture).back().id, diffuse.id);
     e.endPass();
     ASSERT_TRUE(e.beginPass(1));
-    EXPECT_TRUE(f.record.lastState.blend);
+    uint32_t second = f.device.callsOf(NullOp::SetProgram).back().id;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(f.uniformFloat(second, "delta"), 1.0f) << "the other program catches up at its pass";
+    EXPECT_TRUE(f.device.renderState().blend);
     EXPECT_FALSE(e.beginPass(2));
+    e.endPass();
     e.end();
-    EXPECT_TRUE(f.record.inDefaultState);
-    EXPECT_EQ(f.record.techniquesEnded, 1u);
-    // Values persist into the next technique.
+    EXPECT_EQ(f.device.renderState(), RenderState());
+    EXPECT_EQ(f.device.callsOf(NullOp::SetProgram).back().id, 0u);
+    // Values persist into the next technique, which shares the first program.
+    e.setFloat(e.findParameter("delta"), 3.0f);
     ASSERT_TRUE(e.begin("two", &passes));
     EXPECT_EQ(passes, 1u);
-    EXPECT_EQ(e.getFloats(e.findParameter("delta")), (std::vector<float>{1.0f}));
+    EXPECT_EQ(f.device.count(NullOp::CreateProgram), 2u);
+    ASSERT_TRUE(e.beginPass(0));
+    EXPECT_EQ(f.uniformFloat(first, "delta"), 3.0f);
+    EXPECT_EQ(f.device.renderState().cull, CullMode::None);
     e.end();
     EXPECT_FALSE(e.begin("One", &passes)); // technique names are exact
     EXPECT_EQ(passes, 0u);
@@ -104,25 +138,40 @@ TEST(EffectRuntime, PassCycleUploadsOnlyChangesAndRestoresDefaults)
 
 TEST(EffectRuntime, ValidationIsPerTechniqueAndRemembered)
 {
+    struct Case {
+        const char* name;
+        NullFailure failure;
+    };
+    for (Case c : {Case{"does not link", NullFailure::Program}, Case{"does not validate", NullFailure::Validate}}) {
+        Fixture f;
+        f.device.failNext(c.failure);
+        std::string log;
+        EXPECT_FALSE(f.effect->validateTechnique("two", &log)) << c.name;
+        EXPECT_NE(log.find("two"), std::string::npos) << c.name << ": " << log;
+        EXPECT_FALSE(f.effect->validateTechnique("two")) << c.name;
+        EXPECT_EQ(f.device.livePrograms(), 0u) << c.name;
+        // "one" shares the failed program with "two".
+        EXPECT_FALSE(f.effect->validateTechnique("one")) << c.name;
+        uint32_t passes = 9;
+        EXPECT_FALSE(f.effect->begin("two", &passes)) << c.name;
+        EXPECT_EQ(passes, 0u) << c.name;
+    }
     Fixture f;
-    f.record.failingTechniques = {"two"};
     std::string log;
-    EXPECT_TRUE(f.effect->validateTechnique("one"));
-    EXPECT_FALSE(f.effect->validateTechnique("two", &log));
-    EXPECT_NE(log.find("two"), std::string::npos);
     EXPECT_FALSE(f.effect->validateTechnique("three", &log));
     EXPECT_TRUE(f.effect->validateTechnique("one"));
-    EXPECT_EQ(f.record.techniquesPrepared, 2u);
-    uint32_t passes = 9;
-    EXPECT_FALSE(f.effect->begin("two", &passes));
-    EXPECT_EQ(passes, 0u);
+    f.effect.reset();
+    EXPECT_EQ(f.device.livePrograms(), 0u) << "programs die with the effect";
 }
 
 TEST(EffectRuntime, RejectsBlobsThatAreNotOurs)
 {
+    NullDevice device(4, 4);
     const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
     std::string error;
-    EXPECT_EQ(Effect::create(std::make_unique<NullEffectBackend>(), junk, sizeof junk, &error), nullptr);
+    EXPECT_EQ(Effect::create(&device, junk, sizeof junk, &error), nullptr);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(Effect::create(std::make_unique<NullEffectBackend>(), nullptr, 0, &error), nullptr);
+    EXPECT_EQ(Effect::create(&device, nullptr, 0, &error), nullptr);
+    EffectCompileOutput out = compileEffect(kEffect, {}, "runtime.fx");
+    EXPECT_EQ(Effect::create(nullptr, out.blob.data(), out.blob.size(), &error), nullptr);
 }

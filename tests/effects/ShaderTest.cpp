@@ -6,8 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "platform/gpu/effect/Effect.h"
-#include "platform/gpu/effect/NullEffectBackend.h"
 #include "engine/loading/FileBuffer.h"
+#include "platform/gpu/NullDevice.h"
 #include "render/device/EffectBuilder.h"
 #include "render/device/InstanceShader.h"
 #include "render/device/Shader.h"
@@ -163,19 +163,17 @@ public:
                                         std::string& error) override
     {
         ++creates;
-        gpu::NullEffectRecord* target = &record;
         if (invalidEffects > 0) {
             --invalidEffects;
-            target = &failingRecord;
+            device.failNext(gpu::NullFailure::Validate);
         }
-        return gpu::Effect::create(std::make_unique<gpu::NullEffectBackend>(target), blob, length, &error);
+        return gpu::Effect::create(&device, blob, length, &error);
     }
     int compiles = 0;
     int creates = 0;
-    int invalidEffects = 0; // the next N effects validate no technique
-    gpu::NullEffectRecord failingRecord{{}, true};
+    int invalidEffects = 0; // the next N effects validate no program
     ShaderDefineList lastDefines;
-    gpu::NullEffectRecord record;
+    gpu::NullDevice device{64, 64};
 };
 
 class ShaderLookup : public ::testing::Test {

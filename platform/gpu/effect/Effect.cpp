@@ -3,16 +3,41 @@
 #include "platform/gpu/effect/EffectBlob.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 
 namespace gpu {
+namespace {
 
-std::unique_ptr<Effect> Effect::create(std::unique_ptr<EffectBackend> backend, const void* blob, size_t length,
-                                       std::string* error)
+UniformType uniformTypeOf(EffectParamType type)
 {
-    if (!backend) {
+    switch (type) {
+    case EffectParamType::Float: return UniformType::Float;
+    case EffectParamType::Int: return UniformType::Int;
+    case EffectParamType::Float2: return UniformType::Vec2;
+    case EffectParamType::Float3: return UniformType::Vec3;
+    case EffectParamType::Float4: return UniformType::Vec4;
+    case EffectParamType::Float4x4: return UniformType::Mat4;
+    default: return UniformType::Float;
+    }
+}
+
+int32_t toInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+std::unique_ptr<Effect> Effect::create(Device* device, const void* blob, size_t length, std::string* error)
+{
+    if (!device) {
         if (error)
             *error = "no device";
         return nullptr;
@@ -20,12 +45,14 @@ std::unique_ptr<Effect> Effect::create(std::unique_ptr<EffectBackend> backend, c
     std::unique_ptr<Effect> effect(new Effect());
     if (!readEffectBlob(blob, length, effect->desc_, error))
         return nullptr;
-    effect->backend_ = std::move(backend);
+    effect->device_ = device;
     EffectDesc& d = effect->desc_;
-    effect->block_.assign(d.blockSize, 0);
+    effect->values_.assign(d.valueBytes, 0);
+    effect->version_.assign(d.parameters.size(), 1);
     effect->textureParam_.fill(-1);
     effect->prepared_.assign(d.techniques.size(), Prepared::Unknown);
     effect->prepareLog_.resize(d.techniques.size());
+    effect->passProgram_.resize(d.techniques.size());
     for (uint32_t i = 0; i < d.parameters.size(); ++i) {
         const EffectParameterDesc& p = d.parameters[i];
         effect->parameterIndex_.emplace(p.name, static_cast<int32_t>(i));
@@ -34,15 +61,16 @@ std::unique_ptr<Effect> Effect::create(std::unique_ptr<EffectBackend> backend, c
         else if (!p.initial.empty())
             effect->setFloatArray(static_cast<int32_t>(i), p.initial.data(), static_cast<uint32_t>(p.initial.size()));
     }
-    effect->dirtyBegin_ = 0;
-    effect->dirtyEnd_ = d.blockSize;
     return effect;
 }
 
 Effect::~Effect()
 {
-    if (technique_ >= 0 && backend_)
+    if (technique_ >= 0)
         end();
+    for (Program& p : programs_)
+        if (p.handle)
+            device_->releaseProgram(p.handle);
 }
 
 int32_t Effect::findParameter(std::string_view name) const
@@ -59,6 +87,56 @@ int32_t Effect::findTechnique(std::string_view name) const
     return -1;
 }
 
+bool Effect::prepare(uint32_t technique, std::string& log)
+{
+    const TechniqueDesc& t = desc_.techniques[technique];
+    std::vector<uint32_t>& passes = passProgram_[technique];
+    passes.clear();
+    for (const PassDesc& pass : t.passes) {
+        // Passes (also of other techniques) that share both stages share a program.
+        auto same = std::find_if(programs_.begin(), programs_.end(), [&](const Program& p) {
+            return p.vertexStage == pass.vertexStage && p.fragmentStage == pass.fragmentStage;
+        });
+        if (same != programs_.end()) {
+            if (!same->handle) {
+                log = "pass " + pass.name + " of " + t.name + " uses a program that failed before";
+                return false;
+            }
+            passes.push_back(static_cast<uint32_t>(same - programs_.begin()));
+            continue;
+        }
+        const StageDesc& vs = desc_.stages[pass.vertexStage];
+        const StageDesc& fs = desc_.stages[pass.fragmentStage];
+        ProgramDesc programDesc;
+        programDesc.vertexSource = vs.glsl;
+        programDesc.fragmentSource = fs.glsl;
+        for (const VertexInputDesc& in : vs.inputs)
+            programDesc.inputs.push_back({in.name, in.usage, in.usageIndex});
+        Program program;
+        program.vertexStage = pass.vertexStage;
+        program.fragmentStage = pass.fragmentStage;
+        std::string programLog;
+        program.handle = device_->createProgram(programDesc, &programLog);
+        if (program.handle && !device_->validateProgram(program.handle)) {
+            device_->releaseProgram(program.handle);
+            program.handle = {};
+            programLog = "program does not validate on this device";
+        }
+        if (!program.handle) {
+            programs_.push_back(std::move(program));
+            log = "technique " + t.name + ", stages " + vs.name + "/" + fs.name + ": " + programLog;
+            return false;
+        }
+        program.locations.resize(desc_.parameters.size(), -1);
+        for (size_t i = 0; i < desc_.parameters.size(); ++i)
+            if (!effectParamIsTexture(desc_.parameters[i].type))
+                program.locations[i] = device_->uniformLocation(program.handle, desc_.parameters[i].name);
+        passes.push_back(static_cast<uint32_t>(programs_.size()));
+        programs_.push_back(std::move(program));
+    }
+    return true;
+}
+
 bool Effect::validateTechnique(std::string_view name, std::string* log)
 {
     int32_t t = findTechnique(name);
@@ -67,14 +145,13 @@ bool Effect::validateTechnique(std::string_view name, std::string* log)
             *log = "no technique named " + std::string(name);
         return false;
     }
-    Prepared& state = prepared_[static_cast<size_t>(t)];
-    if (state == Prepared::Unknown) {
-        std::string& text = prepareLog_[static_cast<size_t>(t)];
-        state = backend_->prepareTechnique(desc_, static_cast<uint32_t>(t), text) ? Prepared::Ok : Prepared::Failed;
+    size_t index = static_cast<size_t>(t);
+    if (prepared_[index] == Prepared::Unknown) {
+        prepared_[index] = prepare(static_cast<uint32_t>(t), prepareLog_[index]) ? Prepared::Ok : Prepared::Failed;
     }
     if (log)
-        *log = prepareLog_[static_cast<size_t>(t)];
-    return state == Prepared::Ok;
+        *log = prepareLog_[index];
+    return prepared_[index] == Prepared::Ok;
 }
 
 bool Effect::begin(std::string_view technique, uint32_t* passes)
@@ -93,36 +170,36 @@ bool Effect::begin(std::string_view technique, uint32_t* passes)
 
 bool Effect::beginPass(uint32_t pass)
 {
-    if (technique_ < 0 || pass >= desc_.techniques[static_cast<size_t>(technique_)].passes.size())
+    if (technique_ < 0)
         return false;
-    if (pass_ >= 0)
-        backend_->endPass();
+    const TechniqueDesc& t = desc_.techniques[static_cast<size_t>(technique_)];
+    if (pass >= t.passes.size())
+        return false;
     pass_ = static_cast<int32_t>(pass);
-    backend_->applyPass(desc_, static_cast<uint32_t>(technique_), pass);
+    current_ = static_cast<int32_t>(passProgram_[static_cast<size_t>(technique_)][pass]);
+    Program& program = programs_[static_cast<size_t>(current_)];
+    device_->setProgram(program.handle);
+    device_->setRenderState(t.passes[pass].state);
     // Texture units are shared by every effect, so a pass binds all of its own.
     for (uint32_t unit = 0; unit < kMaxEffectTextures; ++unit) {
         int32_t p = textureParam_[unit];
-        if (p >= 0) {
-            const EffectParameterDesc& d = desc_.parameters[static_cast<size_t>(p)];
-            backend_->bindTexture(unit, d.type, textures_[unit], d.sampler);
-        }
+        if (p >= 0)
+            device_->setTexture(unit, textures_[unit], desc_.parameters[static_cast<size_t>(p)].sampler);
     }
-    flush();
+    sync(program);
     return true;
 }
 
 void Effect::commitChanges()
 {
-    if (pass_ >= 0)
-        flush();
+    if (current_ >= 0)
+        sync(programs_[static_cast<size_t>(current_)]);
 }
 
 void Effect::endPass()
 {
-    if (pass_ < 0)
-        return;
-    backend_->endPass();
     pass_ = -1;
+    current_ = -1;
 }
 
 void Effect::end()
@@ -130,74 +207,64 @@ void Effect::end()
     if (technique_ < 0)
         return;
     endPass();
-    backend_->endTechnique();
     technique_ = -1;
+    device_->setProgram({});
+    device_->applyDefaultState();
 }
 
-void Effect::markDirty(uint32_t begin, uint32_t end)
+void Effect::upload(Program& program, uint32_t param)
 {
-    if (dirtyBegin_ >= dirtyEnd_) {
-        dirtyBegin_ = begin;
-        dirtyEnd_ = end;
-    } else {
-        dirtyBegin_ = std::min(dirtyBegin_, begin);
-        dirtyEnd_ = std::max(dirtyEnd_, end);
+    int location = program.locations[param];
+    if (location < 0)
+        return;
+    const EffectParameterDesc& p = desc_.parameters[param];
+    device_->setUniform(program.handle, location, uniformTypeOf(p.type), p.arrayCount ? p.arrayCount : 1,
+                        values_.data() + p.offset);
+}
+
+void Effect::sync(Program& program)
+{
+    if (program.syncedSerial == serial_)
+        return;
+    for (uint32_t i = 0; i < version_.size(); ++i)
+        if (version_[i] > program.syncedSerial)
+            upload(program, i);
+    program.syncedSerial = serial_;
+}
+
+void Effect::changed(uint32_t param)
+{
+    // A change inside a pass goes to the bound program at once; when that
+    // program was up to date before, it stays so.
+    Program* bound = current_ >= 0 ? &programs_[static_cast<size_t>(current_)] : nullptr;
+    bool wasSynced = bound && bound->syncedSerial == serial_;
+    version_[param] = ++serial_;
+    if (bound) {
+        upload(*bound, param);
+        if (wasSynced)
+            bound->syncedSerial = serial_;
     }
-    if (pass_ >= 0)
-        flush();
 }
-
-void Effect::flush()
-{
-    if (dirtyBegin_ < dirtyEnd_) {
-        backend_->uploadParameters(block_.data(), dirtyBegin_, dirtyEnd_);
-        dirtyBegin_ = dirtyEnd_ = 0;
-    }
-}
-
-namespace {
-
-int32_t toInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
-} // namespace
 
 void Effect::setFloatArray(int32_t param, const float* values, uint32_t count)
 {
     if (param < 0 || static_cast<size_t>(param) >= desc_.parameters.size() || !values || count == 0)
         return;
     const EffectParameterDesc& p = desc_.parameters[static_cast<size_t>(param)];
-    uint32_t perElement = effectParamFloatCount(p.type);
-    if (perElement == 0)
+    uint32_t capacity = effectParamFloatCount(p.type) * (p.arrayCount ? p.arrayCount : 1);
+    if (capacity == 0)
         return;
-    uint32_t elements = p.arrayCount ? p.arrayCount : 1;
-    count = std::min(count, perElement * elements);
-    bool isInt = p.type == EffectParamType::Int;
-    uint32_t written = 0;
-    uint32_t lastByte = p.offset;
-    for (uint32_t e = 0; written < count; ++e) {
-        uint8_t* dst = block_.data() + p.offset + e * p.stride;
-        uint32_t n = std::min(perElement, count - written);
-        if (isInt) {
-            for (uint32_t k = 0; k < n; ++k) {
-                int32_t iv = toInt(values[written + k]);
-                std::memcpy(dst + 4 * k, &iv, 4);
-            }
-        } else {
-            std::memcpy(dst, values + written, 4 * n);
+    count = std::min(count, capacity);
+    uint8_t* dst = values_.data() + p.offset;
+    if (p.type == EffectParamType::Int) {
+        for (uint32_t k = 0; k < count; ++k) {
+            int32_t iv = toInt(values[k]);
+            std::memcpy(dst + 4 * k, &iv, 4);
         }
-        written += n;
-        lastByte = p.offset + e * p.stride + 4 * n;
+    } else {
+        std::memcpy(dst, values, 4 * size_t(count));
     }
-    markDirty(p.offset, lastByte);
+    changed(static_cast<uint32_t>(param));
 }
 
 void Effect::setFloat(int32_t param, float value) { setFloatArray(param, &value, 1); }
@@ -208,8 +275,8 @@ void Effect::setInt(int32_t param, int32_t value)
         return;
     const EffectParameterDesc& p = desc_.parameters[static_cast<size_t>(param)];
     if (p.type == EffectParamType::Int) {
-        std::memcpy(block_.data() + p.offset, &value, 4);
-        markDirty(p.offset, p.offset + 4);
+        std::memcpy(values_.data() + p.offset, &value, 4);
+        changed(static_cast<uint32_t>(param));
     } else {
         setFloat(param, static_cast<float>(value));
     }
@@ -224,7 +291,7 @@ void Effect::setMatrix(int32_t param, const float* rowMajor16)
     setFloatArray(param, rowMajor16, 16);
 }
 
-void Effect::setTexture(int32_t param, uint32_t texture)
+void Effect::setTexture(int32_t param, TextureHandle texture)
 {
     if (param < 0 || static_cast<size_t>(param) >= desc_.parameters.size())
         return;
@@ -234,7 +301,7 @@ void Effect::setTexture(int32_t param, uint32_t texture)
     uint32_t unit = static_cast<uint32_t>(p.textureUnit);
     textures_[unit] = texture;
     if (pass_ >= 0)
-        backend_->bindTexture(unit, p.type, texture, p.sampler);
+        device_->setTexture(unit, texture, p.sampler);
 }
 
 std::vector<float> Effect::getFloats(int32_t param) const
@@ -243,31 +310,27 @@ std::vector<float> Effect::getFloats(int32_t param) const
     if (param < 0 || static_cast<size_t>(param) >= desc_.parameters.size())
         return out;
     const EffectParameterDesc& p = desc_.parameters[static_cast<size_t>(param)];
-    uint32_t perElement = effectParamFloatCount(p.type);
-    uint32_t elements = p.arrayCount ? p.arrayCount : 1;
-    for (uint32_t e = 0; e < elements && perElement; ++e) {
-        for (uint32_t k = 0; k < perElement; ++k) {
-            const uint8_t* src = block_.data() + p.offset + e * p.stride + 4 * k;
-            if (p.type == EffectParamType::Int) {
-                int32_t iv;
-                std::memcpy(&iv, src, 4);
-                out.push_back(static_cast<float>(iv));
-            } else {
-                float fv;
-                std::memcpy(&fv, src, 4);
-                out.push_back(fv);
-            }
+    uint32_t count = effectParamFloatCount(p.type) * (p.arrayCount ? p.arrayCount : 1);
+    out.resize(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint8_t* src = values_.data() + p.offset + 4 * k;
+        if (p.type == EffectParamType::Int) {
+            int32_t iv;
+            std::memcpy(&iv, src, 4);
+            out[k] = static_cast<float>(iv);
+        } else {
+            std::memcpy(&out[k], src, 4);
         }
     }
     return out;
 }
 
-uint32_t Effect::getTexture(int32_t param) const
+TextureHandle Effect::getTexture(int32_t param) const
 {
     if (param < 0 || static_cast<size_t>(param) >= desc_.parameters.size())
-        return 0;
+        return {};
     const EffectParameterDesc& p = desc_.parameters[static_cast<size_t>(param)];
-    return effectParamIsTexture(p.type) ? textures_[static_cast<size_t>(p.textureUnit)] : 0;
+    return effectParamIsTexture(p.type) ? textures_[static_cast<size_t>(p.textureUnit)] : TextureHandle{};
 }
 
 } // namespace gpu

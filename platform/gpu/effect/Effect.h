@@ -1,11 +1,13 @@
 #pragma once
-// One created effect: the parameter values (a std140 block and the bound
-// textures), the techniques of its blob and the Begin/BeginPass/
-// CommitChanges/EndPass/End cycle. Device work goes through an
-// EffectBackend (GL programs, or the recording null backend). Values belong
-// to the effect and persist across techniques and passes. Owned by the
-// render/device InstanceShader; main thread only.
+// One created effect on a gpu::Device: the parameter values, the programs
+// of its techniques (built per technique on first validation) and the
+// Begin/BeginPass/CommitChanges/EndPass/End cycle. Values belong to the
+// effect and persist across techniques and passes; each program receives
+// the values changed since it last drew. Works the same on the GL and the
+// null device. Owned by the render/device InstanceShader; must not outlive
+// its device; main thread only.
 
+#include "platform/gpu/Device.h"
 #include "platform/gpu/effect/EffectTypes.h"
 
 #include <array>
@@ -18,28 +20,11 @@
 
 namespace gpu {
 
-// What an effect needs of a device. One backend per effect.
-class EffectBackend {
-public:
-    virtual ~EffectBackend() = default;
-    // Builds the programs of every pass of the technique; false (with the
-    // compiler/linker log) when one of them does not compile or link.
-    virtual bool prepareTechnique(const EffectDesc& desc, uint32_t technique, std::string& log) = 0;
-    // Binds the pass's program and applies its state block.
-    virtual void applyPass(const EffectDesc& desc, uint32_t technique, uint32_t pass) = 0;
-    // Bytes [begin, end) of the parameter block changed; the block is bound
-    // to kParameterBlockBinding while a pass is active.
-    virtual void uploadParameters(const uint8_t* block, uint32_t begin, uint32_t end) = 0;
-    virtual void bindTexture(uint32_t unit, EffectParamType type, uint32_t texture, const SamplerState& sampler) = 0;
-    virtual void endPass() = 0;
-    // Puts the device back into its default state.
-    virtual void endTechnique() = 0;
-};
-
 class Effect {
 public:
-    // Reads and checks the blob; null with a reason when it is not a blob of ours.
-    static std::unique_ptr<Effect> create(std::unique_ptr<EffectBackend> backend, const void* blob, size_t length,
+    // Reads and checks the blob; null with a reason when it is not a blob of
+    // ours or there is no device. No program is built yet.
+    static std::unique_ptr<Effect> create(Device* device, const void* blob, size_t length,
                                           std::string* error = nullptr);
     ~Effect();
     Effect(const Effect&) = delete;
@@ -54,13 +39,15 @@ public:
     int32_t findParameter(std::string_view name) const;
     int32_t findTechnique(std::string_view name) const;
 
-    // True when the technique exists and all its passes build on this device.
+    // True when the technique exists and every pass compiles, links and
+    // validates on this device. Remembered; `log` gets the device's text.
     bool validateTechnique(std::string_view name, std::string* log = nullptr);
 
     bool begin(std::string_view technique, uint32_t* passes);
     bool beginPass(uint32_t pass);
     void commitChanges();
     void endPass();
+    // Unbinds the program and puts the device back into its default state.
     void end();
     bool inTechnique() const { return technique_ >= 0; }
     bool inPass() const { return pass_ >= 0; }
@@ -71,36 +58,48 @@ public:
     void setInt(int32_t param, int32_t value);
     void setFloatArray(int32_t param, const float* values, uint32_t count);
     void setMatrix(int32_t param, const float* rowMajor16);
-    void setTexture(int32_t param, uint32_t texture); // device texture id, 0 = none
+    void setTexture(int32_t param, TextureHandle texture);
 
-    // Read back for tests and tools: the floats (ints as floats) of a parameter.
+    // Read back: the floats (ints as floats) of a parameter, the bound texture.
     std::vector<float> getFloats(int32_t param) const;
-    uint32_t getTexture(int32_t param) const;
+    TextureHandle getTexture(int32_t param) const;
 
 private:
     Effect() = default;
-    void markDirty(uint32_t begin, uint32_t end);
-    void flush();
 
+    struct Program {
+        uint32_t vertexStage = 0;
+        uint32_t fragmentStage = 0;
+        ProgramHandle handle;
+        std::vector<int> locations; // per parameter; -1 when the program does not use it
+        uint32_t syncedSerial = 0;  // every change up to this serial has reached the program
+    };
     struct StringHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-
     enum class Prepared : uint8_t { Unknown, Ok, Failed };
 
+    bool prepare(uint32_t technique, std::string& log);
+    void changed(uint32_t param);
+    void sync(Program& program);
+    void upload(Program& program, uint32_t param);
+
+    Device* device_ = nullptr;
     EffectDesc desc_;
-    std::unique_ptr<EffectBackend> backend_;
     std::unordered_map<std::string, int32_t, StringHash, std::equal_to<>> parameterIndex_;
-    std::vector<Prepared> prepared_;
-    std::vector<std::string> prepareLog_;
-    std::vector<uint8_t> block_;
-    std::array<uint32_t, kMaxEffectTextures> textures_{};
+    std::vector<Prepared> prepared_;           // per technique
+    std::vector<std::string> prepareLog_;      // per technique
+    std::vector<std::vector<uint32_t>> passProgram_; // per technique and pass: index into programs_
+    std::vector<Program> programs_;
+    std::vector<uint8_t> values_;
+    std::vector<uint32_t> version_;            // per parameter: serial of its last change
+    uint32_t serial_ = 1;
+    std::array<TextureHandle, kMaxEffectTextures> textures_{};
     std::array<int32_t, kMaxEffectTextures> textureParam_{};
-    uint32_t dirtyBegin_ = 0;
-    uint32_t dirtyEnd_ = 0;
     int32_t technique_ = -1;
     int32_t pass_ = -1;
+    int32_t current_ = -1; // index into programs_ of the bound pass's program
 };
 
 } // namespace gpu

@@ -145,69 +145,66 @@ bool readStencilFace(BlobReader& r, StencilFace& f)
            && r.enumeration(f.pass, 1, 8);
 }
 
-void writeState(BlobWriter& w, const RenderStateBlock& s)
+void writeState(BlobWriter& w, const RenderState& s)
 {
     w.u8(uint8_t(s.cull));
     w.u8(s.depthTest);
     w.u8(s.depthWrite);
     w.u8(uint8_t(s.depthFunc));
     w.u8(s.blend);
-    w.u8(uint8_t(s.blendSrc));
-    w.u8(uint8_t(s.blendDst));
+    w.u8(uint8_t(s.srcBlend));
+    w.u8(uint8_t(s.destBlend));
     w.u8(uint8_t(s.blendOp));
     w.u8(s.colorWriteMask);
     w.u8(s.stencil);
-    w.u8(s.stencilRef);
-    w.u8(s.stencilReadMask);
-    w.u8(s.stencilWriteMask);
     w.u8(s.twoSidedStencil);
-    writeStencilFace(w, s.front);
-    writeStencilFace(w, s.back);
+    w.u32(s.stencilRef);
+    w.u32(s.stencilReadMask);
+    w.u32(s.stencilWriteMask);
+    writeStencilFace(w, s.stencilFront);
+    writeStencilFace(w, s.stencilBack);
 }
 
-bool readState(BlobReader& r, RenderStateBlock& s)
+bool readState(BlobReader& r, RenderState& s)
 {
     return r.enumeration(s.cull, 1, 3) && r.boolean(s.depthTest) && r.boolean(s.depthWrite)
-           && r.enumeration(s.depthFunc, 1, 8) && r.boolean(s.blend) && r.enumeration(s.blendSrc, 1, 11)
-           && r.enumeration(s.blendDst, 1, 11) && r.enumeration(s.blendOp, 1, 5)
-           && r.enumeration(s.colorWriteMask, 0, kColorWriteAll) && r.boolean(s.stencil) && r.u8(s.stencilRef)
-           && r.u8(s.stencilReadMask) && r.u8(s.stencilWriteMask) && r.boolean(s.twoSidedStencil)
-           && readStencilFace(r, s.front) && readStencilFace(r, s.back);
+           && r.enumeration(s.depthFunc, 1, 8) && r.boolean(s.blend) && r.enumeration(s.srcBlend, 1, 11)
+           && r.enumeration(s.destBlend, 1, 11) && r.enumeration(s.blendOp, 1, 5)
+           && r.enumeration(s.colorWriteMask, 0, kWriteAll) && r.boolean(s.stencil) && r.boolean(s.twoSidedStencil)
+           && r.u32(s.stencilRef) && r.u32(s.stencilReadMask) && r.u32(s.stencilWriteMask)
+           && readStencilFace(r, s.stencilFront) && readStencilFace(r, s.stencilBack);
 }
 
-bool readParameter(BlobReader& r, EffectParameterDesc& p, uint32_t blockSize)
+bool readParameter(BlobReader& r, EffectParameterDesc& p, uint32_t valueBytes)
 {
     uint32_t initialCount = 0;
     if (!r.str(p.name) || !r.enumeration(p.type, 0, uint8_t(EffectParamType::TextureCube)) || !r.u32(p.arrayCount)
-        || !r.u32(p.offset) || !r.u32(p.stride) || !r.i32(p.textureUnit))
+        || !r.u32(p.offset) || !r.i32(p.textureUnit))
         return false;
     SamplerState& s = p.sampler;
-    if (!r.enumeration(s.minFilter, 1, 3) || !r.enumeration(s.magFilter, 1, 3) || !r.enumeration(s.mipFilter, 0, 2)
-        || !r.enumeration(s.addressU, 1, 4) || !r.enumeration(s.addressV, 1, 4) || !r.enumeration(s.addressW, 1, 4)
-        || !r.enumeration(s.maxAnisotropy, 1, 16))
+    if (!r.enumeration(s.minFilter, 0, 3) || !r.enumeration(s.magFilter, 0, 3) || !r.enumeration(s.mipFilter, 0, 3)
+        || !r.enumeration(s.addressU, 1, 5) || !r.enumeration(s.addressV, 1, 5) || !r.enumeration(s.addressW, 1, 5)
+        || !r.u32(s.borderColor) || !r.enumeration(s.maxAnisotropy, 1, 16))
         return false;
-    for (float& c : s.borderColor)
-        if (!r.f32(c))
-            return false;
     if (!r.count(initialCount))
         return false;
     p.initial.resize(initialCount);
     for (float& v : p.initial)
         if (!r.f32(v))
             return false;
-    // The layout must stay inside the block and the texture units in range,
-    // whatever the bytes say.
-    uint32_t elements = p.arrayCount ? p.arrayCount : 1;
+    // The parameter must stay inside the value storage and the texture units
+    // in range, whatever the bytes say.
+    if (p.arrayCount > kMaxArrayElements)
+        return r.fail("array too large");
+    uint64_t elements = p.arrayCount ? p.arrayCount : 1;
     if (effectParamIsTexture(p.type)) {
         if (p.textureUnit < 0 || p.textureUnit >= int32_t(kMaxEffectTextures) || p.arrayCount != 0)
             return r.fail("bad texture unit");
     } else {
         uint64_t floats = uint64_t(effectParamFloatCount(p.type)) * elements;
-        uint64_t elementBytes = uint64_t(effectParamFloatCount(p.type)) * 4;
-        uint64_t end = uint64_t(p.offset) + uint64_t(p.stride) * (elements - 1) + elementBytes;
-        if (p.textureUnit != -1 || end > blockSize || (elements > 1 && p.stride < elementBytes)
-            || p.initial.size() > floats || (p.offset % 4) != 0 || (p.stride % 4) != 0)
-            return r.fail("parameter outside its block");
+        if (p.textureUnit != -1 || uint64_t(p.offset) + floats * 4 > valueBytes || p.initial.size() > floats
+            || (p.offset % 4) != 0)
+            return r.fail("parameter outside the value storage");
     }
     return true;
 }
@@ -241,14 +238,13 @@ std::vector<uint8_t> writeEffectBlob(const EffectDesc& desc)
     w.u32(kEffectBlobVersion);
     w.u32(desc.sourceHash);
     w.u32(desc.macroHash);
-    w.u32(desc.blockSize);
+    w.u32(desc.valueBytes);
     w.u32(static_cast<uint32_t>(desc.parameters.size()));
     for (const EffectParameterDesc& p : desc.parameters) {
         w.str(p.name);
         w.u8(uint8_t(p.type));
         w.u32(p.arrayCount);
         w.u32(p.offset);
-        w.u32(p.stride);
         w.u32(static_cast<uint32_t>(p.textureUnit));
         const SamplerState& s = p.sampler;
         w.u8(uint8_t(s.minFilter));
@@ -257,9 +253,8 @@ std::vector<uint8_t> writeEffectBlob(const EffectDesc& desc)
         w.u8(uint8_t(s.addressU));
         w.u8(uint8_t(s.addressV));
         w.u8(uint8_t(s.addressW));
+        w.u32(s.borderColor);
         w.u8(s.maxAnisotropy);
-        for (float c : s.borderColor)
-            w.f32(c);
         w.u32(static_cast<uint32_t>(p.initial.size()));
         for (float v : p.initial)
             w.f32(v);
@@ -271,9 +266,9 @@ std::vector<uint8_t> writeEffectBlob(const EffectDesc& desc)
         w.str(s.glsl);
         w.u32(static_cast<uint32_t>(s.inputs.size()));
         for (const VertexInputDesc& in : s.inputs) {
+            w.str(in.name);
             w.u8(in.usage);
             w.u8(in.usageIndex);
-            w.u8(in.location);
         }
     }
     w.u32(static_cast<uint32_t>(desc.techniques.size()));
@@ -306,16 +301,16 @@ bool readEffectBlob(const void* bytes, size_t length, EffectDesc& out, std::stri
         return report("not an effect blob");
     if (!r.u32(version) || version != kEffectBlobVersion)
         return report("format version " + std::to_string(version) + " is not ours");
-    if (!r.u32(d.sourceHash) || !r.u32(d.macroHash) || !r.u32(d.blockSize))
+    if (!r.u32(d.sourceHash) || !r.u32(d.macroHash) || !r.u32(d.valueBytes))
         return report(r.error());
-    if (d.blockSize > kMaxParameterBlockBytes)
-        return report("parameter block too large");
+    if (d.valueBytes > kMaxEffectValueBytes)
+        return report("parameter values too large");
     if (!r.count(count))
         return report(r.error());
     d.parameters.resize(count);
     uint32_t textureMask = 0;
     for (EffectParameterDesc& p : d.parameters) {
-        if (!readParameter(r, p, d.blockSize))
+        if (!readParameter(r, p, d.valueBytes))
             return report(r.error());
         if (effectParamIsTexture(p.type)) {
             uint32_t bit = 1u << p.textureUnit;
@@ -335,9 +330,9 @@ bool readEffectBlob(const void* bytes, size_t length, EffectDesc& out, std::stri
             return report("too many vertex inputs");
         s.inputs.resize(inputs);
         for (VertexInputDesc& in : s.inputs) {
-            if (!r.u8(in.usage) || !r.u8(in.usageIndex) || !r.u8(in.location))
+            if (!r.str(in.name) || !r.u8(in.usage) || !r.u8(in.usageIndex))
                 return report(r.error());
-            if (in.location >= kMaxVertexInputs || in.usageIndex > 15)
+            if (in.usageIndex > 15 || in.name.empty())
                 return report("bad vertex input");
         }
     }

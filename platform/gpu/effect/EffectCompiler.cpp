@@ -12,100 +12,68 @@ namespace gpu {
 namespace {
 
 constexpr const char* kGlslVersionLine = "#version 450 core\n";
-constexpr uint32_t kStd140VectorAlign = 16; // bytes: vec3/vec4/mat4 and every array element
 
-struct ParamGlsl {
-    const char* type;
-    uint32_t align; // std140 base alignment of one non-array element
-    uint32_t size;  // bytes of one element
-};
-
-ParamGlsl glslOf(EffectParamType type)
+const char* glslTypeOf(EffectParamType type)
 {
     switch (type) {
-    case EffectParamType::Float: return {"float", 4, 4};
-    case EffectParamType::Int: return {"int", 4, 4};
-    case EffectParamType::Float2: return {"vec2", 8, 8};
-    case EffectParamType::Float3: return {"vec3", 16, 12};
-    case EffectParamType::Float4: return {"vec4", 16, 16};
-    case EffectParamType::Float4x4: return {"mat4", 16, 64};
-    case EffectParamType::Texture2D: return {"sampler2D", 0, 0};
-    case EffectParamType::TextureCube: return {"samplerCube", 0, 0};
+    case EffectParamType::Float: return "float";
+    case EffectParamType::Int: return "int";
+    case EffectParamType::Float2: return "vec2";
+    case EffectParamType::Float3: return "vec3";
+    case EffectParamType::Float4: return "vec4";
+    case EffectParamType::Float4x4: return "mat4";
+    case EffectParamType::Texture2D: return "sampler2D";
+    case EffectParamType::TextureCube: return "samplerCube";
     }
-    return {"float", 4, 4};
+    return "float";
 }
 
-uint32_t alignUp(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
-
-// Gives every parameter its std140 place and every texture its unit.
-bool layoutParameters(std::vector<EffectParameterDesc>& params, uint32_t& blockSize, std::string& error)
+// Packs the values of every non-texture parameter one after the other and
+// gives every texture its unit.
+bool layoutParameters(std::vector<EffectParameterDesc>& params, uint32_t& valueBytes, std::string& error)
 {
-    uint32_t offset = 0;
+    uint64_t offset = 0;
     int32_t unit = 0;
     for (EffectParameterDesc& p : params) {
         if (effectParamIsTexture(p.type)) {
             p.textureUnit = unit++;
             continue;
         }
-        ParamGlsl g = glslOf(p.type);
-        if (p.arrayCount) {
-            p.stride = alignUp(g.size, kStd140VectorAlign);
-            offset = alignUp(offset, kStd140VectorAlign);
-            p.offset = offset;
-            uint64_t end = uint64_t(offset) + uint64_t(p.stride) * p.arrayCount;
-            if (end > kMaxParameterBlockBytes) {
-                error = "parameters need more than " + std::to_string(kMaxParameterBlockBytes) + " bytes";
-                return false;
-            }
-            offset = static_cast<uint32_t>(end);
-        } else {
-            offset = alignUp(offset, g.align);
-            p.offset = offset;
-            p.stride = g.size;
-            offset += g.size;
-            if (offset > kMaxParameterBlockBytes) {
-                error = "parameters need more than " + std::to_string(kMaxParameterBlockBytes) + " bytes";
-                return false;
-            }
+        p.offset = static_cast<uint32_t>(offset);
+        offset += uint64_t(effectParamFloatCount(p.type)) * 4 * (p.arrayCount ? p.arrayCount : 1);
+        if (offset > kMaxEffectValueBytes) {
+            error = "parameters need more than " + std::to_string(kMaxEffectValueBytes) + " bytes";
+            return false;
         }
     }
-    blockSize = alignUp(offset, kStd140VectorAlign);
+    valueBytes = static_cast<uint32_t>(offset);
     return true;
 }
 
 std::string parameterDeclarations(const std::vector<EffectParameterDesc>& params)
 {
-    std::string block, samplers;
-    for (const EffectParameterDesc& p : params) {
-        ParamGlsl g = glslOf(p.type);
-        if (effectParamIsTexture(p.type)) {
-            samplers += "layout(binding = " + std::to_string(p.textureUnit) + ") uniform " + g.type + " " + p.name
-                        + ";\n";
-        } else {
-            block += "    ";
-            block += g.type;
-            block += " " + p.name;
-            if (p.arrayCount)
-                block += "[" + std::to_string(p.arrayCount) + "]";
-            block += ";\n";
-        }
-    }
     std::string out;
-    if (!block.empty())
-        out = "layout(std140, binding = " + std::to_string(kParameterBlockBinding)
-              + ") uniform EffectParameters {\n" + block + "};\n";
-    return out + samplers;
+    for (const EffectParameterDesc& p : params) {
+        if (effectParamIsTexture(p.type))
+            out += "layout(binding = " + std::to_string(p.textureUnit) + ") ";
+        out += "uniform ";
+        out += glslTypeOf(p.type);
+        out += " " + p.name;
+        if (p.arrayCount)
+            out += "[" + std::to_string(p.arrayCount) + "]";
+        out += ";\n";
+    }
+    return out;
 }
 
 struct SemanticName {
     const char* name;
-    VertexUsage usage;
+    uint8_t usage;
 };
 constexpr SemanticName kSemantics[] = {
-    {"POSITION", VertexUsage::Position}, {"BLENDWEIGHT", VertexUsage::BlendWeight},
-    {"BLENDINDICES", VertexUsage::BlendIndices}, {"NORMAL", VertexUsage::Normal},
-    {"PSIZE", VertexUsage::PSize}, {"TEXCOORD", VertexUsage::TexCoord}, {"TANGENT", VertexUsage::Tangent},
-    {"BINORMAL", VertexUsage::Binormal}, {"COLOR", VertexUsage::Color},
+    {"POSITION", usage::kPosition}, {"BLENDWEIGHT", usage::kBlendWeight}, {"BLENDINDICES", usage::kBlendIndices},
+    {"NORMAL", usage::kNormal},     {"PSIZE", usage::kPSize},             {"TEXCOORD", usage::kTexCoord},
+    {"TANGENT", usage::kTangent},   {"BINORMAL", usage::kBinormal},       {"COLOR", usage::kColor},
 };
 
 bool splitSemantic(std::string_view text, std::string_view& base, uint32_t& index)
@@ -206,7 +174,6 @@ bool rewriteSemantics(StageKind kind, std::string& code, int firstLine, std::vec
     std::vector<CodeToken> tokens = tokenizeCode(code, firstLine);
     std::vector<Edit> edits;
     const std::string_view storage = kind == StageKind::Vertex ? "in" : "out";
-    uint32_t nextLocation = 0;
     uint32_t usedTargets = 0;
     auto tok = [&](size_t i) { return i < tokens.size() ? tokens[i].text(code) : std::string_view(); };
     for (size_t i = 0; i < tokens.size(); ++i) {
@@ -240,36 +207,35 @@ bool rewriteSemantics(StageKind kind, std::string& code, int firstLine, std::vec
             for (const SemanticName& s : kSemantics)
                 if (base == s.name)
                     found = &s;
-        uint32_t location = 0;
         if (kind == StageKind::Vertex) {
             if (!found || index > 15) {
                 error = "line " + std::to_string(line) + ": unknown semantic '" + std::string(semantic) + "'";
                 return false;
             }
             for (const VertexInputDesc& in : inputs) {
-                if (in.usage == uint8_t(found->usage) && in.usageIndex == index) {
+                if (in.usage == found->usage && in.usageIndex == index) {
                     error = "line " + std::to_string(line) + ": semantic '" + std::string(semantic) + "' used twice";
                     return false;
                 }
             }
-            if (nextLocation >= kMaxVertexInputs) {
+            if (inputs.size() >= kMaxVertexInputs) {
                 error = "line " + std::to_string(line) + ": more than 16 vertex inputs";
                 return false;
             }
-            location = nextLocation++;
-            inputs.push_back({uint8_t(found->usage), uint8_t(index), uint8_t(location)});
+            inputs.push_back({name, found->usage, uint8_t(index)});
+            // The device binds vertex inputs by name and semantic.
+            edits.push_back({tokens[i + 2].end, tokens[i + 5].begin, ""});
         } else {
-            if (!found || found->usage != VertexUsage::Color || index >= kMaxRenderTargets
+            if (!found || found->usage != usage::kColor || index >= kMaxRenderTargets
                 || (usedTargets & (1u << index))) {
                 error = "line " + std::to_string(line) + ": fragment output '" + name
                         + "' needs a free semantic COLOR0 to COLOR3";
                 return false;
             }
             usedTargets |= 1u << index;
-            location = index;
+            edits.push_back({tokens[i + 2].end, tokens[i + 5].begin, ""});
+            edits.push_back({tokens[q].begin, tokens[q].begin, "layout(location = " + std::to_string(index) + ") "});
         }
-        edits.push_back({tokens[i + 2].end, tokens[i + 5].begin, ""});
-        edits.push_back({tokens[q].begin, tokens[q].begin, "layout(location = " + std::to_string(location) + ") "});
     }
     // Back to front, so earlier offsets stay valid.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin > b.begin; });
@@ -334,7 +300,7 @@ EffectCompileOutput compileUnchecked(std::string_view source, const std::vector<
     std::string macroText = effectMacroText(macros);
     desc.macroHash = murmurHash3(macroText.data(), macroText.size());
     std::string layoutError;
-    if (!layoutParameters(effect.parameters, desc.blockSize, layoutError)) {
+    if (!layoutParameters(effect.parameters, desc.valueBytes, layoutError)) {
         out.errors = withFileName(fileName, layoutError);
         return out;
     }

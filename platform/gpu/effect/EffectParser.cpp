@@ -7,7 +7,6 @@
 namespace gpu {
 namespace {
 
-constexpr uint32_t kMaxArrayCount = 4096; // elements of one array parameter
 
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
@@ -193,13 +192,13 @@ constexpr NamedValue<StencilOp> kStencilOps[] = {
     {"incrSat", StencilOp::IncrSat}, {"decrSat", StencilOp::DecrSat}, {"invert", StencilOp::Invert},
     {"incr", StencilOp::Incr},       {"decr", StencilOp::Decr},
 };
-constexpr NamedValue<TextureFilter> kFilters[] = {
-    {"none", TextureFilter::None}, {"point", TextureFilter::Point}, {"linear", TextureFilter::Linear},
-    {"anisotropic", TextureFilter::Anisotropic},
+constexpr NamedValue<Filter> kFilters[] = {
+    {"none", Filter::None}, {"point", Filter::Point}, {"linear", Filter::Linear},
+    {"anisotropic", Filter::Anisotropic},
 };
-constexpr NamedValue<TextureAddress> kAddresses[] = {
-    {"wrap", TextureAddress::Wrap}, {"mirror", TextureAddress::Mirror}, {"clamp", TextureAddress::Clamp},
-    {"border", TextureAddress::Border},
+constexpr NamedValue<Address> kAddresses[] = {
+    {"wrap", Address::Wrap}, {"mirror", Address::Mirror}, {"clamp", Address::Clamp},
+    {"border", Address::Border}, {"mirrorOnce", Address::MirrorOnce},
 };
 
 template <typename E, size_t N>
@@ -386,8 +385,8 @@ private:
                 return;
             uint32_t count = 0;
             if (token_.kind != TokenKind::Number || !parseUnsigned(token_.text, count) || count == 0
-                || count > kMaxArrayCount) {
-                failHere("array size must be 1 to " + std::to_string(kMaxArrayCount));
+                || count > kMaxArrayElements) {
+                failHere("array size must be 1 to " + std::to_string(kMaxArrayElements));
                 return;
             }
             param.arrayCount = count;
@@ -439,15 +438,9 @@ private:
             if (!expectIdent(key, "a sampler state") || !expectPunct('='))
                 return false;
             if (key == "borderColor") {
-                if (!expectPunct('{'))
-                    return false;
-                for (int i = 0; i < 4; ++i) {
-                    if (!expectNumber(s.borderColor[i]))
-                        return false;
-                    if (i < 3 && !expectPunct(','))
-                        return false;
-                }
-                if (!expectPunct('}'))
+                if (token_.kind != TokenKind::Number || !parseUnsigned(token_.text, s.borderColor))
+                    return failHere("borderColor must be an ARGB number such as 0xFF000000");
+                if (!advance())
                     return false;
             } else if (key == "maxAnisotropy") {
                 uint32_t v = 0;
@@ -460,15 +453,15 @@ private:
                 std::string value;
                 if (!expectIdent(value, "a sampler state value"))
                     return false;
-                TextureFilter f;
-                TextureAddress a;
-                if (key == "filter" && lookup(kFilters, value, f) && f != TextureFilter::None) {
+                Filter f;
+                Address a;
+                if (key == "filter" && lookup(kFilters, value, f) && f != Filter::None) {
                     s.minFilter = s.magFilter = f;
-                } else if (key == "minFilter" && lookup(kFilters, value, f) && f != TextureFilter::None) {
+                } else if (key == "minFilter" && lookup(kFilters, value, f) && f != Filter::None) {
                     s.minFilter = f;
-                } else if (key == "magFilter" && lookup(kFilters, value, f) && f != TextureFilter::None) {
+                } else if (key == "magFilter" && lookup(kFilters, value, f) && f != Filter::None) {
                     s.magFilter = f;
-                } else if (key == "mipFilter" && lookup(kFilters, value, f) && f != TextureFilter::Anisotropic) {
+                } else if (key == "mipFilter" && lookup(kFilters, value, f) && f != Filter::Anisotropic) {
                     s.mipFilter = f;
                 } else if (key == "address" && lookup(kAddresses, value, a)) {
                     s.addressU = s.addressV = s.addressW = a;
@@ -538,12 +531,12 @@ private:
             return failHere("expected true or false");
         return advance();
     }
-    bool readByte(uint8_t& out)
+    bool readNumber(uint32_t& out, uint32_t max)
     {
         uint32_t v = 0;
-        if (token_.kind != TokenKind::Number || !parseUnsigned(token_.text, v) || v > 255)
-            return failHere("expected a number from 0 to 255");
-        out = static_cast<uint8_t>(v);
+        if (token_.kind != TokenKind::Number || !parseUnsigned(token_.text, v) || v > max)
+            return failHere("expected a number from 0 to " + std::to_string(max));
+        out = v;
         return advance();
     }
     template <typename E, size_t N>
@@ -563,8 +556,8 @@ private:
         }
         uint8_t mask = 0;
         for (char c : token_.text) {
-            uint8_t bit = c == 'r' ? kColorWriteRed : c == 'g' ? kColorWriteGreen : c == 'b' ? kColorWriteBlue
-                          : c == 'a' ? kColorWriteAlpha : 0;
+            uint8_t bit = c == 'r' ? kWriteRed : c == 'g' ? kWriteGreen : c == 'b' ? kWriteBlue
+                          : c == 'a' ? kWriteAlpha : 0;
             if (bit == 0 || (mask & bit))
                 return failHere("bad colour mask '" + std::string(token_.text) + "'");
             mask |= bit;
@@ -575,7 +568,7 @@ private:
 
     bool parsePassStates(ParsedPass& pass)
     {
-        RenderStateBlock& s = pass.state;
+        RenderState& s = pass.state;
         while (!isPunct('}')) {
             std::string key;
             if (!expectIdent(key, "a pass state") || !expectPunct('='))
@@ -596,9 +589,9 @@ private:
             else if (key == "blend")
                 ok = readBool(s.blend);
             else if (key == "blendSrc")
-                ok = readEnum(kBlendFactors, s.blendSrc);
+                ok = readEnum(kBlendFactors, s.srcBlend);
             else if (key == "blendDst")
-                ok = readEnum(kBlendFactors, s.blendDst);
+                ok = readEnum(kBlendFactors, s.destBlend);
             else if (key == "blendOp")
                 ok = readEnum(kBlendOps, s.blendOp);
             else if (key == "colorWrite")
@@ -606,29 +599,29 @@ private:
             else if (key == "stencil")
                 ok = readBool(s.stencil);
             else if (key == "stencilRef")
-                ok = readByte(s.stencilRef);
+                ok = readNumber(s.stencilRef, 255);
             else if (key == "stencilReadMask")
-                ok = readByte(s.stencilReadMask);
+                ok = readNumber(s.stencilReadMask, 0xFFFFFFFFu);
             else if (key == "stencilWriteMask")
-                ok = readByte(s.stencilWriteMask);
+                ok = readNumber(s.stencilWriteMask, 0xFFFFFFFFu);
             else if (key == "stencilFunc")
-                ok = readEnum(kCompareFuncs, s.front.func);
+                ok = readEnum(kCompareFuncs, s.stencilFront.func);
             else if (key == "stencilFail")
-                ok = readEnum(kStencilOps, s.front.fail);
+                ok = readEnum(kStencilOps, s.stencilFront.fail);
             else if (key == "stencilZFail")
-                ok = readEnum(kStencilOps, s.front.depthFail);
+                ok = readEnum(kStencilOps, s.stencilFront.depthFail);
             else if (key == "stencilPass")
-                ok = readEnum(kStencilOps, s.front.pass);
+                ok = readEnum(kStencilOps, s.stencilFront.pass);
             else if (key == "twoSidedStencil")
                 ok = readBool(s.twoSidedStencil);
             else if (key == "backStencilFunc")
-                ok = readEnum(kCompareFuncs, s.back.func);
+                ok = readEnum(kCompareFuncs, s.stencilBack.func);
             else if (key == "backStencilFail")
-                ok = readEnum(kStencilOps, s.back.fail);
+                ok = readEnum(kStencilOps, s.stencilBack.fail);
             else if (key == "backStencilZFail")
-                ok = readEnum(kStencilOps, s.back.depthFail);
+                ok = readEnum(kStencilOps, s.stencilBack.depthFail);
             else if (key == "backStencilPass")
-                ok = readEnum(kStencilOps, s.back.pass);
+                ok = readEnum(kStencilOps, s.stencilBack.pass);
             else
                 return failHere("unknown pass state '" + key + "'");
             if (!ok || !expectPunct(';'))

@@ -27,7 +27,7 @@ struct ParsedPass {
     std::string name;
     std::string vertexStage;
     std::string fragmentStage;
-    RenderStateBlock state;
+    RenderState state;
     int line = 0;
 };
 

@@ -1,8 +1,11 @@
 #pragma once
-// The description of one compiled effect: parameters with their uniform-block
-// layout, resolved GLSL stages, techniques and per-pass render states. The
-// compiler produces it, the blob stores it, the runtime builds programs from
+// The description of one compiled effect: parameters with their place in
+// the effect's value storage, resolved GLSL stages, techniques and per-pass
+// render states (the device's own RenderState and SamplerState). The
+// compiler produces it, the blob stores it, gpu::Effect builds programs from
 // it. Plain data; any thread.
+
+#include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -10,87 +13,23 @@
 
 namespace gpu {
 
-// Render-state enumerations use the numbering of the engine's original device
-// states, so state blocks read the same in traces and tests.
-enum class CullMode : uint8_t { None = 1, CW = 2, CCW = 3 };
-enum class CompareFunc : uint8_t { Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
-enum class BlendFactor : uint8_t {
-    Zero = 1, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha, DestColor, InvDestColor,
-    SrcAlphaSat
-};
-enum class BlendOp : uint8_t { Add = 1, Subtract, RevSubtract, Min, Max };
-enum class StencilOp : uint8_t { Keep = 1, Zero, Replace, IncrSat, DecrSat, Invert, Incr, Decr };
-
-constexpr uint8_t kColorWriteRed = 1, kColorWriteGreen = 2, kColorWriteBlue = 4, kColorWriteAlpha = 8;
-constexpr uint8_t kColorWriteAll = 15;
-
-struct StencilFace {
-    CompareFunc func = CompareFunc::Always;
-    StencilOp fail = StencilOp::Keep;
-    StencilOp depthFail = StencilOp::Keep;
-    StencilOp pass = StencilOp::Keep;
-    bool operator==(const StencilFace&) const = default;
-};
-
-// Every field starts at the device default; a pass writes only what it names.
-struct RenderStateBlock {
-    CullMode cull = CullMode::CW;
-    bool depthTest = true;
-    bool depthWrite = true;
-    CompareFunc depthFunc = CompareFunc::LessEqual;
-    bool blend = false;
-    BlendFactor blendSrc = BlendFactor::One;
-    BlendFactor blendDst = BlendFactor::Zero;
-    BlendOp blendOp = BlendOp::Add;
-    uint8_t colorWriteMask = kColorWriteAll;
-    bool stencil = false;
-    uint8_t stencilRef = 0;
-    uint8_t stencilReadMask = 0xFF;
-    uint8_t stencilWriteMask = 0xFF;
-    bool twoSidedStencil = false;
-    StencilFace front;
-    StencilFace back;
-    bool operator==(const RenderStateBlock&) const = default;
-};
-
 enum class EffectParamType : uint8_t { Float = 0, Int, Float2, Float3, Float4, Float4x4, Texture2D, TextureCube };
-
-enum class TextureFilter : uint8_t { None = 0, Point, Linear, Anisotropic };
-enum class TextureAddress : uint8_t { Wrap = 1, Mirror, Clamp, Border };
-
-struct SamplerState {
-    TextureFilter minFilter = TextureFilter::Linear;
-    TextureFilter magFilter = TextureFilter::Linear;
-    TextureFilter mipFilter = TextureFilter::Linear;
-    TextureAddress addressU = TextureAddress::Wrap;
-    TextureAddress addressV = TextureAddress::Wrap;
-    TextureAddress addressW = TextureAddress::Wrap;
-    uint8_t maxAnisotropy = 1;
-    float borderColor[4] = {0, 0, 0, 0};
-};
 
 struct EffectParameterDesc {
     std::string name;
     EffectParamType type = EffectParamType::Float;
     uint32_t arrayCount = 0;    // 0: not an array
-    uint32_t offset = 0;        // bytes into the parameter block (non-textures)
-    uint32_t stride = 0;        // bytes between array elements in the block
+    uint32_t offset = 0;        // bytes into the effect's value storage (non-textures)
     int32_t textureUnit = -1;   // textures only
     SamplerState sampler;       // textures only
     std::vector<float> initial; // initial floats in element order (ints as floats)
 };
 
-// Usage numbers of the engine's vertex declarations.
-enum class VertexUsage : uint8_t {
-    Position = 0, BlendWeight = 1, BlendIndices = 2, Normal = 3, PSize = 4, TexCoord = 5, Tangent = 6,
-    Binormal = 7, Color = 10
-};
-
 struct VertexInputDesc {
-    uint8_t usage = 0;
+    std::string name; // GLSL attribute name
+    uint8_t usage = 0; // usage::k...
     uint8_t usageIndex = 0;
-    uint8_t location = 0;
-    bool operator==(const VertexInputDesc&) const = default;
+    friend bool operator==(const VertexInputDesc&, const VertexInputDesc&) = default;
 };
 
 enum class StageKind : uint8_t { Vertex = 0, Fragment = 1 };
@@ -106,7 +45,7 @@ struct PassDesc {
     std::string name;
     uint32_t vertexStage = 0;   // index into EffectDesc::stages
     uint32_t fragmentStage = 0; // index into EffectDesc::stages
-    RenderStateBlock state;
+    RenderState state;
 };
 
 struct TechniqueDesc {
@@ -115,20 +54,18 @@ struct TechniqueDesc {
 };
 
 struct EffectDesc {
-    uint32_t sourceHash = 0; // murmur3 of the effect source bytes
-    uint32_t macroHash = 0;  // murmur3 of the macro names and values concatenated
-    uint32_t blockSize = 0;  // bytes of the std140 parameter block
+    uint32_t sourceHash = 0;  // murmur3 of the effect source bytes
+    uint32_t macroHash = 0;   // murmur3 of the macro names and values concatenated
+    uint32_t valueBytes = 0;  // size of the value storage of the non-texture parameters
     std::vector<EffectParameterDesc> parameters;
     std::vector<StageDesc> stages;
     std::vector<TechniqueDesc> techniques;
 };
 
-// Sizes a created effect's parameter storage may take.
-constexpr uint32_t kMaxEffectTextures = 16;
+constexpr uint32_t kMaxEffectTextures = kMaxTextureUnits;
 constexpr uint32_t kMaxVertexInputs = 16;
-constexpr uint32_t kMaxRenderTargets = 4;
-constexpr uint32_t kMaxParameterBlockBytes = 16384; // GL's guaranteed uniform block size
-constexpr uint32_t kParameterBlockBinding = 0;      // uniform buffer binding point of every effect
+constexpr uint32_t kMaxEffectValueBytes = 65536; // all non-texture parameters of one effect
+constexpr uint32_t kMaxArrayElements = 4096;     // elements of one array parameter
 
 // Floats one element of the type holds (0 for textures).
 uint32_t effectParamFloatCount(EffectParamType type);
