@@ -14,6 +14,7 @@
 #include "render/device/Mesh.h"
 #include "render/device/Shader.h"
 #include "render/device/Texture.h"
+#include "render/device/XMLImporterMaterials.h"
 #include "render/effects/FontTTF.h"
 #include "scene/animation/CinematicAnimation.h"
 #include "scene/animation/SkeletalAnimation.h"
@@ -40,11 +41,23 @@ auto* findIn(const Map& cache, const std::string& key)
 
 } // namespace
 
-LoadManager::LoadManager(TaskQueue& pending, TaskQueue& finished) : pending_(pending), finished_(finished) {}
+LoadManager::LoadManager(TaskQueue& pending, TaskQueue& finished)
+    : pending_(pending), finished_(finished), materialsReader_(std::make_unique<XMLImporterMaterials>(*this))
+{
+}
 
 LoadManager::~LoadManager()
 {
     clear();
+    materialsReader_.reset();
+}
+
+bool LoadManager::loadMaterials(LoaderCounter* scene, const std::string& path)
+{
+    materialsReader_->setOwner(scene);
+    const bool ok = materialsReader_->parseFile(path);
+    materialsReader_->setOwner(nullptr);
+    return ok;
 }
 
 LoadManager& LoadManager::getInstance()

@@ -25,6 +25,7 @@ class Mesh;
 class Shader;
 class SkeletalAnimation;
 class Texture;
+class XMLImporterMaterials;
 
 class LoadManager {
 public:
@@ -71,6 +72,10 @@ public:
     Material* addMaterial(const std::string& name, std::unique_ptr<Material> material);
     SkeletalAnimation* addSkeletalAnimation(const std::string& name, std::unique_ptr<SkeletalAnimation> animation);
 
+    // Reads a material file into the material cache; its textures are
+    // counted against the scene. The parser's result.
+    bool loadMaterials(LoaderCounter* scene, const std::string& path);
+
     // ---- per step and shutdown --------------------------------------------
     // Completes at most two finished tasks: a failed one first shows its error
     // text (caption "Error loading"), then each finishes and is deleted.
@@ -113,5 +118,6 @@ private:
     std::map<std::string, std::unique_ptr<Shader>> shaders_;
     std::map<std::string, std::unique_ptr<CinematicAnimation>> cinematics_;
     std::map<std::string, std::unique_ptr<FontTTF>> fonts_;
+    std::unique_ptr<XMLImporterMaterials> materialsReader_;
     bool processWide_ = false;
 };
