@@ -1,0 +1,19 @@
+#pragma once
+
+#include <LinearMath/btIDebugDraw.h>
+
+// The world's debug drawer: keeps a debug mode and draws nothing. Owned by
+// PhysicsManager; main thread only.
+class PhysicsDebugger : public btIDebugDraw {
+public:
+    void drawLine(const btVector3&, const btVector3&, const btVector3&) override {}
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int,
+                          const btVector3&) override {}
+    void reportErrorWarning(const char*) override {}
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int mode) override { m_mode = mode; }
+    int getDebugMode() const override { return m_mode; }
+
+private:
+    int m_mode = 0;
+};

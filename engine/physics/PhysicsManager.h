@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/PhysicsOwner.h"
+#include "platform/math/Math3D.h"
+
+class BasicShapeAttributes;
+class KinematicObject;
+class PhysicObject;
+class PhysicsDebugger;
+class RigidObject;
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionShape;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
+class btPersistentManifold;
+class btSequentialImpulseConstraintSolver;
+
+// Values of configuration section "physics" that the bodies use.
+struct PhysicsSettings {
+    float gravity = -9.8f;          // "gravity", m/s^2 along Y (negative: down)
+    float stepHeight = 0.35f;       // "stepHeight", metres a walker climbs
+    float maxSlopeDegrees = 45.0f;  // "maxSlope", degrees a walker climbs
+};
+
+// Reads "physics" "gravity", "stepHeight" and "maxSlope" from the
+// configuration store; keys that are missing keep their value in `out`.
+void readPhysicsSettings(PhysicsSettings& out);
+
+enum class ContactEventKind : int32_t { Begin = 0, End = 1 };
+
+// The one physics world of the game over Bullet: a discrete dynamics world
+// stepped once per game step, the shape cache, the additions and removals
+// deferred to the next step, contact begin and end events for registered
+// owners delivered after each step, and ray tests. Nothing moves and no
+// pending request applies until enable(). Process-wide (getInstance);
+// main thread only, the contact hooks run inside the world's step.
+class PhysicsManager {
+public:
+    static PhysicsManager& getInstance();
+
+    PhysicsManager(const PhysicsManager&) = delete;
+    PhysicsManager& operator=(const PhysicsManager&) = delete;
+
+    // Builds the world (reads the settings from the configuration).
+    void init();
+    // Empties everything and builds a fresh world, switched off: a new run
+    // of the game, and tests.
+    void reset();
+    void enable() { m_enabled = true; }
+    bool isEnabled() const { return m_enabled; }
+    // One step of dt seconds (1/60 in the game): pending removals, pending
+    // additions, the world step, then the begin and end events.
+    void update(float dt);
+
+    // Shape cache key of a description; `name` is used by compounds only.
+    static std::string getShapeKey(std::string_view name, const BasicShapeAttributes& description);
+    // The shared shape for a description. The manager takes the description:
+    // it keeps it while the shape may refer to it, and drops it on a cache
+    // hit. The caller applies the description's scale. Never null.
+    btCollisionShape* createShape(std::string_view name,
+                                  std::unique_ptr<BasicShapeAttributes> description);
+
+    // New bodies, owned by the caller (normally `owner`, whose body link is
+    // set). Null when the description can make no body (a mesh without
+    // triangles), with a logged message naming `name`.
+    RigidObject* createRigidObject(std::string_view name, InterfacePhysicsOwner* owner,
+                                   const Vector3& position,
+                                   std::unique_ptr<BasicShapeAttributes> description, float mass,
+                                   int32_t group, int32_t mask, bool response, bool addNow);
+    KinematicObject* createKinematicObject(InterfacePhysicsOwner* owner, const Vector3& position,
+                                           const Quaternion& rotation,
+                                           std::unique_ptr<BasicShapeAttributes> description,
+                                           int32_t group, int32_t mask, bool addNow);
+    // A clone of the body, added to the world at once; owned by the caller,
+    // who also sets its user object. Null for null.
+    PhysicObject* addObject(const PhysicObject* object);
+    void queueAddition(PhysicObject* object);
+    // Adds a body to the world at once and lists it (the add-now path of
+    // the constructors).
+    void addToWorldNow(PhysicObject* object);
+    // Queues a removal; with deleteObject the manager deletes the body at
+    // the next update (ownership passes to the manager) and the body stops
+    // naming its owner at once. The same pending pair twice gives false.
+    bool removeObject(PhysicObject* object, bool deleteObject);
+
+    // Contact events of `object`'s bodies with bodies whose group shares a
+    // bit with `mask`. A second registration keeps the first handler and
+    // widens the mask.
+    void registerCollisionCallback(InterfacePhysicsOwner* object,
+                                   InterfaceCollisionHandler* handler, uint32_t mask);
+    // Drops the registration of `object` and every pending event that names
+    // it. Owners call it when they are destroyed.
+    void unregisterCollisionCallback(InterfacePhysicsOwner* object);
+
+    // Nearest hit from the object's position to target, of a non-ethereal
+    // body the object collides with, other than the object itself. Outputs
+    // are untouched when nothing counts.
+    InterfacePhysicsOwner* rayCastFromObject(InterfacePhysicsOwner* object, const Vector3& target,
+                                             Vector3& hitPoint, Vector3& hitNormal);
+    // Nearest hit between two points of a body whose group shares a bit with
+    // mask (-1: every group).
+    InterfacePhysicsOwner* rayCast(const Vector3& from, const Vector3& to, int32_t mask,
+                                   Vector3& hitPoint, Vector3& hitNormal);
+
+    // Frees the world, the shapes and the descriptions; runs the pending
+    // removals first. Bodies still owned by their owners stay alive, out of
+    // any world. Only init() or reset() may follow.
+    void clear();
+
+    // Library hooks, installed as the global contact-started and
+    // contact-ended callbacks.
+    static void contactStartedHook(btPersistentManifold* const& manifold);
+    static void contactEndedHook(btPersistentManifold* const& manifold);
+    // Queues the event of `body` touching `other`; bodyIsFirst says whether
+    // `body` is the manifold's body 0 (for the contact point's sides).
+    void queueContactEvent(const PhysicObject& body, const PhysicObject& other,
+                           const btPersistentManifold& manifold, bool bodyIsFirst,
+                           ContactEventKind kind);
+
+    const PhysicsSettings& settings() const { return m_settings; }
+    void setSettings(const PhysicsSettings& settings) { m_settings = settings; }
+    btDiscreteDynamicsWorld* getWorld() const { return m_world.get(); }
+    size_t objectCount() const { return m_objects.size(); }
+    bool isListed(const PhysicObject* object) const;
+    size_t cachedShapeCount() const { return m_shapes.size(); }
+    size_t pendingAdditionCount() const { return m_pendingAdditions.size(); }
+    size_t pendingRemovalCount() const { return m_pendingRemovals.size(); }
+
+    // Called by a body's destructor: takes it out of the world (when
+    // fromWorld), the object list and every pending list.
+    static void onObjectDestroyed(PhysicObject* object, bool fromWorld);
+
+    static constexpr float kFixedStep = 1.0f / 60.0f;             // seconds
+    static constexpr float kAllowedCcdPenetration = 0.0001f;      // metres
+
+private:
+    PhysicsManager();
+    ~PhysicsManager();
+
+    struct CollisionCallback {
+        ContactPoint point;
+        InterfacePhysicsOwner* other = nullptr;
+        InterfaceCollisionHandler* handler = nullptr;
+        uint32_t mask = 0;
+        bool pendingBegin = false;
+        bool pendingEnd = false;
+    };
+    struct PendingRemoval {
+        PhysicObject* object;
+        bool deleteObject;
+    };
+
+    btCollisionShape* buildShape(std::string_view name, const BasicShapeAttributes& description);
+    btCollisionShape* emptyShape();
+    void listObject(PhysicObject* object);
+    void unlistObject(PhysicObject* object);
+    void cancelAdditionsOf(const PhysicObject* object);
+    void runRemovals();
+    void deliverEvents(std::vector<CollisionCallback*>& pending, ContactEventKind kind);
+    void forget(PhysicObject* object, bool fromWorld);
+    static void onContact(btPersistentManifold* manifold, ContactEventKind kind);
+
+    std::unique_ptr<PhysicsDebugger> m_debugDrawer;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btBroadphaseInterface> m_broadphase;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::unique_ptr<btGhostPairCallback> m_ghostPairCallback;
+
+    std::vector<PhysicObject*> m_objects;  // not owned
+    std::vector<PhysicObject*> m_pendingAdditions;
+    std::vector<PendingRemoval> m_pendingRemovals;
+    std::vector<PendingRemoval> m_removing;  // the batch being applied
+    std::unordered_map<std::string, std::unique_ptr<btCollisionShape>> m_shapes;
+    // Child shapes of compounds: never shared, since scaling a compound
+    // scales its children in place.
+    std::vector<std::unique_ptr<btCollisionShape>> m_compoundChildren;
+    std::vector<std::unique_ptr<BasicShapeAttributes>> m_descriptions;
+
+    // Node-based: the pointers in the pending lists stay valid.
+    std::unordered_map<InterfacePhysicsOwner*, CollisionCallback> m_callbacks;
+    std::vector<CollisionCallback*> m_pendingBegin;
+    std::vector<CollisionCallback*> m_pendingEnd;
+    std::vector<CollisionCallback*> m_delivering;
+
+    PhysicsSettings m_settings;
+    bool m_enabled = false;
+
+    static PhysicsManager* s_instance;
+};

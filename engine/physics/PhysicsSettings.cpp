@@ -1,0 +1,3 @@
+#include "engine/physics/PhysicsManager.h"
+
+void readPhysicsSettings(PhysicsSettings&) {}
