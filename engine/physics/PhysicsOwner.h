@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/physics/ContactPoint.h"
 #include "platform/math/Math3D.h"
 
 class PhysicObject;
@@ -18,15 +19,6 @@ public:
     virtual void setPhysicObject(PhysicObject* body) = 0;
     // Where rays cast "from this object" start (the object's position).
     virtual Vector3 getPhysicsPosition() const = 0;
-};
-
-// One contact point handed to collision handlers, copied from the first point
-// of the contact manifold (world space).
-struct ContactPoint {
-    Vector3 positionOnA;   // on the registered object's body
-    Vector3 positionOnB;   // on the other body
-    Vector3 normalOnB;     // contact normal, pointing from B towards A
-    float distance = 0.0f; // negative when penetrating, metres
 };
 
 // Receives the contact begin and end events of a registered owner after

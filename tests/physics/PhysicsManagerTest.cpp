@@ -1,4 +1,5 @@
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include "engine/physics/PhysicsGroups.h"
@@ -226,4 +227,179 @@ TEST_F(PhysicsTest, AKinematicCapsuleFallsAndRestsOnABox) {
     step(60);
     EXPECT_NEAR(body->getPosition().x, 3.0f, 0.2f);
     EXPECT_NEAR(body->getPosition().y, restY, 0.1f);
+}
+
+// --- contact events ----------------------------------------------------------
+
+namespace {
+
+constexpr float kBreaking = 0.02f;
+constexpr float kDepth = -0.01f;
+
+// Adds a contact point the way the narrowphase does, so that the library's
+// own contact-started hook fires for a first point.
+void touch(btPersistentManifold& manifold, const Vector3& onB, const Vector3& normalOnB = Vector3(0, 1, 0)) {
+    const btCollisionObject* a = manifold.getBody0();
+    const btCollisionObject* b = manifold.getBody1();
+    btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+    btManifoldResult result(&wrapA, &wrapB);
+    result.setPersistentManifold(&manifold);
+    result.addContactPoint(btVector3(normalOnB.x, normalOnB.y, normalOnB.z), btVector3(onB.x, onB.y, onB.z), kDepth);
+}
+
+}  // namespace
+
+class ContactEventTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        girl = body("girl", 1);
+        wisp = body("wisp", 4);
+        rock = body("rock", 2);
+        manager().registerCollisionCallback(girl, &handler, ~0u);
+        manager().enable();
+    }
+
+    FakeOwner* body(const char* name, int32_t group) {
+        FakeOwner* o = owner(name);
+        manager().createRigidObject(name, o, Vector3(), sphereShape(0.5f), 0.0f, group, -1, true, false);
+        return o;
+    }
+
+    const btCollisionObject* co(FakeOwner* o) { return o->body->getCollisionObject(); }
+
+    RecordingHandler handler;
+    FakeOwner* girl = nullptr;
+    FakeOwner* wisp = nullptr;
+    FakeOwner* rock = nullptr;
+};
+
+TEST_F(ContactEventTest, TwoTouchesInOneStepGiveOneEnterNamingTheLast) {
+    // The library's own hooks fire when a first point enters an empty manifold.
+    btPersistentManifold withWisp(co(girl), co(wisp), 0, kBreaking, kBreaking);
+    btPersistentManifold withRock(co(rock), co(girl), 0, kBreaking, kBreaking);
+    touch(withWisp, Vector3(1, 0, 0));
+    touch(withRock, Vector3(5, 0, 0));
+    manager().update(kStep);
+    ASSERT_EQ(handler.events.size(), 1u);
+    EXPECT_TRUE(handler.events[0].enter);
+    EXPECT_EQ(handler.events[0].other, rock);
+    // The girl is body 1 of the rock's manifold: the point is seen from her side.
+    EXPECT_EQ(handler.events[0].point.positionOnA, Vector3(5, 0, 0));
+    EXPECT_EQ(handler.events[0].point.positionOnB, Vector3(5, kDepth, 0));
+    EXPECT_EQ(handler.events[0].point.normalOnB, Vector3(0, -1, 0));
+    EXPECT_FLOAT_EQ(handler.events[0].point.distance, kDepth);
+    manager().update(kStep);
+    EXPECT_EQ(handler.events.size(), 1u);  // delivered once
+    withWisp.clearManifold();
+    withRock.clearManifold();
+}
+
+TEST_F(ContactEventTest, BeginAndEndInOneStepGiveEnterThenExitForTheSameOther) {
+    btPersistentManifold withWisp(co(girl), co(wisp), 0, kBreaking, kBreaking);
+    touch(withWisp, Vector3(1, 0, 0));
+    withWisp.removeContactPoint(0);
+    manager().update(kStep);
+    ASSERT_EQ(handler.events.size(), 2u);
+    EXPECT_TRUE(handler.events[0].enter);
+    EXPECT_FALSE(handler.events[1].enter);
+    EXPECT_EQ(handler.events[0].other, wisp);
+    EXPECT_EQ(handler.events[1].other, wisp);
+}
+
+TEST_F(ContactEventTest, MaskUserObjectAndRegistrationRules) {
+    RecordingHandler second;
+    // A second registration widens the mask and keeps the first handler.
+    manager().registerCollisionCallback(wisp, &second, 1);
+    manager().registerCollisionCallback(wisp, &handler, 2);
+    btPersistentManifold wispRock(co(wisp), co(rock), 0, kBreaking, kBreaking);
+    touch(wispRock, Vector3());
+    manager().update(kStep);
+    ASSERT_EQ(second.events.size(), 1u);
+    EXPECT_EQ(second.events[0].other, rock);
+    EXPECT_TRUE(handler.events.empty());
+    wispRock.clearManifold();
+    manager().update(kStep);
+    EXPECT_EQ(second.events.size(), 2u);
+
+    // Outside the mask: nothing.
+    RecordingHandler third;
+    manager().registerCollisionCallback(rock, &third, 8);
+    btPersistentManifold rockWisp(co(rock), co(wisp), 0, kBreaking, kBreaking);
+    touch(rockWisp, Vector3());
+    manager().update(kStep);
+    EXPECT_TRUE(third.events.empty());
+
+    // A body handed back for deletion no longer names its owner.
+    EXPECT_TRUE(manager().removeObject(rock->body, true));
+    rock->body = nullptr;
+    second.events.clear();
+    rockWisp.clearManifold();
+    manager().update(kStep);
+    EXPECT_TRUE(second.events.empty());
+}
+
+TEST_F(ContactEventTest, UnregisteringDropsPendingEventsThatNameTheObject) {
+    btPersistentManifold withWisp(co(girl), co(wisp), 0, kBreaking, kBreaking);
+    touch(withWisp, Vector3());
+    manager().unregisterCollisionCallback(wisp);  // the wisp is being destroyed
+    manager().update(kStep);
+    EXPECT_TRUE(handler.events.empty());
+    manager().unregisterCollisionCallback(girl);
+    withWisp.clearManifold();
+    manager().update(kStep);
+    EXPECT_TRUE(handler.events.empty());
+}
+
+// --- rays --------------------------------------------------------------------
+
+class RayTest : public PhysicsTest {
+protected:
+    FakeOwner* wall(const char* name, float z, int32_t group, int32_t mask) {
+        FakeOwner* o = owner(name);
+        manager().createRigidObject(name, o, Vector3(0, 0, z), boxShape(2, 2, 0.1f), 0.0f, group, mask, true, true);
+        return o;
+    }
+    Vector3 point{7, 7, 7};
+    Vector3 normal{7, 7, 7};
+};
+
+TEST_F(RayTest, NearestHitWins) {
+    FakeOwner* near = wall("near", 5, 2, -1);
+    wall("far", 10, 2, -1);
+    EXPECT_EQ(manager().rayCast(Vector3(0, 0, 0), Vector3(0, 0, 20), -1, point, normal), near);
+    EXPECT_NEAR(point.z, 4.9f, 1e-3f);
+    EXPECT_NEAR(normal.z, -1.0f, 1e-3f);
+    // From the far side the other wall is nearest.
+    EXPECT_NE(manager().rayCast(Vector3(0, 0, 20), Vector3(0, 0, 0), -1, point, normal), near);
+    // The mask picks groups.
+    EXPECT_EQ(manager().rayCast(Vector3(0, 0, 0), Vector3(0, 0, 20), 8, point, normal), nullptr);
+}
+
+TEST_F(RayTest, BodiesWithoutThePlayerMaskBitAreInvisible) {
+    wall("no player bit", 5, 2, ~1);
+    EXPECT_EQ(manager().rayCast(Vector3(0, 0, 0), Vector3(0, 0, 20), -1, point, normal), nullptr);
+    EXPECT_EQ(point, Vector3(7, 7, 7));
+}
+
+TEST_F(RayTest, FromAnObjectSkipsItselfAndEtherealBodies) {
+    FakeOwner* girl = owner("girl");
+    manager().createKinematicObject(girl, Vector3(0, 0, 0), Quaternion(), capsuleShape(0.3f, 1.0f), 1, -1, true);
+    wall("wisp", 3, 4, -1);
+    wall("air current", 4, 256, -1);
+    EXPECT_EQ(manager().rayCastFromObject(girl, Vector3(0, 0, 20), point, normal), nullptr);
+    EXPECT_EQ(point, Vector3(7, 7, 7));
+    EXPECT_EQ(normal, Vector3(7, 7, 7));
+    FakeOwner* solid = wall("solid", 6, 2, -1);
+    EXPECT_EQ(manager().rayCastFromObject(girl, Vector3(0, 0, 20), point, normal), solid);
+    EXPECT_NEAR(point.z, 5.9f, 1e-3f);
+    // Nothing the girl collides with: (group | mask) share no bit.
+    wall("foreign", -5, 64, 1 | 64);
+    FakeOwner* lone = owner("lone");
+    manager().createRigidObject("lone", lone, Vector3(0, 0, -1), sphereShape(0.2f), 0.0f, 16, 16, true, true);
+    EXPECT_EQ(manager().rayCastFromObject(lone, Vector3(0, 0, -20), point, normal), nullptr);
+    EXPECT_NE(manager().rayCastFromObject(girl, Vector3(0, 0, -20), point, normal), nullptr);
+    FakeOwner* bodiless = owner("bodiless");
+    EXPECT_EQ(manager().rayCastFromObject(bodiless, Vector3(0, 0, 20), point, normal), nullptr);
 }
