@@ -2,7 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/PhysicsGroups.h"
+#include "engine/xml/CollisionGroup.h"
 #include "engine/physics/PhysicsManager.h"
 
 PhysicObject::PhysicObject(PhysicKind kind, int32_t group, int32_t mask, float mass, bool response)
@@ -42,7 +42,7 @@ void PhysicObject::disableSimulation() {
 }
 
 bool PhysicObject::isEthereal() const {
-    return (m_group & physics_groups::kEthereal) != 0;
+    return (m_group & CollisionGroups::kEthereal) != 0;
 }
 
 bool PhysicObject::collidesWith(const PhysicObject& a, const PhysicObject& b) {

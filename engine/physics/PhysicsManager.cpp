@@ -10,7 +10,7 @@
 #include "engine/physics/KinematicObject.h"
 #include "engine/physics/PhysicObject.h"
 #include "engine/physics/PhysicsDebugger.h"
-#include "engine/physics/PhysicsGroups.h"
+#include "engine/xml/CollisionGroup.h"
 #include "engine/physics/RigidObject.h"
 #include "engine/physics/ShapeAttributes.h"
 #include "platform/core/Log.h"

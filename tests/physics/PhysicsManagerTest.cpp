@@ -2,7 +2,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
-#include "engine/physics/PhysicsGroups.h"
+#include "engine/xml/CollisionGroup.h"
 #include "platform/core/Log.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
