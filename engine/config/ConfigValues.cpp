@@ -105,7 +105,7 @@ std::string ConfigValues::missingKeyMessage(std::string_view section, std::strin
                           + Value::typeName(expected) + " key \"" + std::string(key) + "\"";
     const Value* value = getValue(section, key);
     if (value)
-        message += std::string(" (it holds a ") + value->getTypeName() + ")";
+        message += std::string(" (its type is ") + value->getTypeName() + ")";
     return message;
 }
 
@@ -124,6 +124,8 @@ bool ConfigValues::loadAndCheck(std::string_view path, std::string& error)
     if (!load(path, &error))
         return false;
     error = checkKeys(configKeys());
+    // A file the game can not run with is left as the user wrote it.
+    loadFailed_ = !error.empty();
     return error.empty();
 }
 

@@ -47,7 +47,8 @@ public:
     // The first key of the table that is missing or of another type, as the
     // one-line message; empty when every key is present and typed right.
     std::string checkKeys(std::span<const ConfigKey> keys) const;
-    // load() then checkKeys(configKeys()): what start-up runs.
+    // load() then checkKeys(configKeys()): what start-up runs. On failure
+    // the store refuses to save, as after a failed load.
     bool loadAndCheck(std::string_view path, std::string& error);
 
     // The value stored under (section, key), or none.

@@ -94,15 +94,15 @@ TEST(ConfigValues, MissingKeyAndWrongTypeAreConfigurationErrors)
         const char* message;
     } cases[] = {
         {"wrong type", [&] { EXPECT_EQ(store.getFloat("player", "groundAcceleration"), 0.0f); },
-            "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (it holds a int)"},
+            "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (its type is int)"},
         {"missing key", [&] { EXPECT_FALSE(store.getBool("player", "nothing")); },
             "data/config.xml: section \"player\" has no bool key \"nothing\""},
         {"missing section", [&] { EXPECT_EQ(store.getString("wisp", "x"), ""); },
             "data/config.xml: section \"wisp\" has no string key \"x\""},
         {"vec3", [&] { EXPECT_EQ(store.getVec3("player", "ok"), Vector3()); },
-            "data/config.xml: section \"player\" has no vec3 key \"ok\" (it holds a float)"},
+            "data/config.xml: section \"player\" has no vec3 key \"ok\" (its type is float)"},
         {"int", [&] { EXPECT_EQ(store.getInt("player", "ok"), 0); },
-            "data/config.xml: section \"player\" has no int key \"ok\" (it holds a float)"},
+            "data/config.xml: section \"player\" has no int key \"ok\" (its type is float)"},
     };
     for (const Case& c : cases) {
         ErrorRecorder::messages().clear();
@@ -116,7 +116,7 @@ TEST(ConfigValues, MissingKeyAndWrongTypeAreConfigurationErrors)
 
     const ConfigKey keys[] = {{"player", "ok", Value::kFloat}, {"player", "groundAcceleration", Value::kFloat}};
     EXPECT_EQ(store.checkKeys(keys),
-        "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (it holds a int)");
+        "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (its type is int)");
     EXPECT_EQ(store.checkKeys(std::span(keys, 1)), "");
     // Writes go only to keys that exist.
     EXPECT_FALSE(store.setBool("input", "useGamePad", true));

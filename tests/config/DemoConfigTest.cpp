@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -41,6 +44,34 @@ TEST(DemoConfig, TableAndFileAgreeBothWays)
     EXPECT_LT(store.getFloat("player", "minFloorVelocity"), 0.6f);
     EXPECT_NE(store.getInt("player", "velXDelta"), 0);
     EXPECT_EQ(store.getString("render", "meshLight"), ".\\data\\meshes\\lightSphere.mesh");
+}
+
+TEST(DemoConfig, StartUpWithAMissingKeyStopsAndLeavesTheFileAlone)
+{
+    const std::filesystem::path dir = std::filesystem::path(NIMBRELS_BINARY_DIR) / "tests_config" / "MissingKey";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    std::ifstream in(kDemoConfig, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string demo = text.str();
+    const std::string line = "<att type=\"float\" key=\"groundAcceleration\" value=\"20.0\" />";
+    const size_t at = demo.find(line);
+    ASSERT_NE(at, std::string::npos);
+    demo.erase(at, line.size());
+    const std::filesystem::path file = dir / "data" / "config.xml";
+    std::ofstream(file, std::ios::binary) << demo;
+
+    ConfigValues store;
+    std::string error;
+    EXPECT_FALSE(store.loadAndCheck(file.string(), error));
+    EXPECT_EQ(error, file.string() + ": section \"player\" has no float key \"groundAcceleration\"");
+    EXPECT_FALSE(store.save());
+    std::ifstream after(file, std::ios::binary);
+    std::stringstream afterText;
+    afterText << after.rdbuf();
+    EXPECT_EQ(afterText.str(), demo);
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "config_old.xml"));
 }
 
 } // namespace
