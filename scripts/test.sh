@@ -16,7 +16,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_su
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
+# Fuzz the XML and configuration readers for a fixed time (clang, libFuzzer),
+# before the tests so that the test summary closes the run.
+bash fuzz/run.sh 30 > "$build/fuzz.log" 2>&1 || { tail -50 "$build/fuzz.log"; echo "fuzzing failed" >&2; exit 1; }
+echo "fuzzing: $(grep -c . "$build/fuzz.log") lines of log, no crash"
+
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 
-# Fuzz the XML and configuration readers for a fixed time (clang, libFuzzer).
-bash fuzz/run.sh 30
