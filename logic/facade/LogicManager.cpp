@@ -1,6 +1,8 @@
 #include "logic/facade/LogicManager.h"
 
+#include "engine/input/InputManager.h"
 #include "gameplay/ai/Controller.h"
+#include "gameplay/camera/CameraManager.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "logic/scripting/ScriptingManager.h"
 #include "platform/core/Clock.h"
@@ -169,4 +171,70 @@ void LogicManager::executeTrack(const std::string& owner)
     if (sequencer) {
         sequencer->executeTrack(owner);
     }
+}
+
+namespace {
+
+// A script number as an integer: truncated toward zero, clamped to int.
+int truncated(float number)
+{
+    if (!std::isfinite(number)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(std::trunc(static_cast<double>(number)), -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
+void LogicManager::setPlayerActive(bool on)
+{
+    if (Controller* player = getPlayerController()) {
+        player->setActive(on);
+    }
+}
+
+void LogicManager::executePlayerAnimation(const std::string& animation, bool flag1, bool flag2)
+{
+    if (Controller* player = getPlayerController()) {
+        player->playAnimation(animation, flag1, flag2);
+    }
+}
+
+void LogicManager::handlePlayerEvent(InterfaceWorldObject* object, float kind, bool flag)
+{
+    if (Controller* player = getPlayerController()) {
+        player->handleEvent(object, truncated(kind), flag);
+    }
+}
+
+void LogicManager::executeAnimation(Controller* controller, const std::string& animation, bool flag1, bool flag2)
+{
+    if (controller != nullptr) {
+        controller->playAnimation(animation, flag1, flag2);
+    }
+}
+
+void LogicManager::handleControllerEvent(Controller* controller, float kind, bool flag)
+{
+    if (controller != nullptr) {
+        controller->handleEvent(nullptr, truncated(kind), flag);
+    }
+}
+
+void LogicManager::controlVibrate(float left, float right, float /*ignored*/)
+{
+    InputManager& input = InputManager::getInstance();
+    if (input.isPadActive()) {
+        input.vibrate(truncated(left), truncated(right));
+    }
+}
+
+void LogicManager::setCinematicActive(bool on)
+{
+    CameraManager::getInstance().setCinematicActive(on);
+}
+
+bool LogicManager::isCinematicActive() const
+{
+    return CameraManager::getInstance().isCinematicActive();
 }

@@ -73,6 +73,19 @@ public:
     void clearTrack(const std::string& owner);
     void executeTrack(const std::string& owner);
 
+    // ---- script API: the player, bots, camera flags, menus ----
+    // Numbers that name kinds or ids are truncated toward zero.
+    void setPlayerActive(bool on);
+    void executePlayerAnimation(const std::string& animation, bool flag1, bool flag2);
+    void handlePlayerEvent(InterfaceWorldObject* object, float kind, bool flag);
+    void executeAnimation(Controller* controller, const std::string& animation, bool flag1, bool flag2);
+    void handleControllerEvent(Controller* controller, float kind, bool flag);
+    // Only while the pad is the input device: 1000 ms at the truncated speeds.
+    void controlVibrate(float left, float right, float ignored);
+    void setCinematicActive(bool on);
+    bool isCinematicActive() const; // the camera manager's flag
+    void setEffectsActive(bool on) { plotActive = on; }
+
     // CommandRunner: a delayed command runs exactly like executeScript.
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;
 

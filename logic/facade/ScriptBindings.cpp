@@ -39,6 +39,18 @@ void registerDelayedCommands(ScriptClass<LogicManager>& lm)
         .method<&LogicManager::executeTrack>("executeTrack");
 }
 
+void registerPlayerBotsAndFlags(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::setPlayerActive>("setPlayerActive")
+        .method<&LogicManager::executePlayerAnimation>("executePlayerAnimation")
+        .method<&LogicManager::handlePlayerEvent>("handlePlayerEvent")
+        .method<&LogicManager::executeAnimation>("executeAnimation")
+        .method<&LogicManager::handleControllerEvent>("handleControllerEvent")
+        .method<&LogicManager::controlVibrate>("controlVibrate")
+        .method<&LogicManager::setCinematicActive>("setCinematicActive")
+        .method<&LogicManager::setEffectsActive>("setEffectsActive");
+}
+
 void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)
 {
     object.method<&InterfaceWorldObject::activate>("activate")
@@ -75,6 +87,7 @@ void registerScriptClasses(ScriptBinder& binder)
     auto lm = binder.addClass<LogicManager>("LogicManager", "", ScriptPolicy::NoCopy);
     registerLogicManagerCore(lm);
     registerDelayedCommands(lm);
+    registerPlayerBotsAndFlags(lm);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
     registerWorldObject(object);

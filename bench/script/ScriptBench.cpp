@@ -1,0 +1,92 @@
+// Cost of one bound method call from Lua against a raw lua_CFunction doing
+// the same work, and of one executeScript of a typical trigger call string
+// against calling the same Lua function directly.
+#include "gameplay/objects/InterfaceWorldObject.h"
+#include "logic/facade/LogicManager.h"
+#include "logic/scripting/ScriptingManager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kCallsPerLoop = 2000000;
+constexpr int kScriptRuns = 50000;
+
+// The same work as the bound getCaller: check the receiver, read the caller,
+// push it (nil here).
+int rawGetCaller(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA) {
+        return luaL_error(L, "Invalid object for this method");
+    }
+    InterfaceWorldObject* caller = LogicManager::getInstance().getCaller();
+    if (caller == nullptr) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushlightuserdata(L, caller);
+    return 1;
+}
+
+double secondsOf(ScriptingManager& host, const std::string& code)
+{
+    auto start = std::chrono::steady_clock::now();
+    host.doString(code);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main()
+{
+    ScriptingManager& host = ScriptingManager::getInstance();
+    std::filesystem::path empty = std::filesystem::temp_directory_path() / "bench_script_empty";
+    std::filesystem::create_directories(empty);
+    host.init(empty.string() + "/");
+    LogicManager& lm = LogicManager::getInstance();
+
+    host.doString("-- makes the state");
+    lua_State* L = host.luaState();
+    lua_getglobal(L, "SLB");
+    lua_getfield(L, -1, "LogicManager");
+    lua_pushcfunction(L, &rawGetCaller);
+    lua_setfield(L, -2, "rawGetCaller");
+    lua_settop(L, 0);
+
+    auto loopOf = [](const char* method) {
+        return "local lm = SLB.LogicManager.getInstance()\nfor i = 1, " + std::to_string(kCallsPerLoop) +
+               " do local c = lm:" + method + "() end";
+    };
+    secondsOf(host, loopOf("getCaller")); // warm up
+    double empty_ = secondsOf(host, "for i = 1, " + std::to_string(kCallsPerLoop) + " do local c = i end");
+    double bound = secondsOf(host, loopOf("getCaller")) - empty_;
+    double raw = secondsOf(host, loopOf("rawGetCaller")) - empty_;
+    std::printf("bound lm:getCaller(): %.1f ns per call\n", bound / kCallsPerLoop * 1e9);
+    std::printf("raw lua_CFunction:    %.1f ns per call\n", raw / kCallsPerLoop * 1e9);
+    std::printf("ratio bound/raw:      %.2f (goal: within 2)\n", bound / raw);
+
+    host.doString("hits = 0\nfunction onEnterbench_trigger(father) local c = lm:getCaller(); hits = hits + 1 end\n"
+                  "lm = SLB.LogicManager.getInstance()");
+    const std::string trigger = "onEnterbench_trigger(\"bench_father\")";
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kScriptRuns; ++i) {
+        lm.executeScript(trigger, nullptr);
+    }
+    double script = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kScriptRuns;
+
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kScriptRuns; ++i) {
+        lua_getglobal(L, "onEnterbench_trigger");
+        lua_pushstring(L, "bench_father");
+        lua_pcall(L, 1, 0, 0);
+    }
+    double direct = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kScriptRuns;
+    std::printf("executeScript of a trigger call: %.2f us\n", script * 1e6);
+    std::printf("direct call of the same function: %.2f us\n", direct * 1e6);
+    std::printf("ratio executeScript/direct:       %.1f\n", script / direct);
+    host.release();
+    return 0;
+}
