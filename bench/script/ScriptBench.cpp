@@ -5,6 +5,7 @@
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptingManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,11 +16,18 @@ namespace {
 constexpr int kCallsPerLoop = 2000000;
 constexpr int kScriptRuns = 50000;
 
-// The same work as the bound getCaller: check the receiver, read the caller,
-// push it (nil here).
+constexpr int kRepeats = 7; // best of
+
+// The same work as the bound getCaller, written by hand: check the receiver
+// against the class's metatable (upvalue 1), read the caller, push it.
 int rawGetCaller(lua_State* L)
 {
-    if (lua_type(L, 1) != LUA_TUSERDATA) {
+    bool ok = false;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        ok = lua_rawequal(L, -1, lua_upvalueindex(1));
+        lua_pop(L, 1);
+    }
+    if (!ok || lua_gettop(L) != 1) {
         return luaL_error(L, "Invalid object for this method");
     }
     InterfaceWorldObject* caller = LogicManager::getInstance().getCaller();
@@ -33,9 +41,13 @@ int rawGetCaller(lua_State* L)
 
 double secondsOf(ScriptingManager& host, const std::string& code)
 {
-    auto start = std::chrono::steady_clock::now();
-    host.doString(code);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double best = 1e30;
+    for (int i = 0; i < kRepeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        host.doString(code);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
 }
 
 } // namespace
@@ -52,16 +64,23 @@ int main()
     lua_State* L = host.luaState();
     lua_getglobal(L, "SLB");
     lua_getfield(L, -1, "LogicManager");
-    lua_pushcfunction(L, &rawGetCaller);
-    lua_setfield(L, -2, "rawGetCaller");
+    lua_pushvalue(L, -1);
+    lua_getfield(L, -1, "getInstance");
+    lua_call(L, 0, 1);
+    lua_getmetatable(L, -1);
+    lua_pushcclosure(L, &rawGetCaller, 1);
+    lua_setfield(L, -4, "rawGetCaller");
     lua_settop(L, 0);
 
     auto loopOf = [](const char* method) {
-        return "local lm = SLB.LogicManager.getInstance()\nfor i = 1, " + std::to_string(kCallsPerLoop) +
-               " do local c = lm:" + method + "() end";
+        std::string code = "local lm = SLB.LogicManager.getInstance()\nfor i = 1, ";
+        code.append(std::to_string(kCallsPerLoop)).append(" do local c = lm:").append(method).append("() end");
+        return code;
     };
     secondsOf(host, loopOf("getCaller")); // warm up
-    double empty_ = secondsOf(host, "for i = 1, " + std::to_string(kCallsPerLoop) + " do local c = i end");
+    std::string emptyLoop = "for i = 1, ";
+    emptyLoop.append(std::to_string(kCallsPerLoop)).append(" do local c = i end");
+    double empty_ = secondsOf(host, emptyLoop);
     double bound = secondsOf(host, loopOf("getCaller")) - empty_;
     double raw = secondsOf(host, loopOf("rawGetCaller")) - empty_;
     std::printf("bound lm:getCaller(): %.1f ns per call\n", bound / kCallsPerLoop * 1e9);
