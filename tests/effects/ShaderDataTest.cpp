@@ -11,6 +11,8 @@
 #include "platform/core/MessageSink.h"
 #include "platform/gpu/NullDevice.h"
 #include "platform/gpu/effect/Effect.h"
+#include "platform/gpu/effect/EffectBlob.h"
+#include "platform/gpu/effect/EffectCompiler.h"
 #include "render/device/EffectBuilder.h"
 #include "render/device/InstanceShader.h"
 #include "render/device/Shader.h"
@@ -112,7 +114,47 @@ struct TechniqueRequest {
     ShaderDefineList defines;
 };
 
-TEST_F(ShaderData, EveryDemoTechniqueCompilesAndValidates)
+// The effects and techniques the renderer, the screen effects, the loading
+// screen and the menus ask for by name.
+const TechniqueRequest kRequired[] = {
+    {"depth", "depthGlobalTechnique", {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}}},
+    {"depth", "depthGlobalTechnique", {{"USE_ALPHA", "1"}, {"USE_INSTANCE", "1"}, {"DIFFUSEMAP_0_MAP", "1"}}},
+    {"godRaysGlow", "glowGodRaysTechnique", {{"USE_SKINNING", "1"}}},
+    {"eadge", "eadgeTechnique", {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}}},
+    {"defaultShader", "defaultShader", {{"HAS_NORMALS", "1"}}},
+    {"defaultShader", "defaultShader",
+     {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"},
+      {"NUM_TEX_COORD", "2"}, {"LIGHTMAP_0_MAP", "1"}}},
+    {"defaultShader", "defaultShader",
+     {{"USE_INSTANCE", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},
+    {"AlphaColordef", "AlphaColordefaultShader", {{"USE_ALPHA", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},
+    {"AlphaLightdef", "AlphaLightdefaultShader", {{"USE_ALPHA", "1"}, {"USE_SKINNING", "1"}}},
+    {"AlphaDepthdef", "AlphaDepthdefaultShader", {{"USE_ALPHA", "1"}}},
+    {"AlphaNormalsdef", "AlphaNormalsdefaultShader", {{"USE_ALPHA", "1"}, {"USE_INSTANCE", "1"}}},
+    {"lastPass", "lastPassTechnique", {}},
+    {"lastPass", "loadingtechnique", {}},
+    {"lastPass", "loadingbackGroundTechnique", {}},
+    {"lastPass", "LineTechnique", {}},
+    {"lastPass", "basicTechnique", {}},
+    {"finalMix", "finalMixTech", {}},
+    {"finalMix", "shadowsMixTech", {}},
+    {"accLight", "stencilAccLightTechnique", {}},
+    {"glow", "glowCutoffTech", {}},
+    {"glow", "glowTech", {}},
+    {"glow", "glowFinalPassTech", {}},
+    {"blur", "blurTech", {}},
+    {"postEffects", "colorTechnique", {}},
+    {"postEffects", "texTechnique", {}},
+    {"postEffects", "warningTechnique", {}},
+    {"postEffects", "tutorialTechnique", {}},
+    {"postEffects", "PlainTechnique", {}},
+    {"postEffects", "lensFlareTechnique", {}},
+    {"postEffects", "godRaysTechnique", {}},
+    {"postEffects", "XFAATechnique", {}},
+    {"fog", "fogTechnique", {}},
+};
+
+TEST_F(ShaderData, EveryRequiredTechniqueCompilesAndValidates)
 {
     // The demo data in a writable copy, as the game runs it.
     std::filesystem::copy(std::filesystem::path(NIMBRELS_SOURCE_DIR) / "data" / "shaders", dir / "shaders");
@@ -120,24 +162,12 @@ TEST_F(ShaderData, EveryDemoTechniqueCompilesAndValidates)
     ASSERT_TRUE(reader.parseFile((dir / "shaders" / "shaders.xml").string()));
     runTasks(manager);
 
-    const TechniqueRequest requests[] = {
-        {"lastPass", "lastPassTechnique", {}},
-        {"lastPass", "loadingtechnique", {}},
-        {"lastPass", "loadingbackGroundTechnique", {}},
-        {"lastPass", "LineTechnique", {}},
-        {"lastPass", "basicTechnique", {}},
-        {"defaultShader", "defaultShader", {{"HAS_NORMALS", "1"}}},
-        {"defaultShader", "defaultShader",
-         {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"},
-          {"NUM_TEX_COORD", "2"}, {"LIGHTMAP_0_MAP", "1"}}},
-        {"defaultShader", "defaultShader",
-         {{"USE_INSTANCE", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},
-    };
-    for (const TechniqueRequest& r : requests) {
+    for (const TechniqueRequest& r : kRequired) {
         SCOPED_TRACE(std::string(r.shader) + " " + r.technique);
         Shader* shader = manager.findShader(r.shader);
         ASSERT_NE(shader, nullptr);
         ASSERT_TRUE(shader->isLoaded());
+        ASSERT_TRUE(shader->hasSource());
         InstanceShader* variant = nullptr;
         ASSERT_TRUE(shader->getInstanceShaderWithDefines(nullptr, r.defines, variant, r.technique));
         ASSERT_NE(variant, nullptr);
@@ -147,12 +177,41 @@ TEST_F(ShaderData, EveryDemoTechniqueCompilesAndValidates)
         EXPECT_GE(passes, 1u);
         variant->end();
     }
-    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(messages.messages().empty()) << messages.messages()[0].text;
     // The defaultShader effect lives in "def": the derived names use it.
     EXPECT_EQ(manager.findShader("defaultShader")->getName(), "def");
+    EXPECT_NE(manager.findShader("AlphaColor" + manager.findShader("defaultShader")->getName()), nullptr);
     // A cache file now sits beside each effect that made a variant.
     EXPECT_TRUE(std::filesystem::exists(dir / "shaders" / "lastPass.fx.precompiled"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shaders" / "def.fx.precompiled"));
+}
+
+TEST_F(ShaderData, EveryDemoTechniqueHasItsUseEntry)
+{
+    std::filesystem::copy(std::filesystem::path(NIMBRELS_SOURCE_DIR) / "data" / "shaders", dir / "shaders");
+    XMLImporterShaders reader(manager, &owner);
+    ASSERT_TRUE(reader.parseFile((dir / "shaders" / "shaders.xml").string()));
+    runTasks(manager);
+    for (const std::string& file : platform::listFiles((dir / "shaders").string(), ".fx")) {
+        SCOPED_TRACE(file);
+        std::vector<char> source;
+        ASSERT_TRUE(platform::readWholeFile((dir / "shaders" / file).string(), source));
+        gpu::EffectCompileOutput out = gpu::compileEffect(std::string_view(source.data(), source.size()), {}, file);
+        ASSERT_EQ(out.result, gpu::EffectResult::Ok) << out.errors;
+        gpu::EffectDesc desc;
+        ASSERT_TRUE(gpu::readEffectBlob(out.blob.data(), out.blob.size(), desc));
+        const Shader* owner = nullptr;
+        for (const TechniqueRequest& r : kRequired)
+            if (manager.findShader(r.shader) && manager.findShader(r.shader)->getName() + ".fx" == file)
+                owner = manager.findShader(r.shader);
+        ASSERT_NE(owner, nullptr) << "no effect of shaders.xml reads this file";
+        for (const gpu::TechniqueDesc& t : desc.techniques) {
+            bool listed = false;
+            for (const ShaderUseMap& m : owner->getUseMaps())
+                listed = listed || m.name == techniqueUseName(t.name);
+            EXPECT_TRUE(listed) << t.name;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+// Distance fog over the finished frame: the scene fades towards the sky
+// cube seen along each pixel's view ray, by the depth of the geometry buffer.
+
+float4x4 viewProjection;
+float view_d = 200.0;          // distance at which the fog is complete, world units
+float aspect_ratio = 1.7778;
+float zFar = 1000.0;
+float3 front = { 0, 0, 1 };
+float3 up = { 0, 1, 0 };
+float3 left = { -1, 0, 0 };
+float delta = 1.0;
+texture2D diffuseTexture { filter = point; mipFilter = none; address = clamp; }
+texture2D depthTexture { filter = point; mipFilter = none; address = clamp; }
+textureCube cubeTexture { filter = linear; address = clamp; }
+
+vertex vsScreen {
+    in vec3 inPosition : POSITION;
+    in vec2 inUV : TEXCOORD0;
+    out vec2 vUV;
+    void main() { vUV = inUV; gl_Position = viewProjection * vec4(inPosition, 1.0); }
+}
+
+fragment psFog {
+    in vec2 vUV;
+    out vec4 outColor : COLOR0;
+    void main()
+    {
+        vec3 scene = texture(diffuseTexture, vUV).rgb;
+        float depth = texture(depthTexture, vUV).r * zFar;   // the buffer stores -view z / far
+        vec2 ndc = vUV * 2.0 - 1.0;
+        vec3 ray = normalize(front - left * ndc.x * aspect_ratio - up * ndc.y);
+        vec3 sky = texture(cubeTexture, ray).rgb;
+        float amount = depth <= 0.0 ? 0.0 : clamp(depth / max(view_d, 1e-3), 0.0, 1.0);
+        outColor = vec4(mix(scene, sky, amount * clamp(delta, 0.0, 1.0)), 1.0);
+    }
+}
+
+technique fogTechnique {
+    pass p0 { vertex = vsScreen; fragment = psFog; cull = none; depthTest = false; depthWrite = false; }
+}
