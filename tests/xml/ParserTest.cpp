@@ -55,6 +55,33 @@ TEST(XMLImporter, DispatchesByNameAndSkipsUnknownElementsButNotTheirChildren)
     EXPECT_FALSE(r.hasElement("unknown"));
 }
 
+TEST(XMLImporter, AttributeMapsOfAnySizeFindEveryNameAndIterateByName)
+{
+    for (int count : {1, 3, 16, 17, 40}) {
+        std::string element = "<e";
+        for (int i = count - 1; i >= 0; --i) // reverse order in the document
+            element += " k" + std::to_string(100 + i) + "='" + std::to_string(i) + "'";
+        element += "/>";
+        bool checked = false;
+        XMLImporter r;
+        r.registerElement("e", [&](std::string_view, const XMLAttributes& a) {
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(getAttributeInt(a, "k" + std::to_string(100 + i), -1), i) << count;
+            EXPECT_FALSE(a.has("k99"));
+            std::string previous;
+            for (const auto& entry : a) {
+                EXPECT_LT(previous, std::string(entry.name)) << count;
+                previous = entry.name;
+            }
+            const XMLAttributes kept = a;
+            EXPECT_EQ(kept.size(), static_cast<size_t>(count));
+            checked = true;
+        });
+        ASSERT_TRUE(r.parseBuffer(element));
+        EXPECT_TRUE(checked);
+    }
+}
+
 TEST(XMLImporter, RegisteringAgainReplacesBothHandlers)
 {
     RecordingImporter r;
