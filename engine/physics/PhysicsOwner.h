@@ -19,6 +19,19 @@ public:
     virtual void setPhysicObject(PhysicObject* body) = 0;
     // Where rays cast "from this object" start (the object's position).
     virtual Vector3 getPhysicsPosition() const = 0;
+    // The offset from the body's centre to the visible pivot, set when a
+    // walker's body is built from its mesh (world objects keep it as their
+    // centre offset).
+    virtual void setPhysicsCenterOffset(const Vector3& /*offset*/) {}
+};
+
+// Keeps bodies that belong to a place rather than to one object (a map
+// section keeps the slippery bodies of its objects, switches them with its
+// physics and hands them back with deletion when it goes). Main thread only.
+class InterfacePhysicsBodyKeeper {
+public:
+    virtual ~InterfacePhysicsBodyKeeper() = default;
+    virtual void keepPhysicBody(PhysicObject* body) = 0;
 };
 
 // Receives the contact begin and end events of a registered owner after

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/loading/Event.h"
+#include "engine/physics/ShapeAttributes.h"
+#include "engine/xml/XMLAttributes.h"
+#include "platform/math/Math3D.h"
+
+class InterfacePhysicsBodyKeeper;
+class InterfacePhysicsOwner;
+class Mesh;
+class PhysicObject;
+
+// One level object's collision data on its way from the level reader to the
+// loader thread (buildShapes: descriptions and triangle meshes) and back to
+// the main thread (createObjects: the bodies). Carries data only: execute
+// does nothing. Made by the level reader, owned by its TaskLoadPhysicsMesh.
+class MeshLoadPhysicsEvent : public Event {
+public:
+    // One "collision" element and the mesh its triangles come from (may be
+    // null; the mesh must be loaded before buildShapes runs).
+    struct Set {
+        XMLAttributes attributes;
+        Mesh* mesh = nullptr;
+    };
+
+    MeshLoadPhysicsEvent();
+    ~MeshLoadPhysicsEvent() override;
+
+    void execute() override {}
+
+    // Loader thread: the object's description (none, one set's own, or a
+    // compound with the object's scale) and one description per slippery
+    // set, triangle meshes included.
+    void buildShapes();
+    // Main thread: the slippery bodies (owned by `defaultOwner`, kept by the
+    // section) and the object's own body, kinematic or rigid.
+    void createObjects();
+
+    static constexpr int32_t kSlipperyGroup = 1024;  // "slippery"
+    static constexpr int32_t kSlipperyMask = 1;      // "player"
+    static constexpr float kSlipperyFriction = 0.0f;
+
+    InterfacePhysicsOwner* owner = nullptr;         // the object whose body is made
+    InterfacePhysicsOwner* defaultOwner = nullptr;  // owner of the slippery bodies
+    std::unique_ptr<BasicShapeAttributes> description;
+    std::vector<std::unique_ptr<BasicShapeAttributes>> slipperyDescriptions;  // one per slippery set
+    Mesh* mesh = nullptr;                             // the object's mesh, may be null
+    InterfacePhysicsBodyKeeper* section = nullptr;    // keeps the slippery bodies
+    float mass = 0.0f;
+    int32_t group = 0;
+    int32_t mask = 0;
+    float friction = 0.0f;
+    Vector3 position;
+    Vector3 scale{1.0f, 1.0f, 1.0f};
+    Quaternion rotation;
+    std::vector<Set> collisionSets;
+    std::vector<Set> slipperySets;
+    bool response = false;
+    bool kinematic = false;
+    bool addNow = false;
+
+    // What createObjects made (not owned: the owners own them).
+    PhysicObject* body = nullptr;
+    std::vector<PhysicObject*> slipperyBodies;
+};
