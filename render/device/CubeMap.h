@@ -1,8 +1,13 @@
 #pragma once
-// A cube texture read from a DDS file. Cached by `LoadManager` in the texture
-// cache, under its path without extension; main thread.
+// CubeMap: a cube texture read from a six-face DDS file (the "cubeMap"
+// material type, the fog's sky). Cached by `LoadManager` in the texture
+// cache, under its path without extension. Same life as Texture. Main
+// thread, except for the load task's hand-over of the bytes.
 
-#include "render/device/InterfaceTexture.h"
+#include "render/device/FileTexture.h"
 
-class CubeMap : public InterfaceTexture {
+class CubeMap : public FileTexture {
+protected:
+    gpu::TextureHandle createFromBytes(ContextRender& context, std::span<const uint8_t> bytes,
+                                       std::string_view path) override;
 };

@@ -1,13 +1,22 @@
 #pragma once
-// Base of the file-backed textures (`Texture`, `CubeMap`). The load task hands
-// it the file bytes on the loader thread and marks it loaded on the main
-// thread, also after a failed read (then it has no bytes and the upload makes
-// no device texture). Owned by `LoadManager`; main thread except for the
-// task's hand-over of the bytes.
+// InterfaceTexture: what every texture the renderer binds looks like.
+// The file-backed textures (`Texture`, `CubeMap`) get their bytes from the
+// load task on the loader thread and are marked loaded on the main thread,
+// also after a failed read (then they have no bytes and the upload makes no
+// device texture); upload() turns them into device textures on the main
+// thread and frees the bytes. Render targets are made ready.
+// Owned by `LoadManager` (file textures) or their creators (targets); main
+// thread except for the task's hand-over of the bytes.
 
 #include "engine/loading/FileBuffer.h"
+#include "platform/gpu/GpuTypes.h"
 
 #include <memory>
+
+class ContextRender;
+namespace gpu {
+class Device;
+}
 
 class InterfaceTexture {
 public:
@@ -15,6 +24,12 @@ public:
     virtual ~InterfaceTexture() = default;
     InterfaceTexture(const InterfaceTexture&) = delete;
     InterfaceTexture& operator=(const InterfaceTexture&) = delete;
+
+    // Creates the device object; true once that is done (also when the bytes
+    // did not decode), false while they have not arrived.
+    virtual bool upload(ContextRender* context) = 0;
+    // The device texture to bind; null when there is none.
+    virtual gpu::TextureHandle getTexture() const = 0;
 
     bool isLoaded() const { return loaded; }
     bool isUploaded() const { return uploaded; }

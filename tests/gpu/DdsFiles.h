@@ -78,3 +78,22 @@ inline std::vector<uint8_t> makeTga(uint16_t width, uint16_t height, const std::
 }
 
 } // namespace ddsfiles
+
+#include "engine/loading/FileBuffer.h"
+#include "platform/core/FileSystem.h"
+
+#include <memory>
+#include <string>
+
+namespace ddsfiles {
+
+// A FileBuffer holding `bytes`, read back from a file of that name in the build folder.
+inline std::unique_ptr<FileBuffer> fileBufferWith(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = std::string(NIMBRELS_BINARY_DIR) + "/gpu_test_" + name;
+    platform::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    auto buffer = std::make_unique<FileBuffer>(path, true);
+    buffer->load();
+    return buffer;
+}
+
+} // namespace ddsfiles
