@@ -14,6 +14,7 @@
 
 class Entity;
 class InterfaceWorldObject;
+class WorldObject;
 
 // A message posted to a controller; subclasses carry their own payload.
 struct ControllerMessage {

@@ -30,10 +30,10 @@ public:
     virtual InterfaceWorldObject* getFather() { return nullptr; }
     virtual InterfaceWorldObject* getTarget() { return nullptr; }
     // The world position; (0, 0, 0) for things without one.
-    virtual Vector3 getPosition() { return Vector3(); }
+    virtual Vector3 getPosition() const { return Vector3(); }
     virtual void setPosition(const Vector3& /*p*/) {}
     // The rotation; the identity for things without one.
-    virtual Quaternion getRotation() { return Quaternion(); }
+    virtual Quaternion getRotation() const { return Quaternion(); }
     virtual void setRotation(const Quaternion& /*q*/) {}
     virtual void move(const Vector3& /*delta*/) {}
     virtual void activate() {}

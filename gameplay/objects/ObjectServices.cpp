@@ -1,0 +1,16 @@
+#include "gameplay/objects/ObjectServices.h"
+
+#include "engine/physics/PhysicsManager.h"
+#include "gameplay/ai/Controller.h"
+#include "gameplay/objects/InterfaceWorldObject.h"
+#include "logic/facade/LogicManager.h"
+#include "particles/ParticleManager.h"
+
+void keepObjectServicesAlive()
+{
+    LogicManager::getInstance();
+    PhysicsManager::getInstance();
+    ParticleManager::getInstance();
+    ScriptHandled<InterfaceWorldObject>::table();
+    ScriptHandled<Controller>::table();
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The base of every game object: one transform (Entity) joined with an
+// optional physics body, render record, skeletal instance, 3D sound and the
+// particle emitters of its base, stepped together once per game step.
+// Registers with LogicManager (kind 1) for its life. Owned by its section,
+// by PrototypeManager, by AIManager or by the object that made it; scripts
+// hold it through checked handles. Main thread only.
+
+#include "engine/physics/PhysicsOwner.h"
+#include "gameplay/objects/Entity.h"
+#include "gameplay/objects/InterfaceWorldObject.h"
+#include "engine/util/MathHelpers.h"
+
+#include <memory>
+#include <string>
+
+class ChannelInterface;
+class InstanceSkeletalAnimation;
+class PhysicObject;
+class RenderObject;
+
+class WorldObject : public InterfaceWorldObject, public InterfacePhysicsOwner {
+public:
+    static constexpr int kEntityKind = 1;        // LogicManager registry kind
+    static constexpr int kNoNumber = -100;       // number of an object no level file numbered
+    static constexpr const char* kNoName = "ERROR";
+    static constexpr const char* kSoundFolder = ".\\data\\sounds\\";
+    static constexpr const char* kCloneCycle = "idle"; // what a clone's skeleton plays
+
+    WorldObject();                                // type "INVALID"
+    explicit WorldObject(const std::string& type);
+    ~WorldObject() override;
+
+    // ---- InterfaceWorldObject ----
+    const char* getWorldObjectType() const override { return "WorldObject"; }
+    int getEntityType() override { return 1; }
+    // The body's position while physics is on (without the centre offset);
+    // otherwise the entity's (with it).
+    Vector3 getPosition() const override;
+    void setPosition(const Vector3& p) override;
+    Quaternion getRotation() const override { return entity->rotation; }
+    void setRotation(const Quaternion& q) override;
+    void move(const Vector3& delta) override;
+    void init() override;
+
+    // ---- own slots ----
+    virtual void update(float dt);        // dt in seconds
+    virtual WorldObject* clone();         // a new object owned by the caller
+    virtual const Box* getBoundingBox();  // the render record's mesh box, or null
+    virtual void reset() {}
+    virtual void setSoundName(const std::string& s) { soundName = s; }
+    virtual void setPhysicsEnable(bool on);
+
+    // ---- transform helpers ----
+    void setCenterOffset(const Vector3& o);
+    const Vector3& getCenterOffset() const { return centerOffset; }
+    void setMatrix(const Matrix& m);
+    void rotate(float yaw, float pitch, float roll); // radians
+    void setRotationOffset(const Quaternion& q) { rotationOffset = q; }
+    const Quaternion& getRotationOffset() const { return rotationOffset; }
+    void addMoveDelta(const Vector3& d) { moveDelta += d; }
+    const Vector3& getMoveDelta() const { return moveDelta; }
+
+    // ---- parts ----
+    // Takes the record; the previous one leaves the renderer and is deleted.
+    void setRenderInstance(std::unique_ptr<RenderObject> record);
+    RenderObject* getRenderInstance() const { return renderObject.get(); }
+    // Takes the instance; it also becomes the render record's skinning.
+    void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> instance);
+    InstanceSkeletalAnimation* getAnimationInstance() const { return animation.get(); }
+    // ---- InterfacePhysicsOwner ----
+    // Takes the body (released through PhysicsManager::removeObject) and
+    // names this object as its user object. The physics manager calls it
+    // when it builds the object's body.
+    void setPhysicObject(PhysicObject* b) override;
+    PhysicObject* getPhysicObject() const override { return body; }
+    Vector3 getPhysicsPosition() const override { return getPosition(); }
+
+    Entity* getEntity() const { return entity.get(); }
+    // The render record's shown flag; false without a record.
+    void setVisible(bool on);
+    bool isVisible() const;
+
+    // ---- plain fields ----
+    const std::string& getName() const { return name; }
+    void setName(const std::string& n) { name = n; }
+    const std::string& getType() const { return type; }
+    const std::string& getSoundName() const { return soundName; }
+    ChannelInterface* getSound() const { return sound; }
+    bool isPhysicsEnabled() const { return physicsEnabled; }
+    bool isStatic() const { return staticObject; }
+    void setStatic(bool s) { staticObject = s; }
+    bool isDestroyed() const { return destroyed; }
+
+    int number = kNoNumber;
+    std::string type;
+    std::string soundName = kNoName;
+    bool staticObject = true; // static objects are not updated each step
+    bool listed = false;      // set by the section that lists it
+    bool physicsEnabled = true;
+    std::string name;
+
+protected:
+    // Clone steps shared with subclasses that clone themselves: position,
+    // rotation, centre offset, a copy of the render record, a copy of the
+    // body added to the physics world at once, and a fresh skeletal instance
+    // playing the clone cycle.
+    void cloneInto(WorldObject& copy) const;
+    // The release steps of the destructor; they run at most once.
+    void releaseParts();
+
+    std::unique_ptr<Entity> entity;
+    PhysicObject* body = nullptr; // owned; released through PhysicsManager
+    std::unique_ptr<RenderObject> renderObject;
+    std::unique_ptr<InstanceSkeletalAnimation> animation;
+    Vector3 centerOffset;   // visible pivot minus body centre
+    Vector3 moveDelta;      // gathered during one step, applied by update
+    ChannelInterface* sound = nullptr; // owned by SoundManager
+    bool destroyed = false; // only guards the release steps against re-entry
+    Quaternion rotationOffset; // applied to the body's orientation only
+
+private:
+    // False for the default object, whose body link only names the last
+    // slippery body made (the sections own those).
+    bool ownsBody = true;
+    friend WorldObject* getDefaultWorldObject();
+};
+
+// The object that names itself owner of the slippery bodies built from
+// level collision sets. Created on first use; the world deletes it when it
+// goes, and it is deleted at exit when it still exists.
+WorldObject* getDefaultWorldObject();
+void deleteDefaultWorldObject();

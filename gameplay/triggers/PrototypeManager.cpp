@@ -1,0 +1,41 @@
+#include "gameplay/triggers/PrototypeManager.h"
+
+#include "gameplay/objects/WorldObject.h"
+#include "gameplay/objects/ObjectServices.h"
+
+PrototypeManager* PrototypeManager::getInstance()
+{
+    static PrototypeManager instance;
+    return &instance;
+}
+
+PrototypeManager::PrototypeManager()
+{
+    // What the stored objects' destructors call must outlive this registry.
+    keepObjectServicesAlive();
+}
+
+PrototypeManager::~PrototypeManager() { clear(); }
+
+std::unique_ptr<WorldObject> PrototypeManager::addPrototype(const std::string& name,
+                                                            std::unique_ptr<WorldObject> object)
+{
+    if (!object || prototypes.count(name))
+        return object;
+    prototypes.emplace(name, std::move(object));
+    return nullptr;
+}
+
+WorldObject* PrototypeManager::clonePrototype(const std::string& name)
+{
+    auto it = prototypes.find(name);
+    return it == prototypes.end() ? nullptr : it->second->clone();
+}
+
+WorldObject* PrototypeManager::getPrototype(const std::string& name) const
+{
+    auto it = prototypes.find(name);
+    return it == prototypes.end() ? nullptr : it->second.get();
+}
+
+void PrototypeManager::clear() { prototypes.clear(); }
