@@ -33,7 +33,7 @@ WorldObject::WorldObject() : WorldObject(kDefaultType) {}
 
 WorldObject::WorldObject(const std::string& type_) : type(type_), entity(std::make_unique<Entity>())
 {
-    id = LogicManager::getInstance()->addEntity(kEntityKind, this);
+    id = LogicManager::getInstance().addEntity(kEntityKind, this);
 }
 
 WorldObject::~WorldObject() { releaseParts(); }
@@ -42,7 +42,7 @@ void WorldObject::releaseParts()
 {
     if (destroyed)
         return;
-    LogicManager::getInstance()->removeEntity(id, kEntityKind);
+    LogicManager::getInstance().removeEntity(id, kEntityKind); // also drops its delayed commands
     if (renderObject) {
         if (RenderRecordSink* sink = RenderRecordSink::get())
             sink->removeRenderObject(renderObject.get());
@@ -178,7 +178,7 @@ void WorldObject::init()
 {
     if (soundName != kNoName && isEnable()) {
         soundName = kSoundFolder + soundName;
-        sound = SoundManager::getInstance()->playSound3D(soundName, getPosition(), kNoVelocity);
+        sound = SoundManager::getInstance().playSound3D(soundName, getPosition(), kNoVelocity);
     }
     if (animation) {
         animation->setRootRotation(toAnimationRotation(entity->rotation));
@@ -201,8 +201,8 @@ void WorldObject::update(float dt)
         }
     }
     move(moveDelta);
-    if (sound)
-        SoundManager::getInstance()->setSoundPosition(soundName, sound, getPosition(), kNoVelocity);
+    if (!sound.isNone())
+        SoundManager::getInstance().setSoundPosition(soundName, sound, getPosition(), kNoVelocity);
     moveDelta = Vector3();
 }
 

@@ -7,21 +7,22 @@
 // hold it through checked handles. Main thread only.
 
 #include "engine/physics/PhysicsOwner.h"
+#include "engine/sound/ChannelHandle.h"
 #include "gameplay/objects/Entity.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
+#include "logic/facade/LogicManager.h"
 #include "engine/util/MathHelpers.h"
 
 #include <memory>
 #include <string>
 
-class ChannelInterface;
 class InstanceSkeletalAnimation;
 class PhysicObject;
 class RenderObject;
 
 class WorldObject : public InterfaceWorldObject, public InterfacePhysicsOwner {
 public:
-    static constexpr int kEntityKind = 1;        // LogicManager registry kind
+    static constexpr int kEntityKind = LogicManager::kKindWorldObject;
     static constexpr int kNoNumber = -100;       // number of an object no level file numbered
     static constexpr const char* kNoName = "ERROR";
     static constexpr const char* kSoundFolder = ".\\data\\sounds\\";
@@ -86,7 +87,7 @@ public:
     void setName(const std::string& n) { name = n; }
     const std::string& getType() const { return type; }
     const std::string& getSoundName() const { return soundName; }
-    ChannelInterface* getSound() const { return sound; }
+    ChannelHandle getSound() const { return sound; }
     bool isPhysicsEnabled() const { return physicsEnabled; }
     bool isStatic() const { return staticObject; }
     void setStatic(bool s) { staticObject = s; }
@@ -115,7 +116,7 @@ protected:
     std::unique_ptr<InstanceSkeletalAnimation> animation;
     Vector3 centerOffset;   // visible pivot minus body centre
     Vector3 moveDelta;      // gathered during one step, applied by update
-    ChannelInterface* sound = nullptr; // owned by SoundManager
+    ChannelHandle sound; // the 3D sound; SoundManager owns the channel
     bool destroyed = false; // only guards the release steps against re-entry
     Quaternion rotationOffset; // applied to the body's orientation only
 

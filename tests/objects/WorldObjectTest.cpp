@@ -98,12 +98,7 @@ Quaternion bodyRotation(const PhysicObject& body)
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
-bool registered(int id)
-{
-    auto& kinds = LogicManager::getInstance()->entities;
-    auto it = kinds.find(WorldObject::kEntityKind);
-    return it != kinds.end() && it->second.count(id) != 0;
-}
+bool registered(int id) { return LogicManager::getInstance().getEntity(id, WorldObject::kEntityKind) != nullptr; }
 
 TEST_F(ObjectTest, TransformTable)
 {
@@ -287,10 +282,17 @@ TEST_F(ObjectTest, ReleaseStepsRunOnceAndInOrder)
     o->newParticleEmitter("smoke", 1, false);
     const int id = o->getId();
     ASSERT_TRUE(registered(id));
+    LogicManager& logic = LogicManager::getInstance();
+    logic.delayCommand("objectsTest", "print('never')", 1000.0f, o.get());
+    logic.delayCommand("objectsTest", "print('stays')", 1000.0f, nullptr);
 
     o->releaseNow();
     EXPECT_TRUE(o->isDestroyed());
     EXPECT_FALSE(registered(id));
+    ASSERT_NE(logic.getSequencer(), nullptr);
+    EXPECT_EQ(logic.getSequencer()->track("objectsTest")->commands.size(), 1u) << "its own command is dropped";
+    EXPECT_TRUE(logic.getSequencer()->track("objectsTest")->commands[0].caller.isNull());
+    logic.clearTrack("objectsTest");
     EXPECT_EQ(sink.removed, std::vector<RenderObject*>{record}) << "the renderer lets go before the delete";
     EXPECT_EQ(emitterLog.destroyed, 2) << "each emitter removed once";
     EXPECT_EQ(body->getUserObject(), nullptr) << "contacts can no longer name the object";
