@@ -170,7 +170,10 @@ void WorldObject::setPhysicsEnable(bool on)
     physicsEnabled = on;
 }
 
-const Box* WorldObject::getBoundingBox() { return renderObject ? renderObject->getMeshBounds() : nullptr; }
+const Box* WorldObject::getBoundingBox()
+{
+    return renderObject && renderObject->getMeshBox(boundingBox) ? &boundingBox : nullptr;
+}
 
 // ---- life --------------------------------------------------------------------
 

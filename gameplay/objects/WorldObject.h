@@ -119,6 +119,7 @@ protected:
     ChannelHandle sound; // the 3D sound; SoundManager owns the channel
     bool destroyed = false; // only guards the release steps against re-entry
     Quaternion rotationOffset; // applied to the body's orientation only
+    Box boundingBox;           // what getBoundingBox last read from the mesh
 
 private:
     // False for the default object, whose body link only names the last

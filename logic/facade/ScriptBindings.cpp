@@ -1,5 +1,6 @@
 #include "logic/scripting/ScriptingManager.h"
 
+#include "gameplay/ai/BotScriptMethods.h"
 #include "gameplay/ai/Controller.h"
 #include "engine/config/Value.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
@@ -88,6 +89,7 @@ void registerScriptClasses(ScriptBinder& binder)
     registerLogicManagerCore(lm);
     registerDelayedCommands(lm);
     registerPlayerBotsAndFlags(lm);
+    registerBotScriptMethods(binder);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
     registerWorldObject(object);

@@ -41,8 +41,8 @@ public:
     void setAlpha(float a) { alpha = a; }
     void setLodType(int t) { lodType = t; }
 
-    // The main mesh's box in its own coordinates, or null without a mesh.
-    const Box* getMeshBounds() const;
+    // Copies the main mesh's box (its own coordinates); false without a mesh.
+    bool getMeshBox(Box& out) const;
 
     float alpha = -1;                          // -1: transparency comes from the materials
     Mesh* mesh = nullptr;                      // not owned

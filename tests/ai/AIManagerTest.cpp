@@ -1,3 +1,5 @@
+#include "BotFakes.h"
+
 #include "gameplay/ai/AIManager.h"
 #include "gameplay/ai/BotWorld.h"
 #include "gameplay/ai/Controller.h"
@@ -12,50 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Everything the bots do, in order, as "what name".
-std::vector<std::string>* journal = nullptr;
-
-class FakeBot : public Controller {
-public:
-    explicit FakeBot(std::string kind_) : kind(std::move(kind_)) {}
-    ~FakeBot() override { note("delete"); }
-    Controller* clone() const override { return new FakeBot(kind); }
-    void init() override { note("init"); }
-    void update(float) override { note("update"); }
-
-    void note(const char* what)
-    {
-        if (journal)
-            journal->push_back(std::string(what) + " " + (worldObject ? worldObject->name : kind));
-    }
-    std::string kind;
-};
-
-// The sections' island lists, owning what they take.
-class FakeWorld : public BotWorld {
-public:
-    WorldObject* getPlayerObject() override { return &player; }
-    bool addIslandObject(const std::string& name, WorldObject* object, int group) override
-    {
-        keys.push_back(name + "/" + std::to_string(group));
-        island.emplace_back(object);
-        return true;
-    }
-    bool removeIslandObject(WorldObject* object) override
-    {
-        auto it = std::find_if(island.begin(), island.end(), [object](auto& o) { return o.get() == object; });
-        if (it == island.end())
-            return false;
-        island.erase(it);
-        ++removed;
-        return true;
-    }
-    WorldObject player{"player"};
-    std::vector<std::unique_ptr<WorldObject>> island;
-    std::vector<std::string> keys;
-    int removed = 0;
-};
 
 class AIManagerTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "gameplay/triggers/PrototypeManager.h"
 #include "logic/facade/LogicManager.h"
 #include "particles/ParticleManager.h"
+#include "render/device/Mesh.h"
 #include "render/frame/RenderObject.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
 
@@ -305,6 +306,32 @@ TEST_F(ObjectTest, ReleaseStepsRunOnceAndInOrder)
 
     flushPhysics();
     EXPECT_EQ(bodyLog.destroyed, 1);
+}
+
+struct BoxMesh : Mesh {
+    BoxMesh()
+    {
+        const float lo[3] = {-1, 0, -2}, hi[3] = {1, 3, 2};
+        for (int i = 0; i < 3; ++i) {
+            header.boxMin[i] = lo[i];
+            header.boxMax[i] = hi[i];
+        }
+    }
+};
+
+TEST_F(ObjectTest, BoundingBoxIsTheMeshBox)
+{
+    WorldObject o;
+    EXPECT_EQ(o.getBoundingBox(), nullptr) << "no record";
+    o.setRenderInstance(std::make_unique<RenderObject>());
+    EXPECT_EQ(o.getBoundingBox(), nullptr) << "no mesh";
+    BoxMesh mesh;
+    o.getRenderInstance()->setMesh(&mesh);
+    o.setPosition({10, 10, 10}); // the box stays in the mesh's own coordinates
+    const Box* box = o.getBoundingBox();
+    ASSERT_NE(box, nullptr);
+    expectVec(box->min, {-1, 0, -2}, "min");
+    expectVec(box->max, {1, 3, 2}, "max");
 }
 
 TEST_F(ObjectTest, IdsAreNeverReused)
