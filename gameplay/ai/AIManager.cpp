@@ -66,8 +66,12 @@ WorldObject* AIManager::spawnBot(const std::string& prototypeName, const std::st
     controller->group = group;
     controller->worldObject = object.get();
     controller->entity = object->getEntity();
-    if (!skipInit)
+    if (!skipInit) {
+        // A late spawn misses the world's set-up of its objects after
+        // loading: the object is set up here, before its controller.
+        object->init();
         controller->init();
+    }
     controller->setTargetEntity(player ? player->getEntity() : nullptr);
     controller->botId = static_cast<int>(bots.size());
     object->controller = controller.get();

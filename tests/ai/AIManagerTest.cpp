@@ -165,6 +165,19 @@ TEST_F(AIManagerTest, GroupsActiveAndVisible)
     EXPECT_EQ(names(), std::vector<std::string>{"golemA"});
 }
 
+TEST_F(AIManagerTest, LateSpawnsSetUpTheirObjectBeforeTheController)
+{
+    JournalObject prototype;
+    ai->addBotPrototype("journal", &prototype, std::make_unique<FakeBot>("walker"));
+    ai->spawnPendingBots(true); // the loading spawn: nothing is set up
+    ai->addBotSpawn("late", makeMarker({0, 0, 5}), "journal");
+    log.clear();
+    ai->update(0.016f);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "object init");
+    EXPECT_EQ(log[1].rfind("init", 0), 0u);
+}
+
 TEST_F(AIManagerTest, DuplicatePrototypeKeepsTheFirst)
 {
     auto other = std::make_unique<WorldObject>("other");

@@ -55,3 +55,21 @@ public:
     int removed = 0;
 };
 
+
+// A world object that journals its set-up; its clones are of its kind.
+class JournalObject : public WorldObject {
+public:
+    JournalObject() : WorldObject("journal") {}
+    void init() override
+    {
+        WorldObject::init();
+        if (journal)
+            journal->push_back("object init");
+    }
+    WorldObject* clone() override
+    {
+        auto* copy = new JournalObject();
+        cloneInto(*copy);
+        return copy;
+    }
+};

@@ -212,6 +212,38 @@ TEST_F(ObjectTest, RootMotionDrivesTheObject)
     EXPECT_NEAR(root.w, -expected.w, kEps) << "the instance holds w negated";
 }
 
+TEST_F(ObjectTest, InitPrefixesTheSoundAndPosesTheSkeleton)
+{
+    struct Case {
+        const char* name;
+        const char* sound;
+        bool enabled;
+        const char* expected;
+    } cases[] = {
+        {"no sound", "ERROR", true, "ERROR"},
+        {"a sound", "viento.wav", true, ".\\data\\sounds\\viento.wav"},
+        {"disabled keeps the bare name", "viento.wav", false, "viento.wav"},
+    };
+    for (const Case& c : cases) {
+        WorldObject o;
+        o.setSoundName(c.sound);
+        o.setEnable(c.enabled);
+        o.init();
+        EXPECT_EQ(o.getSoundName(), c.expected) << c.name;
+        EXPECT_TRUE(o.getSound().isNone()) << c.name << ": the sound list has no such sound";
+    }
+
+    WorldObject animated;
+    auto instance = std::make_unique<RootMotionInstance>();
+    RootMotionInstance* anim = instance.get();
+    animated.setAnimationInstance(std::move(instance));
+    animated.setPosition({1, 2, 3});
+    animated.init();
+    EXPECT_EQ(anim->updates, 1);
+    EXPECT_EQ(anim->lastDt, 0.0f) << "posed at time 0";
+    expectVec(anim->getRootPosition(), {1, 2, 3}, "root at the entity");
+}
+
 TEST_F(ObjectTest, ClonePlacesCopiesAndRegisters)
 {
     RecordingSink sink;
