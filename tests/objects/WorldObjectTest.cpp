@@ -1,6 +1,7 @@
 #include "TrackedBody.h"
 #include "FakeEmitter.h"
 
+#include "engine/config/ConfigValues.h"
 #include "engine/physics/PhysicsManager.h"
 #include "engine/physics/PhysicsOwner.h"
 
@@ -75,6 +76,10 @@ class ObjectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The sound manager reads its volumes when it is first made.
+        ConfigValues& config = ConfigValues::getInstance();
+        config.setValue("system", "volume", std::make_unique<Value>(10));
+        config.setValue("system", "volumeEffects", std::make_unique<Value>(10));
         PhysicsManager::getInstance().reset();
         ParticleManager::getInstance()->clear();
         ParticleManager::getInstance()->addEmitterTemplate(new FakeEmitter(&emitterLog), "smoke");
