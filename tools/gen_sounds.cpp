@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100; // Hz; the device resamples to its own rate
+constexpr uint32_t kRate = 48000; // Hz: the usual device rate, so nothing is resampled
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kLoopCrossfadeSeconds = 0.5f;

@@ -76,6 +76,7 @@ struct AudioDevice::Voice {
     bool paused = false;
     bool started = false; // the source was told to play at least once
     float gain = 1.0f;
+    Vector3 velocity; // as last given to OpenAL
     uint64_t serial = 0;
     // Null output: playback position by the millisecond clock.
     uint64_t elapsedMs = 0;
@@ -167,6 +168,8 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
                                      ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                      ALC_FREQUENCY, static_cast<ALCint>(loopbackRate),
                                      ALC_HRTF_SOFT, ALC_FALSE,
+                                     // Measured output must not be reshaped.
+                                     ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
                                      0};
         b.context = alcCreateContext(b.device, attributes);
         sampleRate_ = loopbackRate;
@@ -450,6 +453,7 @@ VoiceHandle AudioDevice::play(AudioClip& clipObject, bool paused, VoiceHandle re
         alSourcef(s, AL_GAIN, 1.0f);
         alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSource3f(s, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        voice.velocity = Vector3{0.0f, 0.0f, 0.0f};
         if (clip.positional) {
             const bool attenuates = clip.maxDistance > clip.minDistance;
             alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);
@@ -577,12 +581,12 @@ bool AudioDevice::set3DAttributes(VoiceHandle handle, const Vector3& position, c
         return false;
     }
     if (voice->clip->hasData && voice->source) {
+        // Called for every moving source every step: only what changed goes
+        // to OpenAL (each call takes the context lock).
         alSource3f(voice->source, AL_POSITION, position.x, position.y, position.z);
-        alSource3f(voice->source, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
-        std::string text;
-        if (takeAlError(text)) {
-            setError(text);
-            return false;
+        if (velocity.x != voice->velocity.x || velocity.y != voice->velocity.y || velocity.z != voice->velocity.z) {
+            alSource3f(voice->source, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+            voice->velocity = velocity;
         }
     }
     return true;
