@@ -1,6 +1,7 @@
 #include "logic/facade/LogicManager.h"
 
 #include "engine/input/InputManager.h"
+#include "engine/sound/SoundManager.h"
 #include "gameplay/ai/Controller.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
@@ -184,6 +185,20 @@ int truncated(float number)
     return static_cast<int>(std::clamp(std::trunc(static_cast<double>(number)), -2147483648.0, 2147483647.0));
 }
 
+// A script sound path with every "/" turned into "\\" (registry keys use
+// backslashes).
+std::string soundKey(const std::string& path)
+{
+    std::string key = path;
+    std::replace(key.begin(), key.end(), '/', '\\');
+    return key;
+}
+
+uint32_t fadeMilliseconds(float milliseconds)
+{
+    return static_cast<uint32_t>(std::max(0, truncated(milliseconds)));
+}
+
 } // namespace
 
 void LogicManager::setPlayerActive(bool on)
@@ -237,4 +252,34 @@ void LogicManager::setCinematicActive(bool on)
 bool LogicManager::isCinematicActive() const
 {
     return CameraManager::getInstance().isCinematicActive();
+}
+
+void LogicManager::playSound(const std::string& path, bool flag1, bool flag2)
+{
+    SoundManager::getInstance().playSound(soundKey(path), flag1, flag2);
+}
+
+void LogicManager::playStream(const std::string& path)
+{
+    SoundManager::getInstance().playStream(soundKey(path));
+}
+
+void LogicManager::pauseSound(const std::string& name, bool paused)
+{
+    SoundManager::getInstance().pauseSound(name, paused);
+}
+
+void LogicManager::fadeSound(const std::string& path, float volume, float milliseconds)
+{
+    SoundManager::getInstance().fadeSound(soundKey(path), volume, fadeMilliseconds(milliseconds));
+}
+
+void LogicManager::setNextSong(const std::string& song, const std::string& next, float volume, float milliseconds)
+{
+    SoundManager::getInstance().setNextSong(song, next, volume, fadeMilliseconds(milliseconds));
+}
+
+void LogicManager::activateSound3D()
+{
+    SoundManager::getInstance().activateSound3D();
 }

@@ -86,6 +86,17 @@ public:
     bool isCinematicActive() const; // the camera manager's flag
     void setEffectsActive(bool on) { plotActive = on; }
 
+    // ---- script API: sound ----
+    // playSound, playStream and fadeSound turn "/" into "\\" in the name
+    // first; pauseSound and setNextSong take names unchanged. Milliseconds
+    // are truncated toward zero (a negative time counts as 0).
+    void playSound(const std::string& path, bool flag1, bool flag2);
+    void playStream(const std::string& path);
+    void pauseSound(const std::string& name, bool paused);
+    void fadeSound(const std::string& path, float volume, float milliseconds);
+    void setNextSong(const std::string& song, const std::string& next, float volume, float milliseconds);
+    void activateSound3D();
+
     // CommandRunner: a delayed command runs exactly like executeScript.
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;
 

@@ -52,6 +52,16 @@ void registerPlayerBotsAndFlags(ScriptClass<LogicManager>& lm)
         .method<&LogicManager::setEffectsActive>("setEffectsActive");
 }
 
+void registerSound(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::playSound>("playSound")
+        .method<&LogicManager::playStream>("playStream")
+        .method<&LogicManager::pauseSound>("pauseSound")
+        .method<&LogicManager::fadeSound>("fadeSound")
+        .method<&LogicManager::setNextSong>("setNextSong")
+        .method<&LogicManager::activateSound3D>("activateSound3D");
+}
+
 void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)
 {
     object.method<&InterfaceWorldObject::activate>("activate")
@@ -89,6 +99,7 @@ void registerScriptClasses(ScriptBinder& binder)
     registerLogicManagerCore(lm);
     registerDelayedCommands(lm);
     registerPlayerBotsAndFlags(lm);
+    registerSound(lm);
     registerBotScriptMethods(binder);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
