@@ -2,12 +2,15 @@
 // and fadeSound only; argument counts checked before anything plays.
 #include "FacadeFixture.h"
 
+#include "engine/config/ConfigValues.h"
+#include "engine/config/Value.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundModes.h"
 #include "platform/core/Log.h"
 #include "platform/sound/AudioFileWriter.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,6 +36,10 @@ std::string registerSound(const std::string& file)
 
 TEST_F(SoundApiTest, SlashesTurnForPlayStreamOnly)
 {
+    // The sound manager reads its volumes once, when first used.
+    ConfigValues& config = ConfigValues::getInstance();
+    config.setValue("system", "volume", std::make_unique<Value>(7));
+    config.setValue("system", "volumeEffects", std::make_unique<Value>(10));
     std::string path = registerSound("script_stream.wav");
     std::string key = path;
     std::replace(key.begin(), key.end(), '/', '\\');
