@@ -175,3 +175,21 @@ TEST(EffectRuntime, RejectsBlobsThatAreNotOurs)
     EffectCompileOutput out = compileEffect(kEffect, {}, "runtime.fx");
     EXPECT_EQ(Effect::create(nullptr, out.blob.data(), out.blob.size(), &error), nullptr);
 }
+
+TEST(EffectRuntime, AnEffectOutlivingItsDeviceTouchesNothing)
+{
+    auto device = std::make_shared<NullDevice>(4, 4);
+    EffectCompileOutput out = compileEffect(kEffect, {}, "runtime.fx");
+    auto effect = Effect::create(device.get(), out.blob.data(), out.blob.size(), nullptr, device);
+    ASSERT_TRUE(effect);
+    uint32_t passes = 0;
+    ASSERT_TRUE(effect->begin("one", &passes));
+    ASSERT_TRUE(effect->beginPass(0));
+    device.reset(); // released first, as at an unordered shutdown
+    effect->setFloat(effect->findParameter("delta"), 2.0f);
+    effect->setTexture(effect->findParameter("diffuseTexture"), TextureHandle{3});
+    effect->end();
+    EXPECT_FALSE(effect->validateTechnique("two"));
+    EXPECT_FALSE(effect->begin("one", &passes));
+    effect.reset(); // nothing to release on a gone device
+}

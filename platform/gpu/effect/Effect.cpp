@@ -35,7 +35,8 @@ int32_t toInt(float v)
 
 } // namespace
 
-std::unique_ptr<Effect> Effect::create(Device* device, const void* blob, size_t length, std::string* error)
+std::unique_ptr<Effect> Effect::create(Device* device, const void* blob, size_t length, std::string* error,
+                                       std::weak_ptr<Device> link)
 {
     if (!device) {
         if (error)
@@ -46,6 +47,8 @@ std::unique_ptr<Effect> Effect::create(Device* device, const void* blob, size_t 
     if (!readEffectBlob(blob, length, effect->desc_, error))
         return nullptr;
     effect->device_ = device;
+    effect->linked_ = !link.expired();
+    effect->link_ = std::move(link);
     EffectDesc& d = effect->desc_;
     effect->values_.assign(d.valueBytes, 0);
     effect->version_.assign(d.parameters.size(), 1);
@@ -66,6 +69,8 @@ std::unique_ptr<Effect> Effect::create(Device* device, const void* blob, size_t 
 
 Effect::~Effect()
 {
+    if (deviceGone())
+        return;
     if (technique_ >= 0)
         end();
     for (Program& p : programs_)
@@ -146,6 +151,11 @@ bool Effect::validateTechnique(std::string_view name, std::string* log)
         return false;
     }
     size_t index = static_cast<size_t>(t);
+    if (deviceGone()) {
+        if (log)
+            *log = "the device is gone";
+        return false;
+    }
     if (prepared_[index] == Prepared::Unknown) {
         prepared_[index] = prepare(static_cast<uint32_t>(t), prepareLog_[index]) ? Prepared::Ok : Prepared::Failed;
     }
@@ -170,7 +180,7 @@ bool Effect::begin(std::string_view technique, uint32_t* passes)
 
 bool Effect::beginPass(uint32_t pass)
 {
-    if (technique_ < 0)
+    if (technique_ < 0 || deviceGone())
         return false;
     const TechniqueDesc& t = desc_.techniques[static_cast<size_t>(technique_)];
     if (pass >= t.passes.size())
@@ -208,6 +218,8 @@ void Effect::end()
         return;
     endPass();
     technique_ = -1;
+    if (deviceGone())
+        return;
     device_->setProgram({});
     device_->applyDefaultState();
 }
@@ -215,7 +227,7 @@ void Effect::end()
 void Effect::upload(Program& program, uint32_t param)
 {
     int location = program.locations[param];
-    if (location < 0)
+    if (location < 0 || deviceGone())
         return;
     const EffectParameterDesc& p = desc_.parameters[param];
     device_->setUniform(program.handle, location, uniformTypeOf(p.type), p.arrayCount ? p.arrayCount : 1,
@@ -300,7 +312,7 @@ void Effect::setTexture(int32_t param, TextureHandle texture)
         return;
     uint32_t unit = static_cast<uint32_t>(p.textureUnit);
     textures_[unit] = texture;
-    if (pass_ >= 0)
+    if (pass_ >= 0 && !deviceGone())
         device_->setTexture(unit, texture, p.sampler);
 }
 

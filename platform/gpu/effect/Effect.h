@@ -23,9 +23,10 @@ namespace gpu {
 class Effect {
 public:
     // Reads and checks the blob; null with a reason when it is not a blob of
-    // ours or there is no device. No program is built yet.
+    // ours or there is no device. No program is built yet. With a `link`,
+    // the effect stops touching the device once the link has expired.
     static std::unique_ptr<Effect> create(Device* device, const void* blob, size_t length,
-                                          std::string* error = nullptr);
+                                          std::string* error = nullptr, std::weak_ptr<Device> link = {});
     ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
@@ -85,7 +86,11 @@ private:
     void sync(Program& program);
     void upload(Program& program, uint32_t param);
 
+    bool deviceGone() const { return linked_ && link_.expired(); }
+
     Device* device_ = nullptr;
+    std::weak_ptr<Device> link_;
+    bool linked_ = false;
     EffectDesc desc_;
     std::unordered_map<std::string, int32_t, StringHash, std::equal_to<>> parameterIndex_;
     std::vector<Prepared> prepared_;           // per technique
