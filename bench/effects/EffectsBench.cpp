@@ -17,6 +17,7 @@
 #include "render/device/Shader.h"
 #include "render/device/XMLImporterShaders.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 2000;          // parameter rounds per measurement
 constexpr int kObjectsPerFrame = 50;   // entries drawn with one variant per frame
+constexpr int kRounds = 7;             // interleaved measurements, best kept
 
 class DeviceBuilder : public EffectBuilder {
 public:
@@ -142,27 +144,10 @@ int main()
         }
         Matrix model = matrixTranslation(1, 2, 3), view = matrixRotationY(0.3f), viewProjection;
         float alpha = 0.5f, zfar = 500.0f;
-        unsigned passes = 0;
-        variant->begin(&passes);
-        variant->beginPass(0);
-        auto start = Clock::now();
-        for (int f = 0; f < kFrames; ++f) {
-            variant->setMatrix("viewProjection", viewProjection);
-            variant->setMatrix("view", view);
-            variant->setFloat("zfar", zfar);
-            for (int o = 0; o < kObjectsPerFrame; ++o) {
-                model.m[3][0] = float(o);
-                variant->setMatrix("model", model);
-                variant->setFloat("alpha", alpha);
-                variant->setFloat("diffuseAmount_0", 1.0f);
-                variant->commitChanges();
-            }
-        }
-        double byName = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        variant->endPass();
-        variant->end();
+        const float one = 1.0f;
 
-        // The same uniforms through the device, locations looked up once.
+        // The same uniforms straight on the device, locations looked up once,
+        // on a program of the same stages.
         const gpu::EffectDesc& desc = variant->getEffect()->desc();
         const gpu::PassDesc& pass = desc.techniques[0].passes[0];
         gpu::ProgramDesc programDesc;
@@ -177,22 +162,53 @@ int main()
         int lModel = device->uniformLocation(program, "model");
         int lAlpha = device->uniformLocation(program, "alpha");
         int lAmount = device->uniformLocation(program, "diffuseAmount_0");
-        device->setProgram(program);
-        const float one = 1.0f;
-        start = Clock::now();
-        for (int f = 0; f < kFrames; ++f) {
-            device->setUniform(program, lViewProjection, gpu::UniformType::Mat4, 1, &viewProjection.m[0][0]);
-            device->setUniform(program, lView, gpu::UniformType::Mat4, 1, &view.m[0][0]);
-            device->setUniform(program, lZfar, gpu::UniformType::Float, 1, &zfar);
-            for (int o = 0; o < kObjectsPerFrame; ++o) {
-                model.m[3][0] = float(o);
-                device->setUniform(program, lModel, gpu::UniformType::Mat4, 1, &model.m[0][0]);
-                device->setUniform(program, lAlpha, gpu::UniformType::Float, 1, &alpha);
-                device->setUniform(program, lAmount, gpu::UniformType::Float, 1, &one);
+
+        auto runByName = [&]() {
+            unsigned passes = 0;
+            variant->begin(&passes);
+            variant->beginPass(0);
+            auto start = Clock::now();
+            for (int f = 0; f < kFrames; ++f) {
+                variant->setMatrix("viewProjection", viewProjection);
+                variant->setMatrix("view", view);
+                variant->setFloat("zfar", zfar);
+                for (int o = 0; o < kObjectsPerFrame; ++o) {
+                    model.m[3][0] = float(o);
+                    variant->setMatrix("model", model);
+                    variant->setFloat("alpha", alpha);
+                    variant->setFloat("diffuseAmount_0", one);
+                    variant->commitChanges();
+                }
             }
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            variant->endPass();
+            variant->end();
+            return ms;
+        };
+        auto runByLocation = [&]() {
+            device->setProgram(program);
+            auto start = Clock::now();
+            for (int f = 0; f < kFrames; ++f) {
+                device->setUniform(program, lViewProjection, gpu::UniformType::Mat4, 1, &viewProjection.m[0][0]);
+                device->setUniform(program, lView, gpu::UniformType::Mat4, 1, &view.m[0][0]);
+                device->setUniform(program, lZfar, gpu::UniformType::Float, 1, &zfar);
+                for (int o = 0; o < kObjectsPerFrame; ++o) {
+                    model.m[3][0] = float(o);
+                    device->setUniform(program, lModel, gpu::UniformType::Mat4, 1, &model.m[0][0]);
+                    device->setUniform(program, lAlpha, gpu::UniformType::Float, 1, &alpha);
+                    device->setUniform(program, lAmount, gpu::UniformType::Float, 1, &one);
+                }
+            }
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            device->setProgram({});
+            return ms;
+        };
+        // Interleaved rounds, best of each: the machine may be busy.
+        double byName = 1e30, byLocation = 1e30;
+        for (int round = 0; round < kRounds; ++round) {
+            byName = std::min(byName, runByName());
+            byLocation = std::min(byLocation, runByLocation());
         }
-        double byLocation = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        device->setProgram({});
         device->releaseProgram(program);
         double sets = double(kFrames) * (3 + 3 * kObjectsPerFrame);
         std::printf("[%s] parameters by name: %.1f ns per set; by cached location: %.1f ns per set; "

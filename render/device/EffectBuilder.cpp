@@ -27,7 +27,7 @@ bool EffectBuilder::compile(std::string_view source, const ShaderDefineList& def
 std::unique_ptr<gpu::Effect> EffectBuilder::create(ContextRender* context, const uint8_t* blob, size_t length,
                                                    std::string& error)
 {
-    return gpu::Effect::create(effectDeviceOf(context), blob, length, &error);
+    return gpu::Effect::create(effectDeviceOf(context), blob, length, &error, effectDeviceLinkOf(context));
 }
 
 EffectBuilder& effectBuilder() { return gBuilder ? *gBuilder : gDefaultBuilder; }

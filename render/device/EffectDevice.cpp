@@ -1,4 +1,10 @@
 #include "render/device/EffectDevice.h"
 
-// Until the context lands, no context carries a device.
-gpu::Device* effectDeviceOf(ContextRender*) { return nullptr; }
+#include "render/device/ContextRender.h"
+
+gpu::Device* effectDeviceOf(ContextRender* context) { return context ? context->getDevice() : nullptr; }
+
+std::weak_ptr<gpu::Device> effectDeviceLinkOf(ContextRender* context)
+{
+    return context ? context->deviceLink() : std::weak_ptr<gpu::Device>();
+}

@@ -1,6 +1,9 @@
 #pragma once
 // The gpu::Device effects are created on for a ContextRender: the context's
-// device, or none when no device is open. Main thread only.
+// device (with the link that expires when the device is released), or none
+// when no device is open. Main thread only.
+
+#include <memory>
 
 class ContextRender;
 namespace gpu {
@@ -8,3 +11,4 @@ class Device;
 }
 
 gpu::Device* effectDeviceOf(ContextRender* context);
+std::weak_ptr<gpu::Device> effectDeviceLinkOf(ContextRender* context);

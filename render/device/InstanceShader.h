@@ -5,6 +5,8 @@
 // asked for. Parameters are set by name; a name the effect lacks is skipped.
 // Owned by its Shader; main thread only.
 
+#include "platform/gpu/effect/Effect.h"
+#include "platform/math/Math3D.h"
 #include "render/device/ShaderVariantKey.h"
 
 #include <cstdint>
@@ -16,11 +18,6 @@
 class ContextRender;
 class InterfaceTexture;
 class Shader;
-struct Matrix;
-struct Vector3;
-namespace gpu {
-class Effect;
-}
 
 using ShaderParameterHandle = int32_t;
 constexpr ShaderParameterHandle kNoShaderParameter = -1;
@@ -50,24 +47,52 @@ public:
     void endPass();
     void end();
 
-    ShaderParameterHandle getParameter(std::string_view name) const;
+    // The per-frame path: inline, no allocation, names looked up through the
+    // effect's name cache.
+    ShaderParameterHandle getParameter(std::string_view name) const
+    {
+        return effect ? effect->findParameter(name) : kNoShaderParameter;
+    }
     bool hasParameter(std::string_view name) const { return getParameter(name) != kNoShaderParameter; }
 
-    void setFloat(std::string_view name, float value);
-    void setInt(std::string_view name, int value);
-    void setVector2(std::string_view name, const float* xy);
-    void setVector3(std::string_view name, const float* xyz);
-    void setVector3(std::string_view name, const Vector3& v);
-    void setVector4(std::string_view name, const float* xyzw);
-    void setFloatArray(std::string_view name, const float* values, unsigned count);
-    void setMatrix(std::string_view name, const Matrix& m);
-    void setTexture(std::string_view name, InterfaceTexture* texture);
+    void setFloat(std::string_view name, float value) { setFloat(getParameter(name), value); }
+    void setInt(std::string_view name, int value) { setInt(getParameter(name), value); }
+    void setVector2(std::string_view name, const float* xy) { setFloatArray(getParameter(name), xy, 2); }
+    void setVector3(std::string_view name, const float* xyz) { setFloatArray(getParameter(name), xyz, 3); }
+    void setVector3(std::string_view name, const Vector3& v)
+    {
+        const float xyz[3] = {v.x, v.y, v.z};
+        setFloatArray(getParameter(name), xyz, 3);
+    }
+    void setVector4(std::string_view name, const float* xyzw) { setFloatArray(getParameter(name), xyzw, 4); }
+    void setFloatArray(std::string_view name, const float* values, unsigned count)
+    {
+        setFloatArray(getParameter(name), values, count);
+    }
+    void setMatrix(std::string_view name, const Matrix& m) { setMatrix(getParameter(name), m); }
+    void setTexture(std::string_view name, InterfaceTexture* texture) { setTexture(getParameter(name), texture); }
 
     // The same by handle, for callers that look names up once.
-    void setFloat(ShaderParameterHandle p, float value);
-    void setInt(ShaderParameterHandle p, int value);
-    void setFloatArray(ShaderParameterHandle p, const float* values, unsigned count);
-    void setMatrix(ShaderParameterHandle p, const Matrix& m);
+    void setFloat(ShaderParameterHandle p, float value)
+    {
+        if (effect)
+            effect->setFloat(p, value);
+    }
+    void setInt(ShaderParameterHandle p, int value)
+    {
+        if (effect)
+            effect->setInt(p, value);
+    }
+    void setFloatArray(ShaderParameterHandle p, const float* values, unsigned count)
+    {
+        if (effect)
+            effect->setFloatArray(p, values, count);
+    }
+    void setMatrix(ShaderParameterHandle p, const Matrix& m)
+    {
+        if (effect)
+            effect->setMatrix(p, &m.m[0][0]);
+    }
     void setTexture(ShaderParameterHandle p, InterfaceTexture* texture);
 
     Shader* getShader() const { return shader; }

@@ -1,10 +1,10 @@
 #include "render/device/InstanceShader.h"
 
 #include "platform/gpu/effect/Effect.h"
+#include "render/device/InterfaceTexture.h"
 
-// Until the device's texture classes land, no texture has a device id.
 void InstanceShader::setTexture(ShaderParameterHandle p, InterfaceTexture* texture)
 {
     if (effect)
-        effect->setTexture(p, texture ? gpu::TextureHandle{} : gpu::TextureHandle{});
+        effect->setTexture(p, texture ? texture->getTexture() : gpu::TextureHandle{});
 }

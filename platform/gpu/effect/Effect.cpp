@@ -56,6 +56,16 @@ std::unique_ptr<Effect> Effect::create(Device* device, const void* blob, size_t 
     effect->prepared_.assign(d.techniques.size(), Prepared::Unknown);
     effect->prepareLog_.resize(d.techniques.size());
     effect->passProgram_.resize(d.techniques.size());
+    effect->info_.resize(d.parameters.size());
+    for (uint32_t i = 0; i < d.parameters.size(); ++i) {
+        const EffectParameterDesc& p = d.parameters[i];
+        ParamInfo& info = effect->info_[i];
+        info.offset = p.offset;
+        info.elements = p.arrayCount ? p.arrayCount : 1;
+        info.floats = effectParamFloatCount(p.type) * info.elements;
+        info.type = uniformTypeOf(p.type);
+        info.isInt = p.type == EffectParamType::Int;
+    }
     for (uint32_t i = 0; i < d.parameters.size(); ++i) {
         const EffectParameterDesc& p = d.parameters[i];
         effect->parameterIndex_.emplace(p.name, static_cast<int32_t>(i));
@@ -78,10 +88,16 @@ Effect::~Effect()
             device_->releaseProgram(p.handle);
 }
 
-int32_t Effect::findParameter(std::string_view name) const
+int32_t Effect::findParameterSlow(std::string_view name) const
 {
     auto it = parameterIndex_.find(name);
-    return it == parameterIndex_.end() ? -1 : it->second;
+    if (it == parameterIndex_.end())
+        return -1;
+    NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kNameCacheSlots];
+    slot.text = name.data();
+    slot.size = name.size();
+    slot.param = it->second;
+    return it->second;
 }
 
 int32_t Effect::findTechnique(std::string_view name) const
@@ -229,9 +245,8 @@ void Effect::upload(Program& program, uint32_t param)
     int location = program.locations[param];
     if (location < 0 || deviceGone())
         return;
-    const EffectParameterDesc& p = desc_.parameters[param];
-    device_->setUniform(program.handle, location, uniformTypeOf(p.type), p.arrayCount ? p.arrayCount : 1,
-                        values_.data() + p.offset);
+    const ParamInfo& info = info_[param];
+    device_->setUniform(program.handle, location, info.type, info.elements, values_.data() + info.offset);
 }
 
 void Effect::sync(Program& program)
@@ -260,15 +275,14 @@ void Effect::changed(uint32_t param)
 
 void Effect::setFloatArray(int32_t param, const float* values, uint32_t count)
 {
-    if (param < 0 || static_cast<size_t>(param) >= desc_.parameters.size() || !values || count == 0)
+    if (param < 0 || static_cast<size_t>(param) >= info_.size() || !values || count == 0)
         return;
-    const EffectParameterDesc& p = desc_.parameters[static_cast<size_t>(param)];
-    uint32_t capacity = effectParamFloatCount(p.type) * (p.arrayCount ? p.arrayCount : 1);
-    if (capacity == 0)
+    const ParamInfo& info = info_[static_cast<size_t>(param)];
+    if (info.floats == 0)
         return;
-    count = std::min(count, capacity);
-    uint8_t* dst = values_.data() + p.offset;
-    if (p.type == EffectParamType::Int) {
+    count = std::min(count, info.floats);
+    uint8_t* dst = values_.data() + info.offset;
+    if (info.isInt) {
         for (uint32_t k = 0; k < count; ++k) {
             int32_t iv = toInt(values[k]);
             std::memcpy(dst + 4 * k, &iv, 4);

@@ -37,7 +37,14 @@ public:
     // Parameters by index (the top-level table) and by exact name; -1 = none.
     uint32_t parameterCount() const { return static_cast<uint32_t>(desc_.parameters.size()); }
     const std::string& parameterName(uint32_t index) const { return desc_.parameters[index].name; }
-    int32_t findParameter(std::string_view name) const;
+    int32_t findParameter(std::string_view name) const
+    {
+        const NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kNameCacheSlots];
+        if (slot.text == name.data() && slot.size == name.size() && slot.param >= 0
+            && std::string_view(desc_.parameters[static_cast<size_t>(slot.param)].name) == name)
+            return slot.param;
+        return findParameterSlow(name);
+    }
     int32_t findTechnique(std::string_view name) const;
 
     // True when the technique exists and every pass compiles, links and
@@ -93,10 +100,30 @@ private:
     bool linked_ = false;
     EffectDesc desc_;
     std::unordered_map<std::string, int32_t, StringHash, std::equal_to<>> parameterIndex_;
+    // Callers name parameters with the same literals every frame: a small
+    // cache keyed by the text's address (the text itself is compared) saves
+    // the hash of the name.
+    struct NameCacheSlot {
+        const char* text = nullptr;
+        size_t size = 0;
+        int32_t param = -1;
+    };
+    int32_t findParameterSlow(std::string_view name) const;
+    static constexpr size_t kNameCacheSlots = 64;
+    mutable std::array<NameCacheSlot, kNameCacheSlots> nameCache_{};
     std::vector<Prepared> prepared_;           // per technique
     std::vector<std::string> prepareLog_;      // per technique
     std::vector<std::vector<uint32_t>> passProgram_; // per technique and pass: index into programs_
     std::vector<Program> programs_;
+    // What the per-frame setters need of a parameter, packed.
+    struct ParamInfo {
+        uint32_t offset = 0;   // into values_
+        uint32_t floats = 0;   // capacity in floats (0 for textures)
+        uint32_t elements = 1; // uniform array count
+        UniformType type = UniformType::Float;
+        bool isInt = false;
+    };
+    std::vector<ParamInfo> info_;
     std::vector<uint8_t> values_;
     std::vector<uint32_t> version_;            // per parameter: serial of its last change
     uint32_t serial_ = 1;
