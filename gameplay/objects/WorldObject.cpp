@@ -50,6 +50,12 @@ void WorldObject::releaseParts()
     }
     animation.reset();
     entity.reset();
+    // An object removed during play must not leave its sound playing where
+    // it stood; the sound manager keeps the sound itself.
+    if (!sound.isNone()) {
+        SoundManager::getInstance().stopChannel(soundName, sound);
+        sound = ChannelHandle();
+    }
     PhysicsManager& physics = PhysicsManager::getInstance();
     physics.unregisterCollisionCallback(this);
     if (body && ownsBody)

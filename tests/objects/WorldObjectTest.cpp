@@ -3,6 +3,9 @@
 
 #include "engine/config/ConfigValues.h"
 #include "engine/physics/PhysicsManager.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundModes.h"
+#include "platform/sound/AudioFileWriter.h"
 #include "engine/physics/PhysicsOwner.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -247,6 +251,34 @@ TEST_F(ObjectTest, InitPrefixesTheSoundAndPosesTheSkeleton)
     EXPECT_EQ(anim->updates, 1);
     EXPECT_EQ(anim->lastDt, 0.0f) << "posed at time 0";
     expectVec(anim->getRootPosition(), {1, 2, 3}, "root at the entity");
+}
+
+TEST_F(ObjectTest, ARemovedObjectStopsItsSound)
+{
+    // A looping 3D sound in the sound list, as ".\data\sounds\" + name
+    // from the tests' working folder.
+    std::filesystem::create_directories("data/sounds");
+    std::vector<float> pcm(4800, 0.25f);
+    ASSERT_TRUE(platform::writeAudioFile("data/sounds/objects_hum.wav", platform::AudioFileFormat::Wav16, 48000, 1,
+                                         pcm.data(), pcm.size(), nullptr));
+    SoundManager& sounds = SoundManager::getInstance();
+    const std::string name = ".\\data\\sounds\\objects_hum.wav";
+    if (!sounds.findSound(name) &&
+        !sounds.loadSound(name, soundmode::kDimension3D, soundmode::kPlayLoop, 1.0f, 100.0f, 0))
+        GTEST_SKIP() << "no sound output here";
+
+    ChannelHandle channel;
+    {
+        WorldObject o;
+        o.setSoundName("objects_hum.wav");
+        o.init();
+        channel = o.getSound();
+        ASSERT_FALSE(channel.isNone());
+        ASSERT_NE(channel.get(), nullptr);
+        o.update(0.016f); // follows the object
+    }
+    EXPECT_EQ(channel.get(), nullptr) << "the channel went with the object";
+    std::filesystem::remove("data/sounds/objects_hum.wav");
 }
 
 TEST_F(ObjectTest, ClonePlacesCopiesAndRegisters)
