@@ -415,6 +415,18 @@ TEST_F(ShaderLookup, MissingFileAndUnknownTechnique)
     EXPECT_EQ(builder.compiles, Shader::kCompileAttempts); // bounded, never spins
 }
 
+TEST_F(ShaderLookup, ACacheThatCannotBeWrittenStillGivesTheVariant)
+{
+    std::filesystem::create_directories(path + ".precompiled" + "/blocker"); // a folder where the file should go
+    auto shader = load();
+    platform::LogCapture log;
+    InstanceShader* v = nullptr;
+    ASSERT_TRUE(shader->getInstanceShader(nullptr, v, "basicTechnique"));
+    EXPECT_NE(v, nullptr);
+    EXPECT_TRUE(log.contains("writePrecompiled"));
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".precompiled"));
+}
+
 TEST(ShaderName, CutsAtEitherSeparatorAndTheLastDot)
 {
     struct Case {
