@@ -283,10 +283,11 @@ TEST_F(ShaderLookup, SecondRunTakesTheCacheWithoutCompiling)
 
 TEST_F(ShaderLookup, RewriteOrdersNewVariantsThenUnusedRecords)
 {
-    // An old file with two records nobody will use.
-    const std::string oldA = "old-a", oldB = "old-bb";
+    // An old file with two records nobody will use, one of them twice.
+    const std::string oldA = "old-a", oldB = "old-bb", dup = "second";
     std::string file = buildPrecompiledFile({{0xF0000000u, {reinterpret_cast<const uint8_t*>(oldB.data()), 6}},
-                                             {0x10u, {reinterpret_cast<const uint8_t*>(oldA.data()), 5}}});
+                                             {0x10u, {reinterpret_cast<const uint8_t*>(oldA.data()), 5}},
+                                             {0x10u, {reinterpret_cast<const uint8_t*>(dup.data()), 6}}});
     ASSERT_TRUE(platform::writeFileAtomic(path + ".precompiled", file));
     auto shader = load();
     InstanceShader* v = nullptr;
@@ -311,9 +312,11 @@ TEST_F(ShaderLookup, RewriteOrdersNewVariantsThenUnusedRecords)
     EXPECT_EQ(keyAt(at), key);
     at += 12 + lengthAt(at);
     EXPECT_EQ(keyAt(at), 0x10u);
+    EXPECT_EQ(written.substr(at + 8, lengthAt(at)), oldA) << "the first record of a key wins";
     at += 12 + lengthAt(at);
     EXPECT_EQ(keyAt(at), 0xF0000000u);
     EXPECT_EQ(at + 12 + lengthAt(at), written.size());
+    EXPECT_EQ(word(0), 3u) << "N counts the duplicate key once";
 }
 
 TEST_F(ShaderLookup, StaleDamagedOrInvalidCachedBlobIsCompiledAgainOnce)
