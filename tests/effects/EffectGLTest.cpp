@@ -235,7 +235,7 @@ TEST_F(EffectGL, EveryDemoEffectBuildsOnThisDevice)
         {},
         {{"HAS_NORMALS", "1"}},
         {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"},
-         {"NUM_TEX_COORD", "2"}, {"LIGHTMAP_0_MAP", "1"}, {"NORMALMAP_0_MAP", "1"}},
+         {"NUM_TEX_COORD", "2"}, {"LIGHTMAP_0_MAP", "1"}, {"NORMALMAP_0_MAP", "1"}, {"SPECULARLEVELMAP_0_MAP", "1"}},
         {{"USE_ALPHA", "1"}, {"USE_INSTANCE", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"},
          {"USE_TRANS_LOD", "1"}},
     };

@@ -131,6 +131,7 @@ const TechniqueRequest kRequired[] = {
     {"AlphaLightdef", "AlphaLightdefaultShader", {{"USE_ALPHA", "1"}, {"USE_SKINNING", "1"}}},
     {"AlphaDepthdef", "AlphaDepthdefaultShader", {{"USE_ALPHA", "1"}}},
     {"AlphaNormalsdef", "AlphaNormalsdefaultShader", {{"USE_ALPHA", "1"}, {"USE_INSTANCE", "1"}}},
+    {"specular_def", "specular_defaultShader", {{"USE_SKINNING", "1"}, {"SPECULARLEVELMAP_0_MAP", "1"}}},
     {"lastPass", "lastPassTechnique", {}},
     {"lastPass", "loadingtechnique", {}},
     {"lastPass", "loadingbackGroundTechnique", {}},

@@ -1,0 +1,114 @@
+// The specular pre-pass of materials drawn with the default effect that have a
+// specular level channel: the highlight of the sun into the specular target.
+
+float4x4 viewProjection;
+float4x4 model;
+float4x4 view;
+float zfar = 1000.0;
+float alpha = 1.0;
+float3 camPos;
+float3 invDirSunView = { 0, 0, 1 };  // towards the sun, view space
+float specularlevelAmount_0 = 1.0;
+float glossinnessAmount_0 = 0.3;
+texture2D specularlevelTex_0 { filter = linear; address = wrap; }
+float4 bones[216];            // 72 bones x 12 floats: three axis rows, then the translation
+
+glsl {
+    float boneFloat(int i) { return bones[i >> 2][i & 3]; }
+    vec3 boneTransform(int b, vec3 v, float w)
+    {
+        int o = b * 12;
+        vec3 r0 = vec3(boneFloat(o + 0), boneFloat(o + 1), boneFloat(o + 2));
+        vec3 r1 = vec3(boneFloat(o + 3), boneFloat(o + 4), boneFloat(o + 5));
+        vec3 r2 = vec3(boneFloat(o + 6), boneFloat(o + 7), boneFloat(o + 8));
+        vec3 t = vec3(boneFloat(o + 9), boneFloat(o + 10), boneFloat(o + 11));
+        return v.x * r0 + v.y * r1 + v.z * r2 + w * t;
+    }
+}
+
+// Position, normal and texcoord0 of a mesh, skinned (USE_SKINNING) or
+// placed by the instance stream (USE_INSTANCE); EXTRUDE moves the surface
+// out along its normal by that many world units.
+vertex vsMesh {
+    in vec3 inPosition : POSITION;
+    in vec3 inNormal : NORMAL;
+    in vec2 inUV0 : TEXCOORD0;
+#ifdef USE_SKINNING
+    in vec4 inBoneIndices : COLOR0;
+    in vec4 inBoneWeights : COLOR1;
+#endif
+#ifdef USE_INSTANCE
+    in vec4 inWorld0 : TEXCOORD4;
+    in vec4 inWorld1 : TEXCOORD5;
+    in vec4 inWorld2 : TEXCOORD6;
+    in vec4 inWorld3 : TEXCOORD7;
+    in float inAlpha : TEXCOORD8;
+#endif
+    out vec2 vUV0;
+    out vec3 vNormalView;
+    out float vDepth;
+    out float vAlpha;
+    out vec4 vClip;
+    void main()
+    {
+        vec3 p = inPosition;
+        vec3 n = inNormal;
+#ifdef USE_SKINNING
+        vec3 sp = vec3(0.0);
+        vec3 sn = vec3(0.0);
+        for (int k = 0; k < 4; ++k) {
+            int b = int(inBoneIndices[k] * 255.0 + 0.5);
+            sp += inBoneWeights[k] * boneTransform(b, inPosition, 1.0);
+            sn += inBoneWeights[k] * boneTransform(b, inNormal, 0.0);
+        }
+        p = sp;
+        n = sn;
+#endif
+#ifdef EXTRUDE
+        p += normalize(n + vec3(1e-6)) * EXTRUDE;
+#endif
+        vec4 world;
+        vec3 worldNormal;
+#ifdef USE_INSTANCE
+        world = p.x * inWorld0 + p.y * inWorld1 + p.z * inWorld2 + inWorld3;
+        worldNormal = n.x * inWorld0.xyz + n.y * inWorld1.xyz + n.z * inWorld2.xyz;
+        vAlpha = inAlpha;
+#else
+        world = model * vec4(p, 1.0);
+        worldNormal = mat3(model) * n;
+        vAlpha = alpha < 0.0 ? 1.0 : alpha;
+#endif
+        vec4 viewPos = view * world;
+        vNormalView = mat3(view) * worldNormal;
+        vDepth = -viewPos.z / zfar;
+        vUV0 = inUV0;
+        vClip = viewProjection * world;
+        gl_Position = vClip;
+    }
+}
+
+fragment psSpecular {
+    in vec2 vUV0;
+    in vec3 vNormalView;
+    in float vDepth;
+    in float vAlpha;
+    in vec4 vClip;
+    out vec4 outColor : COLOR0;
+    void main()
+    {
+        float level = specularlevelAmount_0;
+#ifdef SPECULARLEVELMAP_0_MAP
+        level *= texture(specularlevelTex_0, vUV0).r;
+#endif
+        vec3 n = normalize(vNormalView);
+        vec3 h = normalize(normalize(invDirSunView) + vec3(0.0, 0.0, 1.0));
+        float power = mix(8.0, 128.0, clamp(glossinnessAmount_0, 0.0, 1.0));
+        float s = pow(max(dot(n, h), 0.0), power) * level * vAlpha;
+        outColor = vec4(s, s, s, 1.0);
+    }
+}
+
+technique specular_defaultShader {
+    pass p0 { vertex = vsMesh; fragment = psSpecular; depthWrite = false; depthFunc = lessEqual;
+              blend = true; blendSrc = one; blendDst = one; }
+}
