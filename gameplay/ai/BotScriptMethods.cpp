@@ -1,9 +1,12 @@
 #include "gameplay/ai/BotScriptMethods.h"
 
 #include "gameplay/ai/AIManager.h"
+#include "gameplay/ai/BotWorld.h"
 #include "gameplay/ai/Controller.h"
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptBinder.h"
+#include "gameplay/objects/WorldObject.h"
+#include "scene/animation/InstanceSkeletalAnimation.h"
 
 #include <cmath>
 #include <limits>
@@ -75,6 +78,34 @@ void deleteBotsGroup(LogicManager&, double group)
 
 void deleteAllBots(LogicManager&) { bots().deleteAllBots(); }
 
+// The animated instance of the actor an id names: exactly -1 is the girl,
+// any other id (truncated) a bot; null when there is none.
+InstanceSkeletalAnimation* actorInstance(double id)
+{
+    constexpr double kPlayerId = -1.0;
+    WorldObject* actor = nullptr;
+    if (id == kPlayerId) {
+        BotWorld* world = bots().getWorld();
+        actor = world ? world->getPlayerObject() : nullptr;
+    } else if (int i; toIndex(id, i)) {
+        Controller* bot = bots().getBot(i);
+        actor = bot ? bot->worldObject : nullptr;
+    }
+    return actor ? actor->getAnimationInstance() : nullptr;
+}
+
+void lookAt(LogicManager&, double id, float x, float y, float z)
+{
+    if (InstanceSkeletalAnimation* instance = actorInstance(id))
+        instance->lookAt(Vector3(x, y, z));
+}
+
+void stopLookAt(LogicManager&, double id)
+{
+    if (InstanceSkeletalAnimation* instance = actorInstance(id))
+        instance->stopLookAt();
+}
+
 } // namespace
 
 void registerBotScriptMethods(ScriptBinder& binder)
@@ -90,5 +121,7 @@ void registerBotScriptMethods(ScriptBinder& binder)
         .method<&setVisibleAllBots>("setVisibleAllBots")
         .method<&deleteBot>("deleteBot")
         .method<&deleteBotsGroup>("deleteBotsGroup")
-        .method<&deleteAllBots>("deleteAllBots");
+        .method<&deleteAllBots>("deleteAllBots")
+        .method<&lookAt>("lookAt")
+        .method<&stopLookAt>("stopLookAt");
 }

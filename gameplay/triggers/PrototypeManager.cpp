@@ -26,10 +26,10 @@ std::unique_ptr<WorldObject> PrototypeManager::addPrototype(const std::string& n
     return nullptr;
 }
 
-WorldObject* PrototypeManager::clonePrototype(const std::string& name)
+std::unique_ptr<WorldObject> PrototypeManager::clonePrototype(const std::string& name)
 {
     auto it = prototypes.find(name);
-    return it == prototypes.end() ? nullptr : it->second->clone();
+    return std::unique_ptr<WorldObject>(it == prototypes.end() ? nullptr : it->second->clone());
 }
 
 WorldObject* PrototypeManager::getPrototype(const std::string& name) const

@@ -17,8 +17,8 @@ public:
     // Stores the object under the name and returns null; when the name is
     // already taken the first entry stays and the object is handed back.
     std::unique_ptr<WorldObject> addPrototype(const std::string& name, std::unique_ptr<WorldObject> object);
-    // A clone owned by the caller, or null for an unknown name.
-    WorldObject* clonePrototype(const std::string& name);
+    // A clone for the caller, or null for an unknown name.
+    std::unique_ptr<WorldObject> clonePrototype(const std::string& name);
     WorldObject* getPrototype(const std::string& name) const;
     void clear();
     size_t size() const { return prototypes.size(); }

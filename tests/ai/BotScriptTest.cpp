@@ -5,6 +5,7 @@
 #include "logic/scripting/ScriptingManager.h"
 #include "platform/core/Log.h"
 #include "render/frame/RenderObject.h"
+#include "scene/animation/InstanceSkeletalAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,37 @@ TEST_F(BotScriptTest, DeletionsWaitForTheNextUpdateAndHappenOnce)
     EXPECT_EQ(global("gone"), "true");
     ai->update(0.016f);
     EXPECT_EQ(ai->botCount(), 0u);
+}
+
+struct LookingInstance : InstanceSkeletalAnimation {
+    LookingInstance() : InstanceSkeletalAnimation(nullptr) {}
+    void lookAt(const Vector3& d) override { looks.push_back(d); }
+    void stopLookAt() override { ++stops; }
+    std::vector<Vector3> looks;
+    int stops = 0;
+};
+
+TEST_F(BotScriptTest, LookAtChoosesTheGirlOrABot)
+{
+    auto girl = std::make_unique<LookingInstance>();
+    LookingInstance* girlHead = girl.get();
+    world.player.setAnimationInstance(std::move(girl));
+    auto golem = std::make_unique<LookingInstance>();
+    LookingInstance* golemHead = golem.get();
+    bot("b1")->worldObject->setAnimationInstance(std::move(golem));
+
+    run("lm:lookAt(-1, 1, 2, 3)\n"     // exactly -1: the girl
+        "lm:lookAt(1.7, 4, 5, 6)\n"    // truncated: bot 1
+        "lm:lookAt(-1.5, 7, 8, 9)\n"   // bot -1: nobody
+        "lm:lookAt(0, 7, 8, 9)\n"      // bot 0 has no instance: nothing
+        "lm:stopLookAt(-1)\n"
+        "lm:stopLookAt(1)");
+    ASSERT_EQ(girlHead->looks.size(), 1u);
+    EXPECT_EQ(girlHead->looks[0], Vector3(1, 2, 3));
+    ASSERT_EQ(golemHead->looks.size(), 1u);
+    EXPECT_EQ(golemHead->looks[0], Vector3(4, 5, 6));
+    EXPECT_EQ(girlHead->stops, 1);
+    EXPECT_EQ(golemHead->stops, 1);
 }
 
 TEST_F(BotScriptTest, WrongCallsAreScriptErrors)

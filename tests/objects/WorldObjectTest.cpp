@@ -453,8 +453,8 @@ TEST(PrototypeManager, FirstEntryWinsAndClonesAreNew)
     ASSERT_NE(back, nullptr) << "a refused object goes back to the caller";
     EXPECT_EQ(pm->getPrototype("flecha"), stored);
 
-    std::unique_ptr<WorldObject> a(pm->clonePrototype("flecha"));
-    std::unique_ptr<WorldObject> b(pm->clonePrototype("flecha"));
+    std::unique_ptr<WorldObject> a = pm->clonePrototype("flecha");
+    std::unique_ptr<WorldObject> b = pm->clonePrototype("flecha");
     ASSERT_NE(a, nullptr);
     EXPECT_NE(a.get(), b.get());
     EXPECT_EQ(a->type, "projectile");
