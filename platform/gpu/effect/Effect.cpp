@@ -95,6 +95,7 @@ int32_t Effect::findParameterSlow(std::string_view name) const
         return -1;
     NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kNameCacheSlots];
     slot.text = name.data();
+    slot.known = desc_.parameters[static_cast<size_t>(it->second)].name.data();
     slot.size = name.size();
     slot.param = it->second;
     return it->second;
@@ -293,7 +294,21 @@ void Effect::setFloatArray(int32_t param, const float* values, uint32_t count)
     changed(static_cast<uint32_t>(param));
 }
 
-void Effect::setFloat(int32_t param, float value) { setFloatArray(param, &value, 1); }
+void Effect::setFloat(int32_t param, float value)
+{
+    if (param < 0 || static_cast<size_t>(param) >= info_.size())
+        return;
+    const ParamInfo& info = info_[static_cast<size_t>(param)];
+    if (info.floats == 0)
+        return;
+    if (info.isInt) {
+        int32_t iv = toInt(value);
+        std::memcpy(values_.data() + info.offset, &iv, 4);
+    } else {
+        std::memcpy(values_.data() + info.offset, &value, 4);
+    }
+    changed(static_cast<uint32_t>(param));
+}
 
 void Effect::setInt(int32_t param, int32_t value)
 {
@@ -310,11 +325,13 @@ void Effect::setInt(int32_t param, int32_t value)
 
 void Effect::setMatrix(int32_t param, const float* rowMajor16)
 {
-    if (param < 0 || static_cast<size_t>(param) >= desc_.parameters.size())
+    if (param < 0 || static_cast<size_t>(param) >= info_.size() || !rowMajor16)
         return;
-    if (desc_.parameters[static_cast<size_t>(param)].type != EffectParamType::Float4x4)
+    const ParamInfo& info = info_[static_cast<size_t>(param)];
+    if (info.type != UniformType::Mat4)
         return;
-    setFloatArray(param, rowMajor16, 16);
+    std::memcpy(values_.data() + info.offset, rowMajor16, 64);
+    changed(static_cast<uint32_t>(param));
 }
 
 void Effect::setTexture(int32_t param, TextureHandle texture)

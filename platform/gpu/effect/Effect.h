@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,8 +41,7 @@ public:
     int32_t findParameter(std::string_view name) const
     {
         const NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kNameCacheSlots];
-        if (slot.text == name.data() && slot.size == name.size() && slot.param >= 0
-            && std::string_view(desc_.parameters[static_cast<size_t>(slot.param)].name) == name)
+        if (slot.text == name.data() && slot.size == name.size() && std::memcmp(slot.known, name.data(), slot.size) == 0)
             return slot.param;
         return findParameterSlow(name);
     }
@@ -104,7 +104,8 @@ private:
     // cache keyed by the text's address (the text itself is compared) saves
     // the hash of the name.
     struct NameCacheSlot {
-        const char* text = nullptr;
+        const char* text = nullptr;  // the caller's text last looked up here
+        const char* known = nullptr; // the parameter's own name (same size)
         size_t size = 0;
         int32_t param = -1;
     };
