@@ -1,8 +1,14 @@
 // The game's entry point. Arguments are ignored: the game has no command line.
-#include "platform/core/Log.h"
+#include "engine/app/Startup.h"
+
+#include "platform/window/Events.h"
+#include "platform/window/Video.h"
 
 int main(int, char**)
 {
-    debugLog("nimbrels: starting");
-    return 0;
+    platform::SystemEventSource::installSignalHandlers();
+    constructStaticManagers();
+    int status = runGame();
+    platform::shutdownVideo();
+    return status;
 }

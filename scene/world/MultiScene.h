@@ -5,9 +5,12 @@
 // Still to come: this holds only what the game shell calls.
 // Main thread only.
 
+#include "engine/loading/LoaderCounter.h"
+
 class WorldObject;
 
-class MultiScene {
+// Counts the load tasks made for the world (sounds, story texts, sections).
+class MultiScene : public LoaderCounter {
 public:
     virtual ~MultiScene() = default;
     virtual void update(float dt, bool menuMode) { (void)dt; (void)menuMode; }

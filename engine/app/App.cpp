@@ -1,0 +1,31 @@
+#include "engine/app/App.h"
+
+#include "engine/app/Window.h"
+#include "engine/input/InputManager.h"
+#include "engine/loading/LoadManager.h"
+#include "engine/loading/ThreadsManager.h"
+#include "render/device/ContextRender.h"
+
+App::App() = default;
+
+bool App::init(std::unique_ptr<Window> window, std::string* error)
+{
+    window_ = std::move(window);
+    context_ = std::make_unique<ContextRender>();
+    if (!context_->createDevice(*window_, gpu::Backend::GL, error))
+        return false;
+    InputManager::getInstance().setWindow(&window_->native());
+    return true;
+}
+
+App::~App()
+{
+    // No task runs after this; then the caches it filled can go.
+    ThreadsManager::getInstance().deleteThreads();
+    LoadManager::getInstance().clear();
+    if (context_)
+        context_->release();
+    context_.reset();
+    window_.reset();
+    InputManager::getInstance().release();
+}

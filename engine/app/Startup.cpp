@@ -1,0 +1,80 @@
+#include "engine/app/Startup.h"
+
+#include "engine/app/DisplaySize.h"
+#include "engine/app/Game.h"
+#include "engine/app/Window.h"
+#include "engine/config/ConfigValues.h"
+#include "engine/input/InputManager.h"
+#include "engine/loading/LoadManager.h"
+#include "engine/loading/ThreadsManager.h"
+#include "gameplay/ai/AIManager.h"
+#include "gameplay/objects/WorldObject.h"
+#include "logic/scripting/ScriptingManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageSink.h"
+#include "render/menu/MenuManager.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+constexpr const char* kConfigPath = ".\\data\\config.xml";
+constexpr int kExitRefused = 1;
+} // namespace
+
+void constructStaticManagers()
+{
+    ConfigValues::getInstance();
+    ScriptingManager::getInstance();
+    LoadManager::getInstance(); // with its pending and finished queues
+    InputManager::getInstance();
+    AIManager::getInstance();
+    getDefaultWorldObject();
+    ThreadsManager::getInstance();
+}
+
+int runGame(const StartupHooks& hooks)
+{
+    ConfigValues& config = ConfigValues::getInstance();
+    std::string error;
+    if (!config.loadAndCheck(kConfigPath, error)) {
+        platform::showMessage(error, "error");
+        return kExitRefused;
+    }
+    const int width = config.getInt("system", "width");
+    const int height = config.getInt("system", "height");
+
+    const int monitors = hooks.countMonitors ? hooks.countMonitors() : countMonitors();
+    if (monitors != 1) {
+        platform::showMessage("Dual monitor is not supported", "error");
+        return kExitRefused;
+    }
+
+    const DisplaySize size = chooseDisplaySize(static_cast<uint32_t>(width < 0 ? 0 : width),
+                                               static_cast<uint32_t>(height < 0 ? 0 : height));
+    debugLog("display %ux%u", size.width, size.height);
+
+    ThreadsManager::getInstance().createThreads();
+    ThreadsManager::getInstance().startThreads();
+
+    auto game = std::make_unique<Game>();
+    setGame(game.get());
+    MenuManager::getInstance().setGame(game.get());
+
+    auto window = std::make_unique<Window>(size.width, size.height);
+    int status = 0;
+    std::string reason;
+    if (!window->create(&reason) || !game->init(std::move(window), &reason)) {
+        platform::showMessage("Could not create the graphics device: " + reason, "error");
+        status = kExitRefused;
+    } else {
+        game->run();
+        config.save();
+    }
+
+    MenuManager::getInstance().setGame(nullptr);
+    game.reset();
+    setGame(nullptr);
+    return status;
+}

@@ -1,0 +1,138 @@
+// Runs the real game executable headless in a copy of the game folder and
+// checks that it starts, runs, ends cleanly on SIGINT and saves its
+// configuration.
+
+#include "engine/config/ConfigValues.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("nimbrels_run_" + std::to_string(::getpid()) + "_"
+                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::copy(NIMBRELS_GAME_DIR, dir_, fs::copy_options::recursive);
+        fs::remove(dir_ / "data" / "config_old.xml");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Starts the game; returns its pid.
+    pid_t start(const char* videoDriver = "offscreen")
+    {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir_.c_str()) != 0)
+                ::_exit(127);
+            ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            ::execl("./nimbrels", "nimbrels", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // Waits up to `limit` for the process; -1 when it is still running.
+    static int waitFor(pid_t pid, std::chrono::seconds limit)
+    {
+        auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(HeadlessRun, RunsUntilSigintAndSavesItsConfiguration)
+{
+    const std::string original = readText(dir_ / "data" / "config.xml");
+    ASSERT_FALSE(original.empty());
+
+    pid_t pid = start();
+    ASSERT_GT(pid, 0);
+    // Still running after two seconds: it neither refused to start nor crashed.
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(2)), -1);
+    ::kill(pid, SIGINT);
+    int status = waitFor(pid, std::chrono::seconds(60));
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ASSERT_EQ(status, 0);
+
+    // The previous file became the backup, byte for byte.
+    ASSERT_TRUE(fs::exists(dir_ / "data" / "config_old.xml"));
+    EXPECT_EQ(readText(dir_ / "data" / "config_old.xml"), original);
+
+    // The new file holds the same values.
+    ConfigValues before, after;
+    std::string error;
+    ASSERT_TRUE(before.load((dir_ / "data" / "config_old.xml").string(), &error)) << error;
+    ASSERT_TRUE(after.load((dir_ / "data" / "config.xml").string(), &error)) << error;
+    EXPECT_EQ(after.toXml(), before.toXml());
+    EXPECT_GT(after.valueCount(), 0u);
+}
+
+TEST_F(HeadlessRun, RefusesToStartWithoutExactlyOneMonitor)
+{
+    // The dummy video driver reports no usable display for a GL window, and a
+    // driver that does not exist reports none at all.
+    const std::string original = readText(dir_ / "data" / "config.xml");
+    pid_t pid = start("no_such_driver");
+    int status = waitFor(pid, std::chrono::seconds(60));
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "config_old.xml"));
+    EXPECT_EQ(readText(dir_ / "data" / "config.xml"), original);
+}
+
+TEST_F(HeadlessRun, MissingConfigurationStopsWithStatusOne)
+{
+    fs::remove(dir_ / "data" / "config.xml");
+    pid_t pid = start();
+    int status = waitFor(pid, std::chrono::seconds(60));
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "config.xml"));
+}
+
+} // namespace
