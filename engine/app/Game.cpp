@@ -57,12 +57,12 @@ Game::~Game()
     LogicManager::getInstance().shutdown();
     TriggerManager::getInstance().clear();
     CameraManager::getInstance().clear();
-    AIManager::getInstance().clear();
+    AIManager::getInstance()->clear();
     AnimationManager::getInstance().clear();
     SoundManager::getInstance().releaseAll();
     SplineManager::getInstance().clear();
     setCurrentMultiScene(nullptr);
-    PrototypeManager::getInstance().clear();
+    PrototypeManager::getInstance()->clear();
     ProjectileManager::getInstance().clear();
     PhysicsManager::getInstance().clear();
     renderer_.reset();
@@ -173,9 +173,9 @@ void Game::update(float dt)
     // The listener follows the girl; without a world or a girl there is
     // nobody to follow yet.
     auto* world = static_cast<MultiSceneNimbrel*>(getCurrentMultiScene());
-    if (world && world->getPlayer()) {
-        const Entity& player = *world->getPlayer();
-        SoundManager::getInstance().update(dt, player.getPosition(), player.getFront(), player.getUp());
+    if (world && world->getPlayer() && world->getPlayer()->getEntity()) {
+        const Entity& player = *world->getPlayer()->getEntity();
+        SoundManager::getInstance().update(dt, player.position, player.front, player.up);
     }
 
     if (!menuMode_) {
