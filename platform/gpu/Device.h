@@ -70,6 +70,8 @@ public:
     virtual void beginScene() = 0;
     virtual void endScene() = 0;
     virtual void present() = 0;
+    // Waits until the GPU has done everything asked so far (timing, tests).
+    virtual void finish() = 0;
 
     // --- targets ---------------------------------------------------------------
     virtual SurfaceHandle backBuffer() const = 0;        // colour, window size

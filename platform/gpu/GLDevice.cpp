@@ -130,6 +130,7 @@ public:
     void beginScene() override { inScene_ = true; }
     void endScene() override { inScene_ = false; }
     void present() override;
+    void finish() override { glFinish(); }
     SurfaceHandle backBuffer() const override { return backBuffer_; }
     SurfaceHandle mainDepthStencil() const override { return mainDepth_; }
     void setRenderTarget(uint32_t index, SurfaceHandle surface) override;
@@ -285,6 +286,9 @@ private:
     GLuint utilityFbo_ = 0;
     GLuint streamBuffer_ = 0;
     GLintptr streamOffset_ = 0;
+    GLintptr lastUserOffset_ = 0;               // where the last drawPrimitiveUP vertices sit
+    GLsizeiptr lastUserBytes_ = 0;              // 0: not kept
+    uint8_t lastUserVertices_[256] = {};
     SurfaceHandle backBuffer_, mainDepth_;
     SurfaceHandle targets_[kMaxRenderTargets];
     SurfaceHandle depth_;
@@ -1209,11 +1213,24 @@ void GLDevice::drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, con
     if (primitiveCount == 0 || !vertices || stride == 0 || !program_ || !declaration_) return;
     const GLsizeiptr bytes = GLsizeiptr(primitiveVertexCount(primitive, primitiveCount)) * stride;
     if (bytes > kStreamBufferBytes) return;
-    if (streamOffset_ + bytes > kStreamBufferBytes) {
-        glNamedBufferData(streamBuffer_, kStreamBufferBytes, nullptr, GL_STREAM_DRAW);  // orphan
-        streamOffset_ = 0;
+    // Full-screen passes draw the same few vertices again and again: reuse
+    // the copy already in the stream buffer.
+    const bool repeat = lastUserBytes_ == bytes && bytes <= GLsizeiptr(sizeof lastUserVertices_) &&
+                        std::memcmp(lastUserVertices_, vertices, size_t(bytes)) == 0;
+    if (!repeat) {
+        if (streamOffset_ + bytes > kStreamBufferBytes) {
+            glNamedBufferData(streamBuffer_, kStreamBufferBytes, nullptr, GL_STREAM_DRAW);  // orphan
+            streamOffset_ = 0;
+        }
+        glNamedBufferSubData(streamBuffer_, streamOffset_, bytes, vertices);
+        lastUserOffset_ = streamOffset_;
+        streamOffset_ += (bytes + 15) & ~GLsizeiptr(15);
+        lastUserBytes_ = 0;
+        if (bytes <= GLsizeiptr(sizeof lastUserVertices_)) {
+            std::memcpy(lastUserVertices_, vertices, size_t(bytes));
+            lastUserBytes_ = bytes;
+        }
     }
-    glNamedBufferSubData(streamBuffer_, streamOffset_, bytes, vertices);
     Vao* vao = vaoFor(declaration_, program_);
     if (!vao) return;
     syncFramebuffer();
@@ -1221,9 +1238,8 @@ void GLDevice::drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, con
         glBindVertexArray(vao->name);
         boundVao_ = vao->name;
     }
-    bindVaoStream(*vao, 0, streamBuffer_, streamOffset_, stride, 0);
+    bindVaoStream(*vao, 0, streamBuffer_, lastUserOffset_, stride, 0);
     glDrawArrays(glPrimitive(primitive), 0, GLsizei(primitiveVertexCount(primitive, primitiveCount)));
-    streamOffset_ += (bytes + 15) & ~GLsizeiptr(15);
 }
 
 } // namespace
@@ -1232,6 +1248,87 @@ std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* 
     auto device = std::make_unique<GLDevice>();
     if (!device->open(window, error)) return nullptr;
     return device;
+}
+
+} // namespace gpu
+
+// --- benchmark baseline ---
+
+#include <chrono>
+
+namespace gpu {
+
+double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes) {
+    static const char* vs = "#version 450 core\nin vec3 position; in vec2 texcoord; out vec2 uv;\n"
+                            "void main() { gl_Position = vec4(position, 1.0); uv = texcoord; }\n";
+    static const char* fs = "#version 450 core\nuniform sampler2D source; in vec2 uv; out vec4 color;\n"
+                            "void main() { color = texture(source, uv); }\n";
+    const GLuint v = compileShader(GL_VERTEX_SHADER, vs, nullptr, "");
+    const GLuint f = compileShader(GL_FRAGMENT_SHADER, fs, nullptr, "");
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "texcoord");
+    glLinkProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLuint textures[2], fbo = 0, vbo = 0, vao = 0;
+    glCreateTextures(GL_TEXTURE_2D, 2, textures);
+    for (GLuint t : textures) glTextureStorage2D(t, 1, GL_RGBA8, GLsizei(width), GLsizei(height));
+    glTextureParameteri(textures[0], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glCreateFramebuffers(1, &fbo);
+    glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, textures[1], 0);
+    const float quad[] = {-1, -1, 0, 0, 0, -1, 1, 0, 0, 1, 1, -1, 0, 1, 0, 1, 1, 0, 1, 1};
+    glCreateBuffers(1, &vbo);
+    glNamedBufferData(vbo, sizeof quad, quad, GL_STATIC_DRAW);
+    glCreateVertexArrays(1, &vao);
+    glVertexArrayVertexBuffer(vao, 0, vbo, 0, 20);
+    glEnableVertexArrayAttrib(vao, 0);
+    glEnableVertexArrayAttrib(vao, 1);
+    glVertexArrayAttribFormat(vao, 0, 3, GL_FLOAT, GL_FALSE, 0);
+    glVertexArrayAttribFormat(vao, 1, 2, GL_FLOAT, GL_FALSE, 12);
+    glVertexArrayAttribBinding(vao, 0, 0);
+    glVertexArrayAttribBinding(vao, 1, 0);
+
+    GLint savedFbo = 0, savedVao = 0, savedProgram = 0, savedViewport[4] = {};
+    const GLboolean savedDepthTest = glIsEnabled(GL_DEPTH_TEST), savedCull = glIsEnabled(GL_CULL_FACE);
+    GLint savedTexture = 0, savedSampler = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &savedTexture);
+    glGetIntegerv(GL_SAMPLER_BINDING, &savedSampler);
+    glGetIntegerv(GL_VIEWPORT, savedViewport);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFbo);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &savedProgram);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    glBindTextureUnit(0, textures[0]);
+    glBindSampler(0, 0);
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t i = 0; i < passes; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glFinish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(savedFbo));
+    glBindVertexArray(GLuint(savedVao));
+    glUseProgram(GLuint(savedProgram));
+    glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    if (savedDepthTest) glEnable(GL_DEPTH_TEST);
+    if (savedCull) glEnable(GL_CULL_FACE);
+    glBindTextureUnit(0, GLuint(savedTexture));
+    glBindSampler(0, GLuint(savedSampler));
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(1, &vbo);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(2, textures);
+    glDeleteProgram(program);
+    return seconds;
 }
 
 } // namespace gpu

@@ -14,4 +14,10 @@ namespace gpu {
 // Null with the reason in `error` on failure; nothing is left behind.
 std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* error);
 
+// Benchmark baseline: `passes` full-screen quads drawn with bare GL calls
+// (one program, one VAO, one glDrawArrays each) into a width x height RGBA8
+// target, sampling a texture of that size. Needs a current context (open a GL
+// device first); leaves no objects behind. Returns the seconds taken.
+double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes);
+
 } // namespace gpu

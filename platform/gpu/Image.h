@@ -42,7 +42,7 @@ struct Image {
 };
 
 // Largest side we accept, pixels.
-constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint32_t kMaxImageSide = 8192;
 
 bool isDds(std::span<const uint8_t> bytes);
 

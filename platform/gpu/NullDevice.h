@@ -103,6 +103,7 @@ public:
     void beginScene() override;
     void endScene() override;
     void present() override;
+    void finish() override {}
     SurfaceHandle backBuffer() const override { return backBuffer_; }
     SurfaceHandle mainDepthStencil() const override { return mainDepth_; }
     void setRenderTarget(uint32_t index, SurfaceHandle surface) override;
