@@ -156,7 +156,7 @@ void InputManager::storeUseGamePad(bool use)
     // The value is created when the configuration lacks it.
     ConfigValues& config = ConfigValues::getInstance();
     if (Value* value = config.getValue(kInputSection, "useGamePad"))
-        value->setBool(use);
+        value->setBool(use); // also mends a value of another type
     else
         config.setValue(kInputSection, "useGamePad", std::make_unique<Value>(use));
 }
@@ -172,10 +172,18 @@ void InputManager::setInvertY(bool invert)
 
 void InputManager::loadConfig()
 {
-    ConfigValues& config = ConfigValues::getInstance();
-    setInvertY(config.getBool(kInputSection, "mouseYAxisInvert"));
-    keyboardSensitivity_ = config.getFloat(kInputSection, "mouseSensitivity");
-    padSensitivity_ = config.getFloat(kInputSection, "mouseSensitivityXbox");
+    // Start-up has checked the keys; a store without one leaves that
+    // setting as it is.
+    const ConfigValues& config = ConfigValues::getInstance();
+    const Value* invert = config.getValue(kInputSection, "mouseYAxisInvert");
+    if (invert && invert->getType() == Value::kBool)
+        setInvertY(invert->getBool());
+    const Value* mouse = config.getValue(kInputSection, "mouseSensitivity");
+    if (mouse && mouse->getType() == Value::kFloat)
+        keyboardSensitivity_ = mouse->getFloat();
+    const Value* stick = config.getValue(kInputSection, "mouseSensitivityXbox");
+    if (stick && stick->getType() == Value::kFloat)
+        padSensitivity_ = stick->getFloat();
     if (keyboard_)
         keyboard_->setSensitivity(keyboardSensitivity_);
     if (pad_)

@@ -60,9 +60,18 @@ platform::AudioDevice* SoundManager::getDevice()
 
 void SoundManager::loadConfig()
 {
+    // Start-up has checked the keys; a store without them (a tool, a test
+    // of another subsystem) keeps the volumes as they are.
     const ConfigValues& config = ConfigValues::getInstance();
-    musicVolume_ = static_cast<float>(config.getInt(kSystemSection, "volume")) / kVolumeSteps;
-    effectsVolume_ = static_cast<float>(config.getInt(kSystemSection, "volumeEffects")) / kVolumeSteps;
+    auto read = [&](const char* key, float& volume) {
+        const Value* value = config.getValue(kSystemSection, key);
+        if (value && value->getType() == Value::kInt)
+            volume = static_cast<float>(value->getInt()) / kVolumeSteps;
+        else
+            debugLog("SoundManager: no int %s in section system\n", key);
+    };
+    read("volume", musicVolume_);
+    read("volumeEffects", effectsVolume_);
 }
 
 SoundInterface* SoundManager::findSound(std::string_view name)

@@ -9,6 +9,8 @@
 #include <AL/alext.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -40,6 +42,15 @@ bool takeAlError(std::string& text)
         return false;
     text = alErrorText(code);
     return true;
+}
+
+// Test and headless runs say "no audio" through the environment, as SDL's
+// audio does; the default device is then not even probed.
+bool soundSwitchedOff()
+{
+    const char* ours = std::getenv("NIMBRELS_AUDIO");
+    const char* sdl = std::getenv("SDL_AUDIODRIVER");
+    return (ours && std::strcmp(ours, "null") == 0) || (sdl && std::strcmp(sdl, "dummy") == 0);
 }
 
 ALenum formatFor(int channels)
@@ -174,6 +185,10 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
         b.context = alcCreateContext(b.device, attributes);
         sampleRate_ = loopbackRate;
     } else {
+        if (soundSwitchedOff()) {
+            setError("sound switched off by the environment");
+            return false;
+        }
         b.device = alcOpenDevice(nullptr);
         if (!b.device) {
             setError("no audio output device");

@@ -78,7 +78,8 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     // Opens the output. A device that does not open falls back to the null
-    // output (answering false, with the reason in lastError()).
+    // output (answering false, with the reason in lastError()); so does the
+    // default device when NIMBRELS_AUDIO=null or SDL_AUDIODRIVER=dummy.
     bool open(AudioOutput output, uint32_t loopbackRate = kLoopbackRate);
     void close();
     bool isOpen() const { return open_; }

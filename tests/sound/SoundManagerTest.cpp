@@ -289,3 +289,23 @@ TEST_F(SoundManagerTest, ReleaseAllEmptiesEverything)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundManagerStartUp, NoAudioEnvironmentAndNoConfigurationStillWork)
+{
+    // The test environment says SDL_AUDIODRIVER=dummy: the default output is
+    // the null one, and a store without "system" keeps the volumes at 1.
+    ConfigValues::getInstance().clear();
+    SoundManager manager;
+    ASSERT_NE(manager.getDevice(), nullptr);
+    EXPECT_EQ(manager.getDevice()->output(), platform::AudioOutput::Null);
+    EXPECT_FLOAT_EQ(manager.getVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(manager.getEffectsVolume(), 1.0f);
+    const std::string path = writeTone("startup.wav", 0.2f, 0.5f, 2);
+    ASSERT_NE(manager.loadSound(path, kDimension2D, kPlayUnique, 0, 0, 0), nullptr);
+    manager.playStream(path);
+    EXPECT_TRUE(manager.isEffectPlaying(path));
+}
+
+} // namespace
