@@ -153,6 +153,20 @@ TEST(EffectCompiler, GeneratedGlslHasMacrosLocationsAndLines)
     EXPECT_EQ(vs.inputs, (std::vector<VertexInputDesc>{{"inPos", usage::kPosition, 0}, {"inUV", usage::kTexCoord, 0}}));
 }
 
+TEST(EffectCompiler, ByteOrderMarkAndWindowsLineEnds)
+{
+    std::string source = "\xEF\xBB\xBF" + std::string(kSmallEffect);
+    std::string crlf;
+    for (char c : source) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    EffectDesc d = compileOk(crlf);
+    EXPECT_EQ(d.techniques.size(), 1u);
+    EXPECT_EQ(d.techniques[0].passes[1].state.stencilRef, 128u);
+}
+
 TEST(EffectCompiler, MacrosSteerTheStructure)
 {
     EXPECT_EQ(compileOk(kSmallEffect).techniques.size(), 1u);

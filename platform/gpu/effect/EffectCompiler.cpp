@@ -283,7 +283,10 @@ EffectCompileOutput compileUnchecked(std::string_view source, const std::vector<
             return out;
         }
     }
-    PreprocessResult pre = preprocessEffect(source, macros);
+    std::string_view text = source;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") // a UTF-8 byte order mark from an editor
+        text.remove_prefix(3);
+    PreprocessResult pre = preprocessEffect(text, macros);
     if (!pre.ok) {
         out.errors = withFileName(fileName, pre.error);
         return out;
