@@ -14,8 +14,10 @@
 
 LogicManager& LogicManager::getInstance()
 {
-    static LogicManager instance;
-    return instance;
+    // Never destroyed: world objects owned by other singletons still
+    // unregister during static destruction. Pending commands never run at exit.
+    static LogicManager* instance = new LogicManager;
+    return *instance;
 }
 
 LogicManager::LogicManager()

@@ -6,7 +6,7 @@
 // plot-active flag and the Sequencer of delayed commands, which it owns.
 // The objects, the caller and the controller belong to the world.
 //
-// One instance, made on first use; main thread only.
+// One instance, made on first use and kept to process exit; main thread only.
 
 #include "logic/facade/Sequencer.h"
 #include "logic/scripting/ScriptHandle.h"

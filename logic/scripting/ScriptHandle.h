@@ -73,10 +73,12 @@ public:
         return base ? static_cast<T*>(base) : nullptr;
     }
 
+    // Never destroyed: objects owned by other process-wide singletons may
+    // leave the table during static destruction.
     static ScriptHandleTable& table()
     {
-        static ScriptHandleTable instance;
-        return instance;
+        static ScriptHandleTable* instance = new ScriptHandleTable;
+        return *instance;
     }
 
 protected:

@@ -29,8 +29,10 @@ std::string_view scriptText(std::vector<char>& bytes)
 
 ScriptingManager& ScriptingManager::getInstance()
 {
-    static ScriptingManager instance;
-    return instance;
+    // Kept to process exit (the game closes the state with release()), so code
+    // raised while other singletons tear down finds a host, not a dead object.
+    static ScriptingManager* instance = new ScriptingManager;
+    return *instance;
 }
 
 ScriptingManager::ScriptingManager() : script_(std::make_unique<LuaScript>(binder_)) {}

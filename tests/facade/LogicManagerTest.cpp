@@ -89,6 +89,7 @@ TEST_F(LogicManagerTest, WrongCallsOfTheFacadeFailWithTheBindingMessages)
         const char* message;
     };
     const Case cases[] = {
+        {"lm:getBot()", "Error number of arguments (given 0 -> expected 1)"},
         {"lm:getCaller(1)", "Error number of arguments (given 1 -> expected 0)"},
         {"lm:delayCommand('a', 'b', 1)", "Error number of arguments (given 3 -> expected 4)"},
         {"lm:clearTrack('a', 'b', 'c', 'd')", "Error number of arguments (given 4 -> expected 1)"},
@@ -159,7 +160,14 @@ TEST_F(LogicManagerTest, ScriptValuesAreIndependentAndReachTheObject)
     platform::LogCapture log;
     LogicManager::getInstance().executeScript("lm:getCaller():setData(nil)", &object);
     EXPECT_TRUE(log.contains("Can not get a reference of class Value"));
-    run("keptB = nil; collectgarbage(); collectgarbage()");
+    run("local a, b = SLB.Value(), SLB.Value()\n"
+        "a:setInt(1); b:setInt(2)\n"
+        "weak = setmetatable({}, {__mode = 'k'})\n"
+        "weak[a] = true; weak[b] = true; weak[keptB] = true\n"
+        "a, b, keptB = nil, nil, nil\n"
+        "collectgarbage(); collectgarbage()\n"
+        "left = 0; for _ in pairs(weak) do left = left + 1 end");
+    EXPECT_EQ(global("left"), "0");
 }
 
 } // namespace
