@@ -225,6 +225,31 @@ SkeletalAnimation* LoadManager::addSkeletalAnimation(const std::string& name, st
     return it->second.get();
 }
 
+std::vector<std::string> LoadManager::getUnfinished() const
+{
+    std::vector<std::string> names;
+    auto collect = [&](const auto& cache) {
+        for (const auto& [key, object] : cache)
+            if (!object->isLoaded())
+                names.push_back(key);
+    };
+    collect(meshes_);
+    collect(collisionMeshes_);
+    collect(textures_);
+    collect(otherKindTextures_);
+    collect(shaders_);
+    collect(cinematics_);
+    collect(fonts_);
+    return names;
+}
+
+void LoadManager::traceUnfinished()
+{
+    for (const std::string& name : getUnfinished())
+        if (tracedUnfinished_.insert(name).second)
+            debugLog("LoadManager -> still waiting for %s", name.c_str());
+}
+
 int LoadManager::processFinishedTasks()
 {
     int completed = 0;

@@ -13,7 +13,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 class CinematicAnimation;
 class CubeMap;
@@ -88,6 +90,12 @@ public:
     // still loading stays until a later call.
     void clearLevelObjects();
 
+    // The cache keys of the loadable resources whose load has not finished
+    // yet (what a loading screen still waits for), kind by kind.
+    std::vector<std::string> getUnfinished() const;
+    // Writes each of them to the trace, every name once per run.
+    void traceUnfinished();
+
     // The key of a texture path: the path without the extension of its file
     // name.
     static std::string textureKey(const std::string& path);
@@ -119,5 +127,6 @@ private:
     std::map<std::string, std::unique_ptr<CinematicAnimation>> cinematics_;
     std::map<std::string, std::unique_ptr<FontTTF>> fonts_;
     std::unique_ptr<XMLImporterMaterials> materialsReader_;
+    std::set<std::string> tracedUnfinished_;
     bool processWide_ = false;
 };

@@ -2,6 +2,7 @@
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadTask.h"
 #include "engine/loading/ThreadsManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
@@ -92,6 +93,23 @@ TEST_F(LoadManagerTest, AFailedLoadReportsOnceAndLeavesTheResourceLoadedWithoutD
     EXPECT_EQ(cache.getTexture(&owner, missing), texture);
     EXPECT_TRUE(pending.empty());
     EXPECT_EQ(messages.messages().size(), 2u);
+}
+
+TEST_F(LoadManagerTest, WhatIsStillLoadingIsListedAndTracedOnce)
+{
+    cache.getMesh(dir.write("a.mesh", quadMesh()), &owner);
+    cache.getFont(&owner, dir.write("f.ttf", "f"));
+    cache.getShader(nullptr, "lastPass", dir.write("l.fx", "fx"));
+    ThreadTask::runOne(pending, finished);
+    cache.processFinishedTasks();
+    EXPECT_EQ(cache.getUnfinished(), (std::vector<std::string>{"lastPass", dir.file("f.ttf")}));
+
+    platform::LogCapture trace;
+    cache.traceUnfinished();
+    cache.traceUnfinished();
+    EXPECT_EQ(trace.count("still waiting for lastPass"), 1u);
+    loadAll();
+    EXPECT_TRUE(cache.getUnfinished().empty());
 }
 
 TEST_F(LoadManagerTest, ATextureIsReadFromItsDdsCompanionAndFoundByStem)
