@@ -7,6 +7,7 @@
 #include "engine/loading/TaskLoadShader.h"
 #include "engine/loading/TaskLoadTexture.h"
 #include "engine/loading/ThreadsManager.h"
+#include "engine/sound/TaskLoadSound.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "render/device/CubeMap.h"
@@ -50,6 +51,12 @@ LoadManager::~LoadManager()
 {
     clear();
     materialsReader_.reset();
+}
+
+void LoadManager::loadSound(LoaderCounter* owner, const std::string& name, int playMode, int dimension,
+                            float minDistance, float maxDistance, int kind)
+{
+    queue(std::make_unique<TaskLoadSound>(owner, name, playMode, dimension, minDistance, maxDistance, kind));
 }
 
 bool LoadManager::loadMaterials(LoaderCounter* scene, const std::string& path)

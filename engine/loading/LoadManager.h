@@ -74,6 +74,11 @@ public:
     Material* addMaterial(const std::string& name, std::unique_ptr<Material> material);
     SkeletalAnimation* addSkeletalAnimation(const std::string& name, std::unique_ptr<SkeletalAnimation> animation);
 
+    // Queues the loading of one sound of the sound list (the sound manager
+    // keeps the sounds, not this cache).
+    void loadSound(LoaderCounter* owner, const std::string& name, int playMode, int dimension, float minDistance,
+                   float maxDistance, int kind);
+
     // Reads a material file into the material cache; its textures are
     // counted against the scene. The parser's result.
     bool loadMaterials(LoaderCounter* scene, const std::string& path);

@@ -1,0 +1,25 @@
+#include "engine/loading/TaskLoadPhysicsMesh.h"
+
+#include "engine/physics/MeshLoadPhysicsEvent.h"
+#include "platform/core/Log.h"
+
+TaskLoadPhysicsMesh::TaskLoadPhysicsMesh(LoaderCounter* owner, std::unique_ptr<MeshLoadPhysicsEvent> event)
+    : InterfaceTask(owner), event_(std::move(event))
+{
+    if (!owner)
+        debugLog("ERROR TaskLoadPhysicsMesh -> queued without an owner");
+}
+
+TaskLoadPhysicsMesh::~TaskLoadPhysicsMesh() = default;
+
+void TaskLoadPhysicsMesh::run()
+{
+    if (event_)
+        event_->buildShapes();
+}
+
+void TaskLoadPhysicsMesh::complete()
+{
+    if (event_)
+        event_->createObjects();
+}

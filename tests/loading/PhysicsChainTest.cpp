@@ -1,0 +1,91 @@
+#include "engine/loading/CallMeshLoadEvent.h"
+#include "engine/loading/LoadManager.h"
+#include "engine/loading/LoaderCounter.h"
+#include "engine/loading/ThreadTask.h"
+#include "engine/physics/MeshLoadPhysicsEvent.h"
+#include "platform/core/MessageSink.h"
+#include "render/device/Mesh.h"
+
+#include "../physics/PhysicsTestSupport.h"
+#include "LoadingTestSupport.h"
+#include "MeshFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace loadingtest;
+
+namespace {
+
+// The level reader's road for one object's collision: its mesh loads, the
+// queued CallMeshLoadEvent sends the physics build to the loader, and the
+// body is made when that task finishes on the main thread.
+class PhysicsChainTest : public PhysicsTest {
+protected:
+    void loadAll()
+    {
+        while (ThreadTask::runOne(pending, finished) || finished.size() > 0)
+            cache.processFinishedTasks();
+    }
+    std::unique_ptr<MeshLoadPhysicsEvent> meshCollision(FakeOwner* object, Mesh* mesh)
+    {
+        auto event = std::make_unique<MeshLoadPhysicsEvent>();
+        event->owner = object;
+        event->mesh = mesh;
+        event->group = 2;
+        event->mask = -1;
+        event->addNow = true;
+        MeshLoadPhysicsEvent::Set set;
+        set.attributes.set("type", "mesh");
+        set.attributes.set("name", mesh->getPath());
+        set.mesh = mesh;
+        event->collisionSets.push_back(std::move(set));
+        return event;
+    }
+
+    ScratchFolder dir;
+    platform::MessageCapture messages;
+    TaskQueue pending, finished;
+    LoadManager cache{pending, finished};
+    LoaderCounter section;
+};
+
+} // namespace
+
+TEST_F(PhysicsChainTest, TheBodyIsBuiltOnlyAfterTheCollisionMeshHasLoaded)
+{
+    Mesh* mesh = cache.getMesh(dir.write("rock.mesh", quadMesh()), &section, true);
+    FakeOwner* rock = owner("rock");
+    mesh->addEvent(Mesh::kEventLoaded, new CallMeshLoadEvent(&section, meshCollision(rock, mesh), &pending));
+    EXPECT_EQ(section.getPending(), 1); // only the mesh so far
+
+    ThreadTask::runOne(pending, finished);
+    cache.processFinishedTasks(); // the mesh finishes: the physics task is queued
+    EXPECT_EQ(section.getPending(), 1);
+    EXPECT_EQ(pending.size(), 1u);
+    EXPECT_EQ(rock->body, nullptr);
+
+    loadAll();
+    EXPECT_TRUE(section.isLoaded());
+    EXPECT_NE(rock->body, nullptr);
+    cache.clearLevelObjects();
+    EXPECT_EQ(cache.getMeshCount(true), 0u);
+}
+
+TEST_F(PhysicsChainTest, AFailedCollisionMeshStillFinishesAndMakesNoBody)
+{
+    Mesh* mesh = cache.getMesh(dir.file("missing.mesh"), &section, true);
+    FakeOwner* ghost = owner("ghost");
+    mesh->addEvent(Mesh::kEventLoaded, new CallMeshLoadEvent(&section, meshCollision(ghost, mesh), &pending));
+    loadAll();
+    EXPECT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(section.isLoaded());
+    EXPECT_EQ(ghost->body, nullptr);
+}
+
+TEST_F(PhysicsChainTest, AnUnrunCallEventFreesItsPhysicsEvent)
+{
+    Mesh* mesh = cache.getMesh(dir.write("rock.mesh", quadMesh()), &section, true);
+    mesh->addEvent(Mesh::kEventLoaded, new CallMeshLoadEvent(&section, meshCollision(owner("rock"), mesh), &pending));
+    cache.clear(); // the mesh goes with its queued event; the sanitizer checks the rest
+    EXPECT_EQ(cache.getMeshCount(true), 0u);
+}
