@@ -41,15 +41,15 @@ XboxController::XboxController(platform::InputSystem& system, uint32_t userIndex
 bool XboxController::getState(platform::PadState& out)
 {
     state_ = platform::PadState{};
-    const bool connected = system_.pad().getState(userIndex_, state_);
+    connected_ = system_.pad().getState(userIndex_, state_);
     out = state_;
-    return connected;
+    return connected_;
 }
 
 bool XboxController::isConnected()
 {
     platform::PadState state;
-    return system_.pad().getState(userIndex_, state);
+    return getState(state);
 }
 
 void XboxController::setVibration(uint32_t left, uint32_t right)
@@ -94,9 +94,11 @@ bool XboxController::mapsKey(uint32_t keyCode) const
 
 bool XboxController::isKeyDown(uint32_t keyCode)
 {
-    platform::PadState state;
-    if (!getState(state))
+    // The reading of this step's update: SDL's pad state only changes when
+    // events are pumped, so a fresh read per key would read the same.
+    if (!connected_)
         return false;
+    const platform::PadState& state = state_;
     // The stick keys use the direction of the last update.
     if (keyCode == kKeyD)
         return leftX_ > kStickKeyThreshold;

@@ -52,7 +52,8 @@ private:
     platform::InputSystem& system_;
     float sensitivity_ = 1.0f;
     bool invertY_ = false;
-    platform::PadState state_;
+    platform::PadState state_; // the last reading
+    bool connected_ = false;    // whether the last reading found the pad
     uint32_t userIndex_;
     std::map<uint32_t, uint32_t> buttonMap_; // key code -> pad button bit
     float leftX_ = 0.0f;

@@ -15,10 +15,12 @@ struct Registry {
     size_t live = 0;
 };
 
+// Never destroyed: channels of static owners (the game's SoundManager) leave
+// it during static destruction.
 Registry& registry()
 {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 } // namespace

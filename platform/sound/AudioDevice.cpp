@@ -22,10 +22,11 @@ constexpr size_t kStreamChunkFrames = 4096; // per queued buffer (~85 ms at 48 k
 constexpr size_t kDecodeChunkFrames = 16384;
 constexpr float kMinOrientationLength = 1e-6f;
 
+// Never destroyed: devices of static owners may still report at exit.
 std::mutex& errorMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
 }
 
 const char* alErrorText(ALenum code)
