@@ -100,9 +100,12 @@ bool SoundManager::inOneShots(const SoundInterface* sound) const
 SoundInterface* SoundManager::loadSound(const std::string& name, int dimension, int playMode, float minDistance,
                                         float maxDistance, int kind)
 {
+    // Held for the whole load so releaseAll (main thread, at shutdown) never
+    // pulls the system away from a load in progress.
+    std::lock_guard<std::mutex> loading(loadLock_);
     if (!system_ || findSound(name))
         return nullptr;
-    // Decoding happens here, outside the lock.
+    // Decoding happens here, outside the registry lock.
     auto sound = std::make_unique<SoundOpenAL>(name, dimension, kind);
     const bool failed = sound->load(system_.get(), playMode, minDistance, maxDistance);
     if (failed)
@@ -431,6 +434,7 @@ void SoundManager::update(float dt, const Vector3& position, const Vector3& fron
 
 void SoundManager::releaseAll()
 {
+    std::lock_guard<std::mutex> loading(loadLock_);
     looping_.clear();
     oneShots_.clear();
     currentMusic_ = nullptr;

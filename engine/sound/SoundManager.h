@@ -101,4 +101,5 @@ private:
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;
     std::mutex registryLock_;
+    std::mutex loadLock_; // loader thread's loads against releaseAll
 };

@@ -276,6 +276,26 @@ TEST_F(SoundManagerTest, LoaderThreadRegistersWhileTheMainThreadLooksUp)
     EXPECT_EQ(manager->loadSound(paths[0], kDimension2D, kPlayUnique, 0, 0, 0), nullptr); // taken
 }
 
+TEST_F(SoundManagerTest, ReleaseAllWaitsForALoadInProgress)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i)
+        paths.push_back(writeTone("quit" + std::to_string(i) + ".wav", 0.3f, 0.5f, 2));
+    std::atomic<int> loaded{0};
+    std::thread loader([&] {
+        for (const std::string& path : paths) {
+            if (manager->loadSound(path, kDimension2D, kPlayLoop, 0, 0, 0))
+                ++loaded;
+        }
+    });
+    while (loaded < 3)
+        std::this_thread::yield();
+    manager->releaseAll(); // quitting while the list still loads
+    loader.join();
+    EXPECT_EQ(manager->getSoundCount(), 0u);
+    EXPECT_EQ(manager->loadSound(paths[0], kDimension2D, kPlayLoop, 0, 0, 0), nullptr);
+}
+
 TEST_F(SoundManagerTest, ReleaseAllEmptiesEverything)
 {
     const std::string loop = add("release-all.wav", kDimension2D, kPlayLoop, 3);
