@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+namespace {
+// Texture-coordinate sets a vertex may carry.
+constexpr uint32_t kMaxUvSets = 8;
+} // namespace
+
 void Mesh::setLoaded()
 {
     loaded = true;
@@ -23,16 +28,42 @@ bool Mesh::readFile(std::unique_ptr<FileBuffer> file)
     const uint64_t vertexBytes = uint64_t(h.vertexCount) * h.stride;
     const uint64_t indexBytes = uint64_t(h.indexCount) * meshIndexBytes(h);
     const uint64_t needed = sizeof(MeshHeader) + subsetBytes + vertexBytes + indexBytes;
-    if (needed > file->getSize() || h.indexCount == 0 || h.vertexCount == 0 || h.stride < sizeof(Vector3))
+    if (needed > file->getSize() || h.indexCount == 0 || h.vertexCount == 0 || h.uvSetCount > kMaxUvSets)
         return false;
+    // The elements the flags select must fit in a vertex, or the device
+    // would read past the last one.
+    auto vertexStream = std::make_unique<ArrayBufferGeneric>(nullptr, h.stride, h.vertexCount, kArrayKindVertex, h.triangleCount);
+    if (buildMeshDeclaration(*vertexStream, h) > h.stride)
+        return false;
+
     header = h;
-    const char* base = file->getData();
+    char* base = file->getData();
     subsets = base + sizeof(MeshHeader);
     subsetCount = h.subsetCount;
-    vertices = subsets + subsetBytes;
-    indices = vertices + vertexBytes;
+    char* vertexBytesAt = base + sizeof(MeshHeader) + subsetBytes;
+    char* indexBytesAt = vertexBytesAt + vertexBytes;
+    vertices = vertexBytesAt;
+    indices = indexBytesAt;
+    auto placed = std::make_unique<ArrayBufferGeneric>(vertexBytesAt, h.stride, h.vertexCount, kArrayKindVertex, h.triangleCount);
+    placed->elements = vertexStream->elements;
+    addVertexStream(kVertexStream, std::move(placed));
+    indexStream = std::make_unique<ArrayBufferGeneric>(indexBytesAt, meshIndexBytes(h), h.indexCount, kArrayKindIndex, h.triangleCount);
     fileBuffer = std::move(file);
     return true;
+}
+
+void Mesh::addVertexStream(const std::string& streamName, std::unique_ptr<ArrayBuffer> stream)
+{
+    if (stream)
+        streams.try_emplace(streamName, std::move(stream));
+}
+
+ArrayBuffer* Mesh::getVertexStream(const std::string& streamName) const
+{
+    if (!loaded)
+        return nullptr;
+    auto it = streams.find(streamName);
+    return it == streams.end() ? nullptr : it->second.get();
 }
 
 MeshSubset Mesh::getSubset(uint32_t i) const

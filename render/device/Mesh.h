@@ -1,7 +1,7 @@
 #pragma once
-// Drawable geometry read from a ".mesh" file: the file bytes (owned; the
-// vertex data, the index data and the subset table point into them), the
-// header, and the triangle positions the collision shapes are built from.
+// Drawable geometry: named vertex streams and an index stream (views into
+// the ".mesh" file bytes, which the mesh owns), the subset table and the
+// triangle positions the collision shapes are built from.
 // An event sender: "eventLoaded" goes out, latched, when the load task
 // finishes on the main thread, also after a failed read (then without data,
 // so it draws nothing and gives no triangles). Owned by `LoadManager`. The
@@ -10,8 +10,10 @@
 #include "engine/loading/FileBuffer.h"
 #include "engine/loading/SenderEvents.h"
 #include "platform/math/Math3D.h"
+#include "render/device/ArrayBuffer.h"
 #include "render/device/MeshHeader.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ class Mesh : public SenderEvents {
 public:
     // The event a mesh sends once its data have arrived.
     static constexpr const char* kEventLoaded = "eventLoaded";
+    // The vertex stream of a mesh file.
+    static constexpr const char* kVertexStream = "Vertices";
 
     Mesh() = default;
     explicit Mesh(std::string path) : path(std::move(path)) {}
@@ -38,6 +42,13 @@ public:
     // file. Loader thread, before `setLoaded`.
     bool readFile(std::unique_ptr<FileBuffer> file);
 
+    // Adds a stream under the name; the first stream of a name stays.
+    void addVertexStream(const std::string& streamName, std::unique_ptr<ArrayBuffer> stream);
+    // Null until the mesh is loaded, or when it has no such stream.
+    ArrayBuffer* getVertexStream(const std::string& streamName) const;
+    ArrayBuffer* getIndexStream() const { return loaded ? indexStream.get() : nullptr; }
+    const std::map<std::string, std::unique_ptr<ArrayBuffer>>& getStreams() const { return streams; }
+
     bool hasData() const { return fileBuffer != nullptr; }
     const MeshHeader& getHeader() const { return header; }
     uint32_t getSubsetCount() const { return subsetCount; }
@@ -55,7 +66,9 @@ public:
 protected:
     std::string name;
     std::string path;
-    std::unique_ptr<FileBuffer> fileBuffer;
+    std::map<std::string, std::unique_ptr<ArrayBuffer>> streams; // by name, byte order
+    std::unique_ptr<ArrayBuffer> indexStream;                    // null when unindexed
+    std::unique_ptr<FileBuffer> fileBuffer;                      // the streams point into it
     MeshHeader header;
     const char* subsets = nullptr;
     uint32_t subsetCount = 0;

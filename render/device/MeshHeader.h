@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cstdint>
 
+class ArrayBuffer;
+
 constexpr uint32_t kMeshMagic = 0x66334422;
 constexpr uint32_t kMeshVersion = 4;
 
@@ -48,3 +50,9 @@ inline uint32_t meshIndexBytes(const MeshHeader& h)
 {
     return h.indexSize == 2 ? 2 : 4;
 }
+
+// Fills the stream's vertex elements from the header's flags: position,
+// normal, colours, skin (bone indices, then weights, as colours), the
+// texture-coordinate sets and the tangent, back to back, on stream 0.
+// Returns the bytes per vertex they take.
+uint32_t buildMeshDeclaration(ArrayBuffer& stream, const MeshHeader& header);

@@ -235,16 +235,80 @@ TEST_F(LoadManagerTest, AMeshFileLoadsIntoItsStreamsAndSendsEventLoadedOnce)
     EXPECT_EQ(triangles[2].y, 1.0f);
     EXPECT_EQ(triangles[5].y, 1.0f);
     EXPECT_EQ(runs, 1);
+    ArrayBuffer* vertices = mesh->getVertexStream(Mesh::kVertexStream);
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_EQ(vertices->count(), 4u);
+    EXPECT_EQ(vertices->elementSize(), 12u);
+    EXPECT_EQ(vertices->primitiveCount(), 2u);
+    ASSERT_NE(mesh->getIndexStream(), nullptr);
+    EXPECT_EQ(mesh->getIndexStream()->elementSize(), 2u);
+    EXPECT_EQ(mesh->getIndexStream()->count(), 6u);
+    EXPECT_EQ(mesh->getVertexStream("Normals"), nullptr);
 
     // Waiting on a mesh that has already loaded does not wait forever.
     mesh->addEvent(Mesh::kEventLoaded, new CountingEvent(runs));
     EXPECT_EQ(runs, 2);
 }
 
+TEST(MeshDeclaration, TheFlagsGiveTheVertexLayout)
+{
+    struct Element {
+        uint16_t offset;
+        uint8_t type, usage, usageIndex;
+    };
+    MeshHeader skinned; // as the skeleton cache writes it, one texture set
+    skinned.hasNormals = skinned.hasTangents = skinned.hasSkin = 1;
+    skinned.uvSetCount = 1;
+    MeshHeader coloured;
+    coloured.hasColor0 = coloured.hasColor1 = coloured.hasSkin = 1;
+    coloured.uvSetCount = 2;
+    struct Case {
+        const char* name;
+        MeshHeader header;
+        uint32_t bytes;
+        std::vector<Element> elements;
+    } cases[] = {
+        {"skinned", skinned, 56,
+         {{0, gpu::decltype_::kFloat3, gpu::usage::kPosition, 0},
+          {12, gpu::decltype_::kFloat3, gpu::usage::kNormal, 0},
+          {24, gpu::decltype_::kColor, gpu::usage::kColor, 0},
+          {28, gpu::decltype_::kColor, gpu::usage::kColor, 1},
+          {32, gpu::decltype_::kFloat2, gpu::usage::kTexCoord, 0},
+          {40, gpu::decltype_::kFloat4, gpu::usage::kTangent, 0}}},
+        {"coloured", coloured, 44,
+         {{0, gpu::decltype_::kFloat3, gpu::usage::kPosition, 0},
+          {12, gpu::decltype_::kColor, gpu::usage::kColor, 0},
+          {16, gpu::decltype_::kColor, gpu::usage::kColor, 1},
+          {20, gpu::decltype_::kColor, gpu::usage::kColor, 2},
+          {24, gpu::decltype_::kColor, gpu::usage::kColor, 3},
+          {28, gpu::decltype_::kFloat2, gpu::usage::kTexCoord, 0},
+          {36, gpu::decltype_::kFloat2, gpu::usage::kTexCoord, 1}}},
+    };
+    for (const auto& c : cases) {
+        ArrayBufferGeneric stream(nullptr, c.bytes, 0, kArrayKindVertex, 0);
+        EXPECT_EQ(buildMeshDeclaration(stream, c.header), c.bytes) << c.name;
+        ASSERT_EQ(stream.elements.size(), c.elements.size()) << c.name;
+        for (size_t i = 0; i < c.elements.size(); ++i) {
+            EXPECT_EQ(stream.elements[i].offset, c.elements[i].offset) << c.name << " " << i;
+            EXPECT_EQ(stream.elements[i].type, c.elements[i].type) << c.name << " " << i;
+            EXPECT_EQ(stream.elements[i].usage, c.elements[i].usage) << c.name << " " << i;
+            EXPECT_EQ(stream.elements[i].usageIndex, c.elements[i].usageIndex) << c.name << " " << i;
+            EXPECT_EQ(stream.elements[i].stream, 0) << c.name;
+        }
+    }
+}
+
 TEST_F(LoadManagerTest, BrokenMeshFilesFailWithTheirNameAndGiveNoTriangles)
 {
     std::vector<char> truncated = quadMesh();
     truncated.resize(truncated.size() - 1);
+    std::vector<char> flagsOverStride = quadMesh();
+    {
+        MeshHeader fh;
+        std::memcpy(&fh, flagsOverStride.data(), sizeof fh);
+        fh.hasNormals = 1; // 24 bytes of elements in a 12-byte vertex
+        std::memcpy(flagsOverStride.data(), &fh, sizeof fh);
+    }
     std::vector<char> hugeCount = quadMesh();
     MeshHeader h;
     std::memcpy(&h, hugeCount.data(), sizeof h);
@@ -258,6 +322,7 @@ TEST_F(LoadManagerTest, BrokenMeshFilesFailWithTheirNameAndGiveNoTriangles)
         {"version3.mesh", quadMesh(3)},
         {"truncated.mesh", truncated},
         {"overflow.mesh", hugeCount},
+        {"flags.mesh", flagsOverStride},
         {"short.mesh", std::vector<char>(40, 0)},
     };
     for (auto& c : cases) {
