@@ -216,40 +216,38 @@ inline Matrix matrixTranspose(const Matrix& a)
             r.m[i][j] = a.m[j][i];
     return r;
 }
-inline float matrixDeterminant(const Matrix& a)
-{
-    const float(*m)[4] = a.m;
-    float s0 = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-    float s1 = m[0][0] * m[1][2] - m[1][0] * m[0][2];
-    float s2 = m[0][0] * m[1][3] - m[1][0] * m[0][3];
-    float s3 = m[0][1] * m[1][2] - m[1][1] * m[0][2];
-    float s4 = m[0][1] * m[1][3] - m[1][1] * m[0][3];
-    float s5 = m[0][2] * m[1][3] - m[1][2] * m[0][3];
-    float c5 = m[2][2] * m[3][3] - m[3][2] * m[2][3];
-    float c4 = m[2][1] * m[3][3] - m[3][1] * m[2][3];
-    float c3 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
-    float c2 = m[2][0] * m[3][3] - m[3][0] * m[2][3];
-    float c1 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
-    float c0 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
-    return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
-}
+// The 2x2 minors of the top two and the bottom two rows, shared by the
+// determinant and the inverse.
+struct MatrixMinors {
+    float s0, s1, s2, s3, s4, s5; // rows 0 and 1
+    float c0, c1, c2, c3, c4, c5; // rows 2 and 3
+    explicit MatrixMinors(const Matrix& a)
+    {
+        const float(*m)[4] = a.m;
+        s0 = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+        s1 = m[0][0] * m[1][2] - m[1][0] * m[0][2];
+        s2 = m[0][0] * m[1][3] - m[1][0] * m[0][3];
+        s3 = m[0][1] * m[1][2] - m[1][1] * m[0][2];
+        s4 = m[0][1] * m[1][3] - m[1][1] * m[0][3];
+        s5 = m[0][2] * m[1][3] - m[1][2] * m[0][3];
+        c5 = m[2][2] * m[3][3] - m[3][2] * m[2][3];
+        c4 = m[2][1] * m[3][3] - m[3][1] * m[2][3];
+        c3 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
+        c2 = m[2][0] * m[3][3] - m[3][0] * m[2][3];
+        c1 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
+        c0 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
+    }
+    float determinant() const { return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0; }
+};
+inline float matrixDeterminant(const Matrix& a) { return MatrixMinors(a).determinant(); }
 // False (and `out` untouched) when the matrix is singular.
 inline bool matrixInverse(const Matrix& a, Matrix& out)
 {
     const float(*m)[4] = a.m;
-    float s0 = m[0][0] * m[1][1] - m[1][0] * m[0][1];
-    float s1 = m[0][0] * m[1][2] - m[1][0] * m[0][2];
-    float s2 = m[0][0] * m[1][3] - m[1][0] * m[0][3];
-    float s3 = m[0][1] * m[1][2] - m[1][1] * m[0][2];
-    float s4 = m[0][1] * m[1][3] - m[1][1] * m[0][3];
-    float s5 = m[0][2] * m[1][3] - m[1][2] * m[0][3];
-    float c5 = m[2][2] * m[3][3] - m[3][2] * m[2][3];
-    float c4 = m[2][1] * m[3][3] - m[3][1] * m[2][3];
-    float c3 = m[2][1] * m[3][2] - m[3][1] * m[2][2];
-    float c2 = m[2][0] * m[3][3] - m[3][0] * m[2][3];
-    float c1 = m[2][0] * m[3][2] - m[3][0] * m[2][2];
-    float c0 = m[2][0] * m[3][1] - m[3][0] * m[2][1];
-    float det = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+    const MatrixMinors n(a);
+    const float s0 = n.s0, s1 = n.s1, s2 = n.s2, s3 = n.s3, s4 = n.s4, s5 = n.s5;
+    const float c0 = n.c0, c1 = n.c1, c2 = n.c2, c3 = n.c3, c4 = n.c4, c5 = n.c5;
+    float det = n.determinant();
     if (det == 0.0f || !std::isfinite(det))
         return false;
     float inv = 1.0f / det;

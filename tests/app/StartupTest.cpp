@@ -3,48 +3,30 @@
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/ThreadsManager.h"
 #include "platform/core/MessageSink.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readText;
 
 // A game folder holding only the demo configuration.
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("nimbrels_startup_" + std::to_string(::getpid()) + "_"
-                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        fs::copy_file(fs::path(NIMBRELS_SOURCE_DIR) / "data" / "config.xml", dir_ / "data" / "config.xml");
-        fs::current_path(dir_);
+        fs::create_directories("data");
+        fs::copy_file(fs::path(NIMBRELS_SOURCE_DIR) / "data" / "config.xml", "data/config.xml");
         original_ = readText("data/config.xml");
     }
-    void TearDown() override
-    {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-        ConfigValues::getInstance().clear();
-    }
+    void TearDown() override { ConfigValues::getInstance().clear(); }
 
-    fs::path old_, dir_;
+    testsupport::TempFolder folder_{"nimbrels_startup", true};
     std::string original_;
 };
 

@@ -3,14 +3,13 @@
 // configuration.
 
 #include "engine/config/ConfigValues.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -20,28 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readText;
 
 class HeadlessRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("nimbrels_run_" + std::to_string(::getpid()) + "_"
-                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::copy(NIMBRELS_GAME_DIR, dir_, fs::copy_options::recursive);
         fs::remove(dir_ / "data" / "config_old.xml");
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     // Starts the game; returns its pid.
@@ -73,7 +58,8 @@ protected:
         return -1;
     }
 
-    fs::path dir_;
+    testsupport::TempFolder folder_{"nimbrels_run"};
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(HeadlessRun, RunsUntilSigintAndSavesItsConfiguration)

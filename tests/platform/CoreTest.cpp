@@ -2,6 +2,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,15 @@ namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("nimbrels_core_" + std::to_string(::getpid()) + "_"
-                                            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data" / "scripts");
-        fs::current_path(dir_);
-    }
+    void SetUp() override { fs::create_directories("data/scripts"); }
     void TearDown() override
     {
-        fs::current_path(old_);
         std::error_code ec;
-        fs::permissions(dir_ / "data", fs::perms::owner_all, ec);
-        fs::remove_all(dir_, ec);
+        fs::permissions("data", fs::perms::owner_all, ec);
     }
-    static void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static void write(const std::string& path, const std::string& text) { testsupport::writeText(path, text); }
 
-    fs::path old_, dir_;
+    testsupport::TempFolder folder_{"nimbrels_core", true};
 };
 
 TEST(FilePaths, ConversionTable)
