@@ -41,6 +41,8 @@ public:
     void addToWorld(btDiscreteDynamicsWorld& world) override;
     void removeFromWorld(btDiscreteDynamicsWorld& world) override;
 
+    // Gravity goes through setControllerGravity: the controller's own
+    // setGravity also turns its up axis against the given vector.
     btKinematicCharacterController* getCharacterController() const { return m_controller.get(); }
     btPairCachingGhostObject* getGhostObject() const { return m_ghost.get(); }
 

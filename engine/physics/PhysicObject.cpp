@@ -6,7 +6,9 @@
 #include "engine/physics/PhysicsManager.h"
 
 PhysicObject::PhysicObject(PhysicKind kind, int32_t group, int32_t mask, float mass, bool response)
-    : m_group(group), m_mask(mask), m_kind(kind), m_mass(mass), m_response(response) {}
+    : m_group(group), m_mask(mask), m_kind(kind), m_mass(mass), m_response(response) {
+    PhysicsManager::onObjectCreated(this);
+}
 
 PhysicObject::~PhysicObject() {
     // Derived classes detach while their library objects live; this only

@@ -96,8 +96,11 @@ InterfacePhysicsOwner* nearestHit(btDiscreteDynamicsWorld* world, const Vector3&
 }  // namespace
 
 PhysicsManager& PhysicsManager::getInstance() {
-    static PhysicsManager instance;
-    return instance;
+    // Never destroyed: static objects built before the manager (the default
+    // world object) hand their bodies back during exit, after any
+    // function-local static would be gone. Game's destructor clears it.
+    static PhysicsManager* instance = new PhysicsManager();
+    return *instance;
 }
 
 PhysicsManager::PhysicsManager() {
@@ -330,11 +333,17 @@ PhysicObject* PhysicsManager::addObject(const PhysicObject* object) {
 }
 
 void PhysicsManager::queueAddition(PhysicObject* object) {
-    if (object) m_pendingAdditions.push_back(object);
+    if (object && m_liveBodies.count(object)) m_pendingAdditions.push_back(object);
 }
 
 bool PhysicsManager::removeObject(PhysicObject* object, bool deleteObject) {
     if (!object) return false;
+    if (!m_liveBodies.count(object)) {
+        // A link to a body that is already gone (two holders of one body);
+        // touching it would use freed memory.
+        debugLog("PhysicsManager::removeObject: body %p no longer exists\n", static_cast<void*>(object));
+        return false;
+    }
     for (const PendingRemoval& pending : m_pendingRemovals)
         if (pending.object == object && pending.deleteObject == deleteObject) return false;
     m_pendingRemovals.push_back({object, deleteObject});
@@ -418,11 +427,16 @@ void PhysicsManager::deliverEvents(std::vector<CollisionCallback*>& pending, Con
     m_delivering.clear();
 }
 
+void PhysicsManager::onObjectCreated(PhysicObject* object) {
+    getInstance().m_liveBodies.insert(object);
+}
+
 void PhysicsManager::onObjectDestroyed(PhysicObject* object, bool fromWorld) {
     if (s_instance) s_instance->forget(object, fromWorld);
 }
 
 void PhysicsManager::forget(PhysicObject* object, bool fromWorld) {
+    m_liveBodies.erase(object);
     if (fromWorld && object->isInWorld() && m_world) object->removeFromWorld(*m_world);
     object->setInWorld(false);
     unlistObject(object);

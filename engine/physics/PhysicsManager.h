@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -136,8 +137,9 @@ public:
     size_t pendingAdditionCount() const { return m_pendingAdditions.size(); }
     size_t pendingRemovalCount() const { return m_pendingRemovals.size(); }
 
-    // Called by a body's destructor: takes it out of the world (when
-    // fromWorld), the object list and every pending list.
+    // Called by a body's constructor and destructor; a destroyed body leaves
+    // the world (when fromWorld), the object list and every pending list.
+    static void onObjectCreated(PhysicObject* object);
     static void onObjectDestroyed(PhysicObject* object, bool fromWorld);
 
     static constexpr float kFixedStep = 1.0f / 60.0f;             // seconds
@@ -179,6 +181,7 @@ private:
     std::unique_ptr<btGhostPairCallback> m_ghostPairCallback;
 
     std::vector<PhysicObject*> m_objects;  // not owned
+    std::unordered_set<const PhysicObject*> m_liveBodies;  // every body that exists
     std::vector<PhysicObject*> m_pendingAdditions;
     std::vector<PendingRemoval> m_pendingRemovals;
     std::vector<PendingRemoval> m_removing;  // the batch being applied

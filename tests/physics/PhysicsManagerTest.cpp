@@ -2,6 +2,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include "engine/config/ConfigValues.h"
 #include "engine/xml/CollisionGroup.h"
 #include "platform/core/Log.h"
 #include "tests/physics/PhysicsTestSupport.h"
@@ -92,11 +93,17 @@ TEST_F(PhysicsTest, RemovingTheSamePairTwiceIsRefused) {
     EXPECT_TRUE(manager().removeObject(o->body, true));
     EXPECT_FALSE(manager().removeObject(o->body, true));
     EXPECT_EQ(o->body->getUserObject(), nullptr);  // no event may name the owner any more
-    o->body = nullptr;                              // the manager deletes it
+    PhysicObject* gone = o->body;
+    o->body = nullptr;  // the manager deletes it
     manager().enable();
     manager().update(kStep);
     EXPECT_EQ(worldObjects(), 0);
     EXPECT_EQ(manager().objectCount(), 0u);
+    // A second holder of the deleted body hands it back later: refused
+    // without touching it.
+    EXPECT_FALSE(manager().removeObject(gone, true));
+    manager().queueAddition(gone);
+    EXPECT_EQ(manager().pendingAdditionCount(), 0u);
 }
 
 TEST_F(PhysicsTest, DisablingPhysicsTakesABodyOutAtTheNextUpdateWithoutVelocity) {
@@ -216,8 +223,14 @@ TEST_F(PhysicsTest, AKinematicCapsuleFallsAndRestsOnABox) {
     auto* body = manager().createKinematicObject(girl, Vector3(0, 3, 0), Quaternion(),
                                                  capsuleShape(kRadius, kCylinder), 1, -1, true);
     body->setMass(1.0f);
+    RecordingHandler handler;
+    manager().registerCollisionCallback(girl, &handler, 2);
     manager().enable();
     step(240);
+    // The walker's ghost reports its contacts like any body.
+    ASSERT_GE(handler.events.size(), 1u);
+    EXPECT_TRUE(handler.events[0].enter);
+    EXPECT_EQ(handler.events[0].other, ground);
     const float restY = kRadius + kCylinder / 2;
     EXPECT_NEAR(body->getPosition().y, restY, 0.1f);
     EXPECT_TRUE(body->getCharacterController()->onGround());
@@ -402,4 +415,20 @@ TEST_F(RayTest, FromAnObjectSkipsItselfAndEtherealBodies) {
     EXPECT_NE(manager().rayCastFromObject(girl, Vector3(0, 0, -20), point, normal), nullptr);
     FakeOwner* bodiless = owner("bodiless");
     EXPECT_EQ(manager().rayCastFromObject(bodiless, Vector3(0, 0, 20), point, normal), nullptr);
+}
+
+TEST_F(PhysicsTest, SettingsComeFromThePhysicsSection) {
+    ConfigValues& config = ConfigValues::getInstance();
+    config.setValue("physics", "gravity", std::make_unique<Value>(-20.0f));
+    config.setValue("physics", "stepHeight", std::make_unique<Value>(0.5f));
+    config.setValue("physics", "maxSlope", std::make_unique<Value>(30.0f));
+    manager().reset();
+    config.clear();
+    EXPECT_FLOAT_EQ(manager().getWorld()->getGravity().y(), -20.0f);
+    EXPECT_FLOAT_EQ(manager().settings().stepHeight, 0.5f);
+    FakeOwner* girl = owner("girl");
+    auto* body = manager().createKinematicObject(girl, Vector3(), Quaternion(), capsuleShape(0.3f, 1), 1, -1, false);
+    EXPECT_NEAR(body->getMaxSlope(), 30.0f, 1e-4f);
+    body->setMass(1.0f);
+    EXPECT_FLOAT_EQ(body->getCharacterController()->getGravity().y(), -20.0f);
 }
