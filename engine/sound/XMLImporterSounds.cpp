@@ -33,7 +33,9 @@ int lookUp(const Word (&table)[2], const std::string& word, int fallback, const 
 } // namespace
 
 XMLImporterSounds::XMLImporterSounds(LoaderCounter* owner, SoundManager* manager, TaskQueue* queue)
-    : owner_(owner), manager_(manager), queue_(queue)
+    // The game's manager is made here, on the main thread, so that the loader
+    // thread never constructs it.
+    : owner_(owner), manager_(manager ? manager : &SoundManager::getInstance()), queue_(queue)
 {
     registerElement("sounds", &XMLImporterSounds::onSounds);
     registerElement("sound", &XMLImporterSounds::onSound);
