@@ -123,6 +123,11 @@ ChannelOpenAL* SoundOpenAL::startChannel(SoundSystemInterface* system, bool paus
     const platform::VoiceHandle voice = device->play(*clip_, paused);
     if (checkError(!voice.isNone()))
         return nullptr;
+    // Instances that ended by themselves go before a new one is kept, or a
+    // footstep played all session long would pile up channels without end.
+    channels_.erase(std::remove_if(channels_.begin(), channels_.end(),
+                                   [](const std::unique_ptr<ChannelOpenAL>& c) { return !c->isPlaying(); }),
+                    channels_.end());
     channels_.push_back(std::make_unique<ChannelOpenAL>(*device, voice));
     return channels_.back().get();
 }

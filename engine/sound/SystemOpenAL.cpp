@@ -23,9 +23,12 @@ bool SystemOpenAL::checkError(bool ok)
 bool SystemOpenAL::init()
 {
     // Without a device the null output takes over, as the original's
-    // no-sound output did; the system still works.
-    if (checkError(device_->open(output_)))
-        debugLog("%s\n", device_->lastError().c_str());
+    // no-sound output did: not an error, the game runs silently.
+    if (!device_->open(output_)) {
+        if (!device_->isOpen())
+            checkError(false);
+        debugLog("Sound output: %s\n", device_->lastError().c_str());
+    }
     return device_->isOpen();
 }
 

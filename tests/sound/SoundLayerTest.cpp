@@ -141,6 +141,18 @@ TEST_F(SoundLayerTest, ChannelLifeCycle)
     EXPECT_TRUE(sound->stopChannel(first));
 }
 
+TEST_F(SoundLayerTest, EndedInstancesDoNotPileUp)
+{
+    auto sound = load("footstep.wav", 1, 2, 0, 0.05f);
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_NE(sound->playNew(&system, 1.0f), nullptr);
+        clock.advance(100);
+        system.update();
+    }
+    EXPECT_LE(sound->channelCount(), 1u);
+    EXPECT_LE(channelregistry::liveCount(), 1u);
+}
+
 TEST_F(SoundLayerTest, Play3DHoldsOnlyTheNewInstance)
 {
     auto sound = load("held.wav", 2, 1, 0);
