@@ -1,5 +1,8 @@
 #include "engine/loading/LoaderCounter.h"
+#include "engine/loading/RemoveRenderObjectEvent.h"
 #include "engine/loading/SenderEvents.h"
+#include "gameplay/objects/RenderRecordSink.h"
+#include "render/frame/RenderObject.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +120,32 @@ TEST(LoaderCounter, CountsPendingTasksAndNeverGoesBelowZero)
     EXPECT_TRUE(counter.isLoaded());
     counter.decPending();
     EXPECT_EQ(counter.getPending(), 0);
+}
+
+namespace {
+struct RemovedRecords : RenderRecordSink {
+    RemovedRecords() { RenderRecordSink::set(this); }
+    ~RemovedRecords() override { RenderRecordSink::set(nullptr); }
+    void removeRenderObject(RenderObject* record) override { removed.push_back(record); }
+    std::vector<RenderObject*> removed;
+};
+} // namespace
+
+TEST(RemoveRenderObjectEvent, TakesTheRecordOutOfTheRendererAndDeletesIt)
+{
+    RemovedRecords renderer;
+    SenderEvents uploads;
+    auto* copy = new RenderObject;
+    uploads.addEvent("uploadComplead", new RemoveRenderObjectEvent(copy));
+    uploads.addEvent("uploadComplead", new RemoveRenderObjectEvent(new RenderObject));
+    uploads.addEvent("other", new RemoveRenderObjectEvent(new RenderObject)); // never sent: freed unrun
+    uploads.sendEvent("uploadComplead");
+    ASSERT_EQ(renderer.removed.size(), 2u);
+    EXPECT_EQ(renderer.removed[0], copy);
+
+    // Without a running renderer the record is only deleted.
+    RenderRecordSink::set(nullptr);
+    uploads.addEvent("uploadComplead", new RemoveRenderObjectEvent(new RenderObject));
+    uploads.sendEvent("uploadComplead");
+    EXPECT_EQ(renderer.removed.size(), 2u); // the sanitizer checks every delete
 }

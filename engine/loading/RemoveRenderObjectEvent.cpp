@@ -1,0 +1,17 @@
+#include "engine/loading/RemoveRenderObjectEvent.h"
+
+#include "gameplay/objects/RenderRecordSink.h"
+#include "render/frame/RenderObject.h"
+
+RemoveRenderObjectEvent::RemoveRenderObjectEvent(RenderObject* record) : record_(record) {}
+
+RemoveRenderObjectEvent::~RemoveRenderObjectEvent() = default;
+
+void RemoveRenderObjectEvent::execute()
+{
+    if (!record_)
+        return;
+    if (RenderRecordSink* renderer = RenderRecordSink::get())
+        renderer->removeRenderObject(record_.get());
+    record_.reset();
+}
