@@ -75,12 +75,19 @@ TEST_F(TempFolder, AtomicWriteKeepsOldFileWhenWritingFails)
         EXPECT_FALSE(platform::writeFileAtomic("data\\config.xml", "broken", &error));
         fs::permissions("data", fs::perms::owner_all);
     }
-    // A write into a folder that does not exist fails and touches nothing.
+    // The temporary file cannot be made (its name is taken by a folder): the
+    // write fails, names the file and leaves the old contents in place.
+    fs::create_directories("data/config.xml.tmp");
     std::string error;
-    EXPECT_FALSE(platform::writeFileAtomic("nowhere\\config.xml", "x", &error));
-    EXPECT_NE(error.find("nowhere"), std::string::npos);
+    EXPECT_FALSE(platform::writeFileAtomic("data\\config.xml", "broken", &error));
+    EXPECT_NE(error.find("config.xml"), std::string::npos);
     ASSERT_TRUE(platform::readWholeFile("data\\config.xml", bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+    fs::remove("data/config.xml.tmp");
+
+    // A write into a folder that does not exist fails too.
+    EXPECT_FALSE(platform::writeFileAtomic("nowhere\\config.xml", "x", &error));
+    EXPECT_NE(error.find("nowhere"), std::string::npos);
     EXPECT_FALSE(fs::exists("data/config.xml.tmp"));
 }
 
