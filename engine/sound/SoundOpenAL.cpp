@@ -255,7 +255,8 @@ ChannelInterface* SoundOpenAL::play3D(SoundSystemInterface* system, float volume
 
 void SoundOpenAL::setChannel3DAttributes(ChannelInterface* channel, const Vector3& position, const Vector3& velocity)
 {
-    if (!owns(channel))
+    // An instance that has ended has nowhere to move.
+    if (!owns(channel) || !channel->isPlaying())
         return;
     checkError(channel->set3DAttributes(position, velocity));
 }
