@@ -275,6 +275,17 @@ TEST(EffectPreprocessor, KeepsLinesDefinesAndSkipsComments)
     EXPECT_FALSE(preprocessEffect("#if 1\n#else\n#else\n#endif\n", {}).ok);
     EXPECT_FALSE(preprocessEffect("#define F(x) x\n", {}).ok);
     EXPECT_FALSE(preprocessEffect("#define A A\n#if A\n#endif\n", {}).ok); // endless self-reference
+    // Each macro naming the next twice would take 2^30 evaluations.
+    std::string chain;
+    for (int i = 0; i < 30; ++i)
+        chain += "#define M" + std::to_string(i) + " (M" + std::to_string(i + 1) + " + M" + std::to_string(i + 1) + ")\n";
+    PreprocessResult blowUp = preprocessEffect(chain + "#if M0\n#endif\n", {});
+    EXPECT_FALSE(blowUp.ok);
+    EXPECT_NE(blowUp.error.find("too complex"), std::string::npos) << blowUp.error;
+    // Very long operator chains fail cleanly instead of exhausting the stack.
+    EXPECT_FALSE(preprocessEffect("#if " + std::string(100000, '!') + "1\n#endif\n", {}).ok);
+    EXPECT_FALSE(preprocessEffect("#if " + std::string(100000, '(') + "1\n#endif\n", {}).ok);
+    EXPECT_TRUE(preprocessEffect("#if " + std::string(50, '(') + "1" + std::string(50, ')') + "\n#endif\n", {}).ok);
 }
 
 TEST(EffectBlob, RoundTripAndDamage)

@@ -12,6 +12,7 @@ namespace gpu {
 namespace {
 
 constexpr const char* kGlslVersionLine = "#version 450 core\n";
+constexpr size_t kMaxResolvedBytes = size_t(16) << 20; // GLSL of all stages of one variant
 
 const char* glslTypeOf(EffectParamType type)
 {
@@ -320,6 +321,7 @@ EffectCompileOutput compileUnchecked(std::string_view source, const std::vector<
 
     // Only the stages some pass uses are resolved and stored.
     std::map<std::string, uint32_t> stageIndex;
+    size_t resolvedBytes = 0;
     auto resolveStage = [&](const std::string& name, uint32_t& index) {
         auto known = stageIndex.find(name);
         if (known != stageIndex.end()) {
@@ -339,6 +341,12 @@ EffectCompileOutput compileUnchecked(std::string_view source, const std::vector<
                 return false;
             }
             stage.glsl = header + "#line " + std::to_string(s.code.firstLine) + "\n" + code + "\n";
+            resolvedBytes += stage.glsl.size();
+            if (resolvedBytes > kMaxResolvedBytes) {
+                out.errors = withFileName(fileName, "the resolved stages exceed " + std::to_string(kMaxResolvedBytes)
+                                                        + " bytes");
+                return false;
+            }
             index = static_cast<uint32_t>(desc.stages.size());
             desc.stages.push_back(std::move(stage));
             stageIndex[name] = index;

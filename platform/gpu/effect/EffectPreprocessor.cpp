@@ -9,7 +9,9 @@ namespace gpu {
 namespace {
 
 constexpr int kMaxMacroDepth = 32;       // nested macro evaluation in #if
+constexpr int kMaxMacroExpansions = 10000; // macro values evaluated for one #if line
 constexpr size_t kMaxConditionalDepth = 256; // nested #if blocks
+constexpr int kMaxExpressionNesting = 400;   // operators and parentheses inside one #if expression
 
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
@@ -50,8 +52,8 @@ using MacroTable = std::map<std::string, std::string, std::less<>>;
 // operators. Unsigned arithmetic where C would overflow, so nothing is UB.
 class ExpressionEvaluator {
 public:
-    ExpressionEvaluator(std::string_view text, const MacroTable& macros, int depth)
-        : text_(text), macros_(macros), depth_(depth)
+    ExpressionEvaluator(std::string_view text, const MacroTable& macros, int depth, int* expansions)
+        : text_(text), macros_(macros), depth_(depth), expansions_(expansions)
     {
     }
 
@@ -117,7 +119,8 @@ private:
 
     std::optional<int64_t> parseBinary(int minPrecedence)
     {
-        if (++nesting_ > 200) {
+        if (++nesting_ > kMaxExpressionNesting) {
+            --nesting_;
             fail("expression too deep");
             return std::nullopt;
         }
@@ -168,6 +171,16 @@ private:
 
     std::optional<int64_t> parseUnary()
     {
+        // "!!!!...": every operator is one level deeper.
+        struct Depth {
+            int& n;
+            explicit Depth(int& counter) : n(++counter) {}
+            ~Depth() { --n; }
+        } depth(nesting_);
+        if (nesting_ > kMaxExpressionNesting) {
+            fail("expression too deep");
+            return std::nullopt;
+        }
         skipSpace();
         if (match("!")) {
             auto v = parseUnary();
@@ -270,17 +283,23 @@ private:
             fail("macro nesting too deep");
             return std::nullopt;
         }
-        ExpressionEvaluator inner(value, macros_, depth_ + 1);
+        // Macros that each name others twice grow exponentially; bound the work.
+        if (++*expansions_ > kMaxMacroExpansions) {
+            fail("expression too complex");
+            return std::nullopt;
+        }
+        ExpressionEvaluator inner(value, macros_, depth_ + 1, expansions_);
         std::string innerError;
         std::optional<int64_t> v = inner.evaluate(innerError);
-        if (!v)
-            fail("macro value is not an expression");
+        if (!v && error_.empty())
+            error_ = innerError.rfind("expression too complex", 0) == 0 ? innerError : "macro value is not an expression";
         return v;
     }
 
     std::string_view text_;
     const MacroTable& macros_;
     int depth_;
+    int* expansions_;
     int nesting_ = 0;
     size_t pos_ = 0;
     std::string error_;
@@ -356,7 +375,8 @@ PreprocessResult preprocessEffect(std::string_view source, const std::vector<Eff
                 return args.substr(0, k);
             };
             auto evaluate = [&](bool& value) {
-                ExpressionEvaluator eval(args, table, 0);
+                int expansions = 0;
+                ExpressionEvaluator eval(args, table, 0, &expansions);
                 std::string err;
                 std::optional<int64_t> v = eval.evaluate(err);
                 if (!v) {
