@@ -211,6 +211,20 @@ TEST_F(EffectGL, ParametersPersistAcrossTechniquesAndPrograms)
     EXPECT_EQ(pixel(3 * kSize / 4, kSize / 2), 0xFFFFFF00u);
 }
 
+TEST_F(EffectGL, WindowsLineEndsBuildToo)
+{
+    std::string crlf;
+    for (const char* c = kStateEffect; *c; ++c) {
+        if (*c == '\n')
+            crlf += '\r';
+        crlf += *c;
+    }
+    auto e = make(crlf.c_str());
+    ASSERT_TRUE(e);
+    std::string log;
+    EXPECT_TRUE(e->validateTechnique("stencilTech", &log)) << log;
+}
+
 TEST_F(EffectGL, BrokenGlslDoesNotValidateAndSaysWhy)
 {
     auto e = make("vertex v { in vec3 p : POSITION; void main() { gl_Position = vec4(p, 1) * undefinedThing; } }\n"
