@@ -16,10 +16,14 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_su
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
-# Fuzz the XML and configuration readers for a fixed time (clang, libFuzzer),
-# before the tests so that the test summary closes the run.
-bash fuzz/run.sh 30 > "$build/fuzz.log" 2>&1 || { tail -50 "$build/fuzz.log"; echo "fuzzing failed" >&2; exit 1; }
-echo "fuzzing: $(grep -c . "$build/fuzz.log") lines of log, no crash"
+# Fuzz the file readers for a fixed time each (clang, libFuzzer): XML and
+# configuration, effects and their variant cache, pictures. Before the tests,
+# so that the test summary closes the run.
+for run in "run.sh 30" "run_effects.sh 15" "run_dds.sh 15"; do
+  log="$build/fuzz_${run%%.sh*}.log"
+  bash fuzz/$run > "$log" 2>&1 || { tail -50 "$log"; echo "fuzzing failed: fuzz/$run" >&2; exit 1; }
+  echo "fuzz/$run: no crash"
+done
 
 ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300
 
