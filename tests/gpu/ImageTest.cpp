@@ -166,3 +166,65 @@ TEST(StbPictures, GarbageAndEmptyFilesAreRejected) {
 }
 
 } // namespace
+
+#include "platform/gpu/ImageWriter.h"
+
+namespace {
+
+std::vector<uint8_t> gradient(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> rgba;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) rgba.insert(rgba.end(), {uint8_t(x * 255 / w), uint8_t(y * 255 / h), 90, 200});
+    return rgba;
+}
+
+int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return a.size() == b.size() ? worst : 999;
+}
+
+TEST(ImageWriter, WrittenFilesReadBackThroughTheReaders) {
+    const std::vector<uint8_t> rgba = gradient(16, 8);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        Format format;
+        uint32_t levels;
+        int tolerance;  // per channel, level 0 after decompression
+    } cases[] = {
+        {"DXT1 with chain", encodeDds(rgba, 16, 8, DdsEncoding::DXT1, true), Format::DXT1, 5, 40},
+        {"DXT5 one level", encodeDds(rgba, 16, 8, DdsEncoding::DXT5, false), Format::DXT5, 1, 40},
+        {"ARGB exact", encodeDds(rgba, 16, 8, DdsEncoding::A8R8G8B8, true), Format::A8R8G8B8, 5, 0},
+        {"TGA exact", encodeTga(rgba, 16, 8), Format::A8R8G8B8, 1, 0},
+        {"JPG close", encodeJpg(rgba, 16, 8, 95), Format::X8R8G8B8, 1, 80},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(decodeImage(c.file, image, &error)) << error;
+        EXPECT_EQ(image.fileFormat, c.format);
+        EXPECT_EQ(image.levels, c.levels);
+        ASSERT_TRUE(decompressImage(image));
+        std::vector<uint8_t> level0(image.bytes(0, 0).begin(), image.bytes(0, 0).end());
+        if (c.format == Format::DXT1 || c.format == Format::X8R8G8B8)
+            for (size_t i = 3; i < level0.size(); i += 4) level0[i] = 200;  // no alpha stored
+        EXPECT_LE(maxDifference(level0, rgba), c.tolerance);
+    }
+}
+
+TEST(ImageWriter, CubeMapsKeepTheirFaceOrder) {
+    std::vector<std::vector<uint8_t>> faces;
+    std::span<const uint8_t> spans[6];
+    for (uint8_t f = 0; f < 6; ++f) {
+        faces.emplace_back(4 * 4 * 4, uint8_t(f * 40));
+    }
+    for (int f = 0; f < 6; ++f) spans[f] = faces[size_t(f)];
+    Image image;
+    ASSERT_TRUE(decodeImage(encodeDdsCube(spans, 4, DdsEncoding::A8R8G8B8), image, nullptr));
+    EXPECT_EQ(image.kind, TextureKind::Cube);
+    for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(image.bytes(f, 0)[0], f * 40);
+}
+
+} // namespace
