@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace gpu;
@@ -58,6 +59,9 @@ void main() { color = c; }
 class GLDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Mesa's threaded rasteriser and LeakSanitizer's exit-time scan of
+        // dynamic TLS do not mix; these tests draw a few pixels, one thread is plenty.
+        setenv("LP_NUM_THREADS", "0", 0);
         std::string error;
         ASSERT_TRUE(context.createDevice(DeviceWindow{nullptr, kSize, kSize, false}, Backend::GL, &error)) << error;
         device = context.getDevice();
