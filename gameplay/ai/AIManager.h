@@ -39,11 +39,13 @@ public:
     // live as long as the prototype (a spawn-point object named as a
     // prototype's object is kept until clear).
     void addBotPrototype(const std::string& name, WorldObject* object, std::unique_ptr<Controller> controller);
-    // Queues a spawn request of group 0; takes the spawn-point object.
+    // Queues a spawn request (the level reader's are of group 0); takes the
+    // spawn-point object.
     void addBotSpawn(const std::string& botName, std::unique_ptr<WorldObject> spawnObject,
                      const std::string& prototypeName, int group = 0);
 
-    // Serves every queued request, last queued first.
+    // Serves every queued request, last queued first; each spawn point's
+    // object is then deleted, unless a prototype clones from it.
     void spawnPendingBots(bool skipInit);
     void initBots();
     // Deletions, then late spawns (with init), then every active bot.

@@ -10,8 +10,8 @@
 #include "engine/sound/ChannelHandle.h"
 #include "gameplay/objects/Entity.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
-#include "logic/facade/LogicManager.h"
 #include "engine/util/MathHelpers.h"
+#include "logic/facade/LogicManager.h"
 
 #include <memory>
 #include <string>
@@ -69,6 +69,11 @@ public:
     // Takes the instance; it also becomes the render record's skinning.
     void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> instance);
     InstanceSkeletalAnimation* getAnimationInstance() const { return animation.get(); }
+    Entity* getEntity() const { return entity.get(); }
+    // The render record's shown flag; false without a record.
+    void setVisible(bool on);
+    bool isVisible() const;
+
     // ---- InterfacePhysicsOwner ----
     // Takes the body (released through PhysicsManager::removeObject) and
     // names this object as its user object. The physics manager calls it
@@ -76,11 +81,6 @@ public:
     void setPhysicObject(PhysicObject* b) override;
     PhysicObject* getPhysicObject() const override { return body; }
     Vector3 getPhysicsPosition() const override { return getPosition(); }
-
-    Entity* getEntity() const { return entity.get(); }
-    // The render record's shown flag; false without a record.
-    void setVisible(bool on);
-    bool isVisible() const;
 
     // ---- plain fields ----
     const std::string& getName() const { return name; }
@@ -116,8 +116,8 @@ protected:
     std::unique_ptr<InstanceSkeletalAnimation> animation;
     Vector3 centerOffset;   // visible pivot minus body centre
     Vector3 moveDelta;      // gathered during one step, applied by update
-    ChannelHandle sound; // the 3D sound; SoundManager owns the channel
-    bool destroyed = false; // only guards the release steps against re-entry
+    ChannelHandle sound;       // the 3D sound; SoundManager owns the channel
+    bool destroyed = false;    // only guards the release steps against re-entry
     Quaternion rotationOffset; // applied to the body's orientation only
     Box boundingBox;           // what getBoundingBox last read from the mesh
 
