@@ -21,7 +21,11 @@ void buildScreenQuad(float x0, float y0, float x1, float y1, uint32_t width, uin
     out[3] = {x1, y1, 0.0f, 1.0f + du, 1.0f + dv};
 }
 
-ContextRender::~ContextRender() { release(); }
+ContextRender::~ContextRender() {
+    release();
+    // A context that is gone must not stay reachable through the global.
+    if (g_currentContext == this) g_currentContext = nullptr;
+}
 
 bool ContextRender::createDevice(Window& window, gpu::Backend backend, std::string* error) {
     gpu::DeviceWindow target;

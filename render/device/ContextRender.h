@@ -50,6 +50,7 @@ public:
     std::weak_ptr<gpu::Device> deviceLink() const { return device_; }
     bool isOpen() const { return device_ != nullptr; }
 
+    // Set when a device opens; cleared only when that context is destroyed.
     static void setCurrentContext(ContextRender* context);
     static ContextRender* getCurrentContext();
 

@@ -69,6 +69,16 @@ TEST(ContextRenderTest, FailedOpeningStillBecomesCurrentAndReportsFalse) {
     ContextRender::drawScreenQuad(-1, -1, 1, 1, 8, 8);  // no current context: nothing happens
 }
 
+TEST(ContextRenderTest, ADestroyedContextIsNoLongerCurrent) {
+    auto context = std::make_unique<ContextRender>();
+    ASSERT_TRUE(context->createDevice(DeviceWindow{nullptr, 8, 8, false}, Backend::Null));
+    EXPECT_EQ(ContextRender::getCurrentContext(), context.get());
+    ContextRender other;
+    context.reset();
+    EXPECT_EQ(ContextRender::getCurrentContext(), nullptr);
+    ContextRender::drawScreenQuad(-1, -1, 1, 1, 8, 8);  // nothing to draw with, nothing dereferenced
+}
+
 TEST_F(RenderDeviceTest, ThinOperationsFixTheirArguments) {
     ContextRender::setCurrentContext(&context);
     context.beginSceneAndClear();
