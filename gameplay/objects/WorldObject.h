@@ -81,6 +81,8 @@ public:
     void setPhysicObject(PhysicObject* b) override;
     PhysicObject* getPhysicObject() const override { return body; }
     Vector3 getPhysicsPosition() const override { return getPosition(); }
+    // A walker's body built from its mesh is centred half the mesh's height up.
+    void setPhysicsCenterOffset(const Vector3& offset) override { setCenterOffset(offset); }
 
     // ---- plain fields ----
     const std::string& getName() const { return name; }

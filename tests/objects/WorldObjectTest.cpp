@@ -153,6 +153,14 @@ TEST_F(ObjectTest, SwitchingPhysicsOffReadsTheEntityPosition)
     expectVec(o.getPosition(), {0, 4, 0}, "physics off");
 }
 
+TEST_F(ObjectTest, ThePhysicsLayerSetsTheCentreOffset)
+{
+    WorldObject o;
+    InterfacePhysicsOwner& owner = o;
+    owner.setPhysicsCenterOffset({0, -0.8f, 0});
+    expectVec(o.getCenterOffset(), {0, -0.8f, 0}, "offset");
+}
+
 TEST_F(ObjectTest, RotationOffsetReachesTheBodyOnlyThroughSetRotation)
 {
     WorldObject o;
