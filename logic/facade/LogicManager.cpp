@@ -8,6 +8,7 @@
 #include "logic/scripting/ScriptingManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "render/menu/MenuManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +250,11 @@ void LogicManager::controlVibrate(float left, float right, float /*ignored*/)
 void LogicManager::setCinematicActive(bool on)
 {
     CameraManager::getInstance().setCinematicActive(on);
+}
+
+void LogicManager::pushMenu(float id)
+{
+    MenuManager::getInstance().pushMenu(truncated(id));
 }
 
 bool LogicManager::isCinematicActive() const

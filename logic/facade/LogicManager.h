@@ -85,6 +85,8 @@ public:
     void setCinematicActive(bool on);
     bool isCinematicActive() const; // the camera manager's flag
     void setEffectsActive(bool on) { plotActive = on; }
+    // Opens the menu page of that id (1 pause, 2 options, 3 main, 4 credits).
+    void pushMenu(float id);
 
     // ---- script API: sound ----
     // playSound, playStream and fadeSound turn "/" into "\\" in the name

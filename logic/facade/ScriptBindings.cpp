@@ -49,7 +49,8 @@ void registerPlayerBotsAndFlags(ScriptClass<LogicManager>& lm)
         .method<&LogicManager::handleControllerEvent>("handleControllerEvent")
         .method<&LogicManager::controlVibrate>("controlVibrate")
         .method<&LogicManager::setCinematicActive>("setCinematicActive")
-        .method<&LogicManager::setEffectsActive>("setEffectsActive");
+        .method<&LogicManager::setEffectsActive>("setEffectsActive")
+        .method<&LogicManager::pushMenu>("pushMenu");
 }
 
 void registerSound(ScriptClass<LogicManager>& lm)

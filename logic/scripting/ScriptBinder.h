@@ -271,12 +271,17 @@ int copyAdapter(lua_State* L)
     });
 }
 
+// Two pushes of one object are equal: same class, same handle.
 template <class T>
 int handleEq(lua_State* L)
 {
+    bool same = false;
+    if (lua_getmetatable(L, 1) && lua_getmetatable(L, 2)) {
+        same = lua_rawequal(L, -1, -2) != 0;
+    }
     auto* a = static_cast<Userdata*>(lua_touserdata(L, 1));
     auto* b = static_cast<Userdata*>(lua_touserdata(L, 2));
-    lua_pushboolean(L, a != nullptr && b != nullptr && a->handle == b->handle);
+    lua_pushboolean(L, same && a != nullptr && b != nullptr && a->handle == b->handle);
     return 1;
 }
 

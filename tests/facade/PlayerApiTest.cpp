@@ -1,9 +1,10 @@
 // The facade methods that reach the girl's controller, bots, the camera
-// manager's cinematic flag and the plot-active flag.
+// manager's cinematic flag, the plot-active flag and the menu stack.
 #include "FacadeFixture.h"
 
 #include "gameplay/ai/Controller.h"
 #include "gameplay/camera/CameraManager.h"
+#include "render/menu/MenuManager.h"
 
 #include <memory>
 
@@ -69,7 +70,7 @@ TEST_F(PlayerApiTest, ControllerMethodsTakeControllersOnly)
     EXPECT_EQ(LogicManager::getInstance().getPlayerController(), nullptr); // its handle died with it
 }
 
-TEST_F(PlayerApiTest, CinematicAndPlotFlags)
+TEST_F(PlayerApiTest, CinematicAndPlotFlagsAndMenus)
 {
     run("lm:setCinematicActive(true); lm:setEffectsActive(1)");
     EXPECT_TRUE(CameraManager::getInstance().isCinematicActive());
@@ -78,6 +79,13 @@ TEST_F(PlayerApiTest, CinematicAndPlotFlags)
     run("lm:setCinematicActive(false); lm:setEffectsActive(false)");
     EXPECT_FALSE(LogicManager::getInstance().isCinematicActive());
     EXPECT_FALSE(LogicManager::getInstance().isPlotActive());
+
+    MenuManager& menus = MenuManager::getInstance();
+    size_t before = menus.size();
+    run("lm:pushMenu(2.9)");
+    ASSERT_EQ(menus.size(), before + 1);
+    EXPECT_EQ(menus.topMenu(), 2);
+    menus.popMenu();
 }
 
 } // namespace
