@@ -5,6 +5,7 @@
 #include "engine/loading/LoadManager.h"
 #include "engine/loading/ThreadsManager.h"
 #include "render/device/ContextRender.h"
+#include "render/device/ScreenTargets.h"
 
 App::App() = default;
 
@@ -20,6 +21,7 @@ bool App::init(std::unique_ptr<Window> window, std::string* error)
 
 App::~App()
 {
+    releaseScreenTargets();
     // No task runs after this; then the caches it filled can go.
     ThreadsManager::getInstance().deleteThreads();
     LoadManager::getInstance().clear();
