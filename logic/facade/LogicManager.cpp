@@ -6,6 +6,7 @@
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "logic/scripting/ScriptingManager.h"
+#include "particles/InterfaceParticleEmitter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "render/menu/MenuManager.h"
@@ -203,6 +204,29 @@ uint32_t fadeMilliseconds(float milliseconds)
 }
 
 } // namespace
+
+void LogicManager::activateWorldObject(InterfaceWorldObject* object)
+{
+    if (object != nullptr) {
+        object->activate();
+    }
+}
+
+void LogicManager::particleEnable(InterfaceWorldObject* object, float emitterId, bool on)
+{
+    int id = truncated(emitterId);
+    InterfaceParticleEmitter* emitter =
+        (object != nullptr && id > 0) ? object->getParticleEmitter(static_cast<uint32_t>(id)) : nullptr;
+    if (emitter == nullptr) {
+        debugLog("LogicManager::particleEnable -> no emitter %d", id);
+        return;
+    }
+    if (on) {
+        emitter->start();
+    } else {
+        emitter->stop();
+    }
+}
 
 void LogicManager::setPlayerActive(bool on)
 {

@@ -73,6 +73,12 @@ public:
     void clearTrack(const std::string& owner);
     void executeTrack(const std::string& owner);
 
+    // ---- script API: objects ----
+    void activateWorldObject(InterfaceWorldObject* object); // nil: nothing
+    // Starts (on) or stops the emitter attached to the object under the id
+    // (truncated); nil object or no such emitter: a trace line only.
+    void particleEnable(InterfaceWorldObject* object, float emitterId, bool on);
+
     // ---- script API: the player, bots, camera flags, menus ----
     // Numbers that name kinds or ids are truncated toward zero.
     void setPlayerActive(bool on);

@@ -40,6 +40,12 @@ void registerDelayedCommands(ScriptClass<LogicManager>& lm)
         .method<&LogicManager::executeTrack>("executeTrack");
 }
 
+void registerObjects(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::activateWorldObject>("activateWorldObject")
+        .method<&LogicManager::particleEnable>("particleEnable");
+}
+
 void registerPlayerBotsAndFlags(ScriptClass<LogicManager>& lm)
 {
     lm.method<&LogicManager::setPlayerActive>("setPlayerActive")
@@ -99,6 +105,7 @@ void registerScriptClasses(ScriptBinder& binder)
     auto lm = binder.addClass<LogicManager>("LogicManager", "", ScriptPolicy::NoCopy);
     registerLogicManagerCore(lm);
     registerDelayedCommands(lm);
+    registerObjects(lm);
     registerPlayerBotsAndFlags(lm);
     registerSound(lm);
     registerBotScriptMethods(binder);
