@@ -266,6 +266,10 @@ int copyAdapter(lua_State* L)
     return guarded(L, [&] {
         if constexpr (std::is_copy_constructible_v<T>) {
             pushOwned<T>(L, *source);
+        } else {
+            pushOwned<T>(L);
+            auto* ud = static_cast<Userdata*>(lua_touserdata(L, -1));
+            static_cast<T*>(ud->pointer)->assign(*source); // types that copy in place
         }
         return 1;
     });
@@ -318,7 +322,7 @@ public:
         static_assert(!scriptbind::isHandled<T>, "handle classes are never made by scripts");
         info_->constructor = &scriptbind::constructorAdapter<T>;
         info_->gc = &scriptbind::ownedGc<T>;
-        if constexpr (std::is_copy_constructible_v<T>) {
+        if constexpr (std::is_copy_constructible_v<T> || requires(T& a, const T& b) { a.assign(b); }) {
             info_->copier = &scriptbind::copyAdapter<T>;
         }
         return *this;

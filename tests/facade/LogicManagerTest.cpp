@@ -156,6 +156,9 @@ TEST_F(LogicManagerTest, ScriptValuesAreIndependentAndReachTheObject)
     LogicManager::getInstance().executeScript("lm:getCaller():setData(keptB)", &object);
     EXPECT_EQ(object.dataType, "string");
     EXPECT_EQ(object.dataString, "two");
+    LogicManager::getInstance().executeScript("local c = SLB.copy(keptB); keptB:setInt(5); lm:getCaller():setData(c)",
+                                              &object);
+    EXPECT_EQ(object.dataString, "two"); // the copy is independent
 
     platform::LogCapture log;
     LogicManager::getInstance().executeScript("lm:getCaller():setData(nil)", &object);
