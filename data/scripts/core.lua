@@ -83,3 +83,5 @@ end
 function onResetNimbrels_J_PuenteYEntradaTorre()
   facade("resetScene", "Nimbrels_J_PuenteYEntradaTorre")
 end
+
+lm:print("scripts: core.lua loaded")

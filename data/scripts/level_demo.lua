@@ -13,3 +13,5 @@ defineTrigger("demo_start",
 function ambientTick()
   lm:delayCommand("ambient", "ambientTick()", 5000, nil)
 end
+
+lm:print("scripts: level_demo.lua loaded")
