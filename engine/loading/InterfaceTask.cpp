@@ -30,3 +30,10 @@ void InterfaceTask::failLoading(const std::string& path)
     debugLog("ERROR loading file %s", path.c_str());
     fail("Error loading file " + path.substr(0, kErrorPathChars) + "\n");
 }
+
+void InterfaceTask::failThrown(const char* reason)
+{
+    const std::string source = getSourceName();
+    debugLog("ERROR loading file %s -> %s", source.c_str(), reason);
+    fail("Error loading file " + source.substr(0, kErrorPathChars) + ": " + reason + "\n");
+}

@@ -29,9 +29,14 @@ public:
     bool hasFailed() const { return failed_; }
     const std::string& getErrorText() const { return errorText_; }
     LoaderCounter* getOwner() const { return owner_; }
+    // The file (or sound name) the task reads, for its error text; empty
+    // for a task that reads none.
+    virtual std::string getSourceName() const { return std::string(); }
 
     // Marks the task failed with the text the "Error loading" box shows.
     void fail(std::string errorText);
+    // Fails a task whose `run` threw: "Error loading file <source>: <reason>\n".
+    void failThrown(const char* reason);
 
 protected:
     // The kind's own completion (main thread).

@@ -17,6 +17,7 @@ public:
     void run() override;
 
     const std::string& getPath() const { return path_; }
+    std::string getSourceName() const override { return path_; }
 
 protected:
     void complete() override;

@@ -1,6 +1,7 @@
 #include "engine/loading/TaskLoadPhysicsMesh.h"
 
 #include "engine/physics/MeshLoadPhysicsEvent.h"
+#include "render/device/Mesh.h"
 #include "platform/core/Log.h"
 
 TaskLoadPhysicsMesh::TaskLoadPhysicsMesh(LoaderCounter* owner, std::unique_ptr<MeshLoadPhysicsEvent> event)
@@ -22,4 +23,9 @@ void TaskLoadPhysicsMesh::complete()
 {
     if (event_)
         event_->createObjects();
+}
+
+std::string TaskLoadPhysicsMesh::getSourceName() const
+{
+    return event_ && event_->mesh ? event_->mesh->getPath() : std::string();
 }

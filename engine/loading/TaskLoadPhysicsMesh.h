@@ -19,6 +19,8 @@ public:
     void run() override;
 
     MeshLoadPhysicsEvent* getEvent() const { return event_.get(); }
+    // The path of the object's mesh, whose collision sets are built.
+    std::string getSourceName() const override;
 
 protected:
     void complete() override;

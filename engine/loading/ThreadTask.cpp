@@ -45,8 +45,7 @@ void ThreadTask::runTask(InterfaceTask& task)
     try {
         task.run();
     } catch (const std::exception& e) {
-        debugLog("ERROR loader task -> %s", e.what());
-        task.fail(std::string("Error loading: ") + e.what() + "\n");
+        task.failThrown(e.what());
     }
 }
 

@@ -17,6 +17,7 @@ public:
     void run() override;
 
     const std::string& getName() const { return name_; }
+    std::string getSourceName() const override { return name_; }
 
 protected:
     void complete() override {}

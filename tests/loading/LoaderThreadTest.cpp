@@ -1,4 +1,10 @@
 #include "engine/loading/LoaderCounter.h"
+#include "engine/loading/TaskLoadCinematicAnimation.h"
+#include "engine/loading/TaskLoadFontTTF.h"
+#include "engine/loading/TaskLoadMesh.h"
+#include "engine/loading/TaskLoadShader.h"
+#include "engine/loading/TaskLoadTexture.h"
+#include "engine/sound/TaskLoadSound.h"
 #include "engine/loading/TaskQueue.h"
 #include "engine/loading/ThreadTask.h"
 #include "engine/loading/ThreadsManager.h"
@@ -29,8 +35,12 @@ bool waitForFinished(TaskQueue& finished, size_t count)
 
 class ThrowingTask final : public InterfaceTask {
 public:
-    ThrowingTask() : InterfaceTask(nullptr) {}
+    explicit ThrowingTask(std::string source = {}) : InterfaceTask(nullptr), source_(std::move(source)) {}
     void run() override { throw std::runtime_error("parser gave up"); }
+    std::string getSourceName() const override { return source_; }
+
+private:
+    std::string source_;
 
 protected:
     void complete() override {}
@@ -150,4 +160,28 @@ TEST(LoaderThread, ATaskThatThrowsFailsInsteadOfEndingTheThread)
     EXPECT_TRUE(thrown->hasFailed());
     EXPECT_NE(thrown->getErrorText().find("parser gave up"), std::string::npos);
     EXPECT_EQ(log.ran, std::vector<int>{2});
+}
+
+TEST(LoaderThread, AThrowingTaskNamesItsFileInTheErrorText)
+{
+    // Every kind that reads a file tells which one, so the "Error loading"
+    // box of a task that threw still names it.
+    const std::string path = ".\\data\\x.bin";
+    std::vector<std::unique_ptr<InterfaceTask>> kinds;
+    kinds.push_back(std::make_unique<TaskLoadTexture>(nullptr, path, nullptr));
+    kinds.push_back(std::make_unique<TaskLoadMesh>(nullptr, path, nullptr));
+    kinds.push_back(std::make_unique<TaskLoadShader>(nullptr, path, nullptr));
+    kinds.push_back(std::make_unique<TaskLoadFontTTF>(nullptr, path, nullptr));
+    kinds.push_back(std::make_unique<TaskLoadCinematicAnimation>(nullptr, path, nullptr));
+    kinds.push_back(std::make_unique<TaskLoadSound>(nullptr, path, 1, 1, 0.0f, 0.0f, 0));
+    for (const auto& task : kinds)
+        EXPECT_EQ(task->getSourceName(), path);
+
+    TaskQueue pending, finished;
+    pending.push(std::make_unique<ThrowingTask>(path));
+    ASSERT_TRUE(ThreadTask::runOne(pending, finished));
+    auto thrown = finished.pop();
+    ASSERT_TRUE(thrown);
+    EXPECT_TRUE(thrown->hasFailed());
+    EXPECT_EQ(thrown->getErrorText(), "Error loading file " + path + ": parser gave up\n");
 }
