@@ -193,3 +193,28 @@ TEST(EffectRuntime, AnEffectOutlivingItsDeviceTouchesNothing)
     EXPECT_FALSE(effect->begin("one", &passes));
     effect.reset(); // nothing to release on a gone device
 }
+
+TEST(EffectRuntime, ValuesStillReachTheProgramsAfterBillionsOfChanges)
+{
+    // A frame sets thousands of values; a long session passes any 32-bit
+    // count of them. Values set between passes must still reach the
+    // programs when the count goes past 2^32.
+    Fixture f;
+    Effect& e = *f.effect;
+    uint32_t passes = 0;
+    ASSERT_TRUE(e.begin("one", &passes));
+    ASSERT_TRUE(e.beginPass(0));
+    uint32_t first = f.device.callsOf(NullOp::SetProgram).back().id;
+    e.endPass();
+    e.end();
+    e.advanceChangeSerial((uint64_t(1) << 32) - e.changeSerial() - 3);
+    for (int frame = 1; frame <= 8; ++frame) {
+        e.setFloat(e.findParameter("delta"), float(frame)); // before Begin, as the renderer does
+        ASSERT_TRUE(e.begin("one", &passes));
+        ASSERT_TRUE(e.beginPass(0));
+        EXPECT_EQ(f.uniformFloat(first, "delta"), float(frame)) << "frame " << frame;
+        e.endPass();
+        e.end();
+    }
+    EXPECT_GT(e.changeSerial(), uint64_t(1) << 32);
+}

@@ -347,6 +347,15 @@ void Effect::setTexture(int32_t param, TextureHandle texture)
         device_->setTexture(unit, texture, p.sampler);
 }
 
+void Effect::advanceChangeSerial(uint64_t n)
+{
+    serial_ += n;
+    for (uint64_t& v : version_)
+        v += n;
+    for (Program& p : programs_)
+        p.syncedSerial += n;
+}
+
 std::vector<float> Effect::getFloats(int32_t param) const
 {
     std::vector<float> out;

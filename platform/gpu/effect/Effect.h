@@ -68,6 +68,11 @@ public:
     void setMatrix(int32_t param, const float* rowMajor16);
     void setTexture(int32_t param, TextureHandle texture);
 
+    // The count of value changes so far. Tests move it ahead by `n`, to
+    // where a long session would have it; what is pending stays pending.
+    uint64_t changeSerial() const { return serial_; }
+    void advanceChangeSerial(uint64_t n);
+
     // Read back: the floats (ints as floats) of a parameter, the bound texture.
     std::vector<float> getFloats(int32_t param) const;
     TextureHandle getTexture(int32_t param) const;
@@ -80,7 +85,7 @@ private:
         uint32_t fragmentStage = 0;
         ProgramHandle handle;
         std::vector<int> locations; // per parameter; -1 when the program does not use it
-        uint32_t syncedSerial = 0;  // every change up to this serial has reached the program
+        uint64_t syncedSerial = 0;  // every change up to this serial has reached the program
     };
     struct StringHash {
         using is_transparent = void;
@@ -126,8 +131,10 @@ private:
     };
     std::vector<ParamInfo> info_;
     std::vector<uint8_t> values_;
-    std::vector<uint32_t> version_;            // per parameter: serial of its last change
-    uint32_t serial_ = 1;
+    // 64-bit: a frame makes thousands of changes, and a 32-bit count wraps
+    // within hours of play, after which programs would stop catching up.
+    std::vector<uint64_t> version_;            // per parameter: serial of its last change
+    uint64_t serial_ = 1;
     std::array<TextureHandle, kMaxEffectTextures> textures_{};
     std::array<int32_t, kMaxEffectTextures> textureParam_{};
     int32_t technique_ = -1;
