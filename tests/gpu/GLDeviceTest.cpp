@@ -348,3 +348,48 @@ TEST_F(GLDeviceTest, TexturesFromFilesUploadAndSample) {
 }
 
 } // namespace
+
+TEST_F(GLDeviceTest, FourRenderTargetsTakeOneOutputEachAndUnboundOnesKeepTheirPixels) {
+    // The deferred pass writes four targets at once; each output must land in
+    // its own target, and a target unbound afterwards must not be drawn.
+    const char* vs = R"(#version 450 core
+in vec3 position;
+void main() { gl_Position = vec4(position, 1.0); }
+)";
+    const char* fs = R"(#version 450 core
+uniform vec4 tint;
+layout(location = 0) out vec4 c0;
+layout(location = 1) out vec4 c1;
+layout(location = 2) out vec4 c2;
+layout(location = 3) out vec4 c3;
+void main() { c0 = tint; c1 = tint.gbra; c2 = tint.brga; c3 = vec4(1.0); }
+)";
+    const ProgramHandle p = program(vs, fs, {{"position", usage::kPosition, 0}});
+    device->setProgram(p);
+    RenderState noCull;
+    noCull.cull = CullMode::None;
+    device->setRenderState(noCull);
+    const int tint = device->uniformLocation(p, "tint");
+    const float red[4] = {1, 0, 0, 1};
+    device->setUniform(p, tint, UniformType::Vec4, 1, red);
+
+    RenderToTexture targets[4];
+    for (RenderToTexture& t : targets) ASSERT_TRUE(t.create(&context, kSize, kSize, Format::A8R8G8B8, Format::Unknown, false));
+    for (uint32_t i = 0; i < 4; ++i) targets[i].setAsRenderTarget(&context, i);
+    context.setDepthStencilSurface(device->mainDepthStencil());
+    context.clear(0xFF000000u, 1.0f, 0, true, true, false);
+    drawFullQuad(0.5f);
+    const uint32_t centre = kSize * kSize / 2 + kSize / 2;
+    const uint32_t expected[4] = {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFFFFFFu};
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read(targets[i].getSurface())[centre], expected[i]) << "target " << i;
+
+    // Unbind 3, 2, 1 as the deferred pass does; only target 0 is drawn now.
+    for (uint32_t i = 3; i >= 1; --i) context.setRenderTarget(i, SurfaceHandle{});
+    const float blue[4] = {0, 0, 1, 1};
+    device->setUniform(p, tint, UniformType::Vec4, 1, blue);
+    context.clear(0, 1.0f, 0, false, true, false);
+    drawFullQuad(0.5f);
+    EXPECT_EQ(read(targets[0].getSurface())[centre], 0xFF0000FFu);
+    for (uint32_t i = 1; i < 4; ++i) EXPECT_EQ(read(targets[i].getSurface())[centre], expected[i]) << "target " << i;
+    context.setBackBufferAsTarget();
+}
