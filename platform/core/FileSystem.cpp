@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -34,6 +35,26 @@ std::string_view folderOf(std::string_view path)
     return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
 }
 
+namespace {
+
+// fopen, except that a folder is not a file: opening one to read would
+// succeed and then report a size the folder does not have.
+std::FILE* openNative(const std::string& native, const char* mode)
+{
+    std::FILE* f = std::fopen(native.c_str(), mode);
+    if (!f)
+        return nullptr;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
+}
+
+} // namespace
+
 bool readWholeFile(std::string_view path, std::vector<char>& out, std::string* error)
 {
     const std::string native = nativePath(path);
@@ -42,7 +63,7 @@ bool readWholeFile(std::string_view path, std::vector<char>& out, std::string* e
             *error = std::string("can not read ") + std::string(path) + ": " + why;
         return false;
     };
-    std::FILE* f = std::fopen(native.c_str(), "rb");
+    std::FILE* f = openNative(native, "rb");
     if (!f)
         return fail(std::strerror(errno));
     if (std::fseek(f, 0, SEEK_END) != 0) {
@@ -127,7 +148,7 @@ bool makeFolders(std::string_view path)
 
 std::FILE* openFile(std::string_view path, const char* mode)
 {
-    return std::fopen(nativePath(path).c_str(), mode);
+    return openNative(nativePath(path), mode);
 }
 
 std::vector<std::string> listFiles(std::string_view folder, std::string_view suffix)

@@ -20,7 +20,7 @@ std::string_view fileNameOf(std::string_view path);
 // The part before the last '/' or '\' (empty when there is none).
 std::string_view folderOf(std::string_view path);
 
-// Reads a whole file. A short read is a failure. On failure `error` (when
+// Reads a whole file. A short read is a failure, and so is a folder. On failure `error` (when
 // given) says why, naming the file.
 bool readWholeFile(std::string_view path, std::vector<char>& out, std::string* error = nullptr);
 
@@ -33,7 +33,7 @@ bool removeFile(std::string_view path);
 bool renameFile(std::string_view from, std::string_view to);
 bool makeFolders(std::string_view path);
 
-// fopen over the converted path.
+// fopen over the converted path. A folder does not open, like a missing file.
 std::FILE* openFile(std::string_view path, const char* mode);
 
 // Names (without folder) of the regular files in `folder` whose names end in

@@ -60,6 +60,24 @@ TEST_F(TempFolder, ReadsWholeFilesAndReportsMissingOnes)
     EXPECT_NE(error.find(".\\data\\missing.txt"), std::string::npos);
 }
 
+
+// A data path that names a folder (an empty file name behind a folder, say)
+// fails like a missing file instead of reading a folder's bogus size.
+TEST_F(TempFolder, AFolderIsNotAFile)
+{
+    std::vector<char> bytes;
+    std::string error;
+    EXPECT_FALSE(platform::readWholeFile(".\\data\\scripts\\", bytes, &error));
+    EXPECT_NE(error.find("scripts"), std::string::npos);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(platform::readWholeFile("data\\scripts", bytes));
+    EXPECT_EQ(platform::openFile(".\\data\\scripts", "rb"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    write("data/scripts/a.lua", "x");
+    std::FILE* f = platform::openFile(".\\data\\scripts\\a.lua", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+}
 TEST_F(TempFolder, AtomicWriteKeepsOldFileWhenWritingFails)
 {
     write("data/config.xml", "old");
