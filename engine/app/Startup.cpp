@@ -39,6 +39,10 @@ int runGame(const StartupHooks& hooks)
     ConfigValues& config = ConfigValues::getInstance();
     std::string error;
     if (!config.loadAndCheck(kConfigPath, error)) {
+        // Always one line on stderr, naming file, section, key and type; a
+        // desktop shows it in a box too (headless, the box is that line).
+        if (!platform::isHeadless())
+            std::fprintf(stderr, "%s\n", error.c_str());
         platform::showMessage(error, "error");
         return kExitRefused;
     }

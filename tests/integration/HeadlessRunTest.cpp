@@ -29,14 +29,20 @@ protected:
         fs::remove(dir_ / "data" / "config_old.xml");
     }
 
-    // Starts the game; returns its pid.
-    pid_t start(const char* videoDriver = "offscreen")
+    // Starts the game; returns its pid. A null driver leaves SDL to pick
+    // one; `stderrFile` (when given) receives the game's stderr.
+    pid_t start(const char* videoDriver = "offscreen", const char* stderrFile = nullptr)
     {
         pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir_.c_str()) != 0)
                 ::_exit(127);
-            ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+            if (stderrFile && !::freopen(stderrFile, "w", stderr))
+                ::_exit(127);
+            if (videoDriver)
+                ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+            else
+                ::unsetenv("SDL_VIDEODRIVER");
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             ::execl("./nimbrels", "nimbrels", static_cast<char*>(nullptr));
             ::_exit(127);
@@ -119,6 +125,46 @@ TEST_F(HeadlessRun, MissingConfigurationStopsWithStatusOne)
     }
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(fs::exists(dir_ / "data" / "config.xml"));
+}
+
+// Both headless and on a desktop (whose box can not open here), a key the
+// game reads but the file lacks stops it with status 1 and one stderr line
+// naming file, section, key and type; the file stays as it was.
+TEST_F(HeadlessRun, MissingKeyStopsWithItsLineAndLeavesTheFileAlone)
+{
+    std::string text = readText(dir_ / "data" / "config.xml");
+    const std::string line = "<att type=\"float\" key=\"groundAcceleration\" value=\"20.0\" />";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, line.size());
+    testsupport::writeText((dir_ / "data" / "config.xml").string(), text);
+    const std::string expected = "data/config.xml: section \"player\" has no float key \"groundAcceleration\"";
+
+    struct Run {
+        const char* videoDriver;
+        const char* display;
+    } runs[] = {{"offscreen", nullptr}, {nullptr, ":97"}};
+    for (const Run& run : runs) {
+        const std::string err = (dir_ / "stderr.txt").string();
+        if (run.display)
+            ::setenv("DISPLAY", run.display, 1);
+        pid_t pid = start(run.videoDriver, err.c_str());
+        ::unsetenv("DISPLAY");
+        int status = waitFor(pid, std::chrono::seconds(60));
+        if (status == -1) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        const char* name = run.display ? "desktop" : "headless";
+        EXPECT_EQ(status, 1) << name;
+        // Headless, the message sink's line ("error: ...") is the one line;
+        // a desktop prints the bare line whatever becomes of the box.
+        const std::string said = "\n" + readText(err);
+        const std::string wanted = (run.display ? "\n" : "\nerror: ") + expected + "\n";
+        EXPECT_NE(said.find(wanted), std::string::npos) << name << ": " << said;
+        EXPECT_EQ(readText(dir_ / "data" / "config.xml"), text) << name;
+        EXPECT_FALSE(fs::exists(dir_ / "data" / "config_old.xml")) << name;
+    }
 }
 
 } // namespace
