@@ -7,6 +7,7 @@ NIMBRELS_PACKAGES=(
   liblua5.2-dev libbullet-dev libcal3d12-dev libexpat1-dev
   libsdl2-dev libepoxy-dev libfreetype-dev libsndfile1-dev libstb-dev libopenal-dev
   libgl1-mesa-dri libegl1 libgl1
+  fonts-dejavu-core
 )
 
 nimbrels_install_deps() {

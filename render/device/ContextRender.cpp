@@ -174,3 +174,7 @@ gpu::TextureHandle ContextRender::createTexture(std::span<const uint8_t> fileByt
 gpu::TextureHandle ContextRender::createCubeTexture(std::span<const uint8_t> fileBytes, std::string_view nameForLog) {
     return device_ ? device_->createCubeTextureFromFile(fileBytes, nameForLog) : gpu::TextureHandle{};
 }
+
+gpu::FontHandle ContextRender::createFont(int height, int weight, bool italic, std::string_view faceName) {
+    return device_ ? gpu::FontFaces::instance().createFont(height, weight, italic, faceName) : gpu::FontHandle{};
+}

@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include "platform/gpu/Device.h"
+#include "platform/gpu/FontFaces.h"
 
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,10 @@ public:
                                                      bool withDepth, gpu::Format depthFormat);
     gpu::TextureHandle createTexture(std::span<const uint8_t> fileBytes, std::string_view nameForLog);
     gpu::TextureHandle createCubeTexture(std::span<const uint8_t> fileBytes, std::string_view nameForLog);
+    // A font of the faces the game installed (gpu::FontFaces): height in
+    // pixels (positive: cell, negative: em), weight (400 regular, 700 bold),
+    // italic flag, family name. Release it with gpu::FontFaces::releaseFont.
+    gpu::FontHandle createFont(int height, int weight, bool italic, std::string_view faceName);
 
 private:
     std::shared_ptr<gpu::Device> device_;
