@@ -127,6 +127,24 @@ TEST_F(HeadlessRun, MissingConfigurationStopsWithStatusOne)
     EXPECT_FALSE(fs::exists(dir_ / "data" / "config.xml"));
 }
 
+// A display without GL (SDL's dummy driver) stops the game in order before
+// anything loads: its message, status 1, nothing saved.
+TEST_F(HeadlessRun, DeviceFailureStopsWithItsMessage)
+{
+    const std::string original = readText(dir_ / "data" / "config.xml");
+    const std::string err = (dir_ / "stderr.txt").string();
+    pid_t pid = start("dummy", err.c_str());
+    int status = waitFor(pid, std::chrono::seconds(60));
+    if (status == -1) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(readText(err).find("error: Could not create the graphics device: "), std::string::npos) << readText(err);
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "config_old.xml"));
+    EXPECT_EQ(readText(dir_ / "data" / "config.xml"), original);
+}
+
 // Both headless and on a desktop (whose box can not open here), a key the
 // game reads but the file lacks stops it with status 1 and one stderr line
 // naming file, section, key and type; the file stays as it was.
