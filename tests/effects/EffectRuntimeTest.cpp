@@ -62,6 +62,8 @@ TEST(EffectRuntime, ParametersStoreConvertAndClamp)
     Fixture f;
     ASSERT_TRUE(f.effect);
     Effect& e = *f.effect;
+    // First, while the name cache is empty: an empty name finds nothing.
+    EXPECT_EQ(e.findParameter(std::string_view()), -1);
     EXPECT_EQ(e.getFloats(e.findParameter("delta")), (std::vector<float>{0.5f}));
     EXPECT_EQ(e.getFloats(e.findParameter("rows")), (std::vector<float>{3}));
     e.setFloat(e.findParameter("rows"), 7.9f); // an int parameter set from a float truncates

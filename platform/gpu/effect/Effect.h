@@ -41,7 +41,8 @@ public:
     int32_t findParameter(std::string_view name) const
     {
         const NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kNameCacheSlots];
-        if (slot.text == name.data() && slot.size == name.size() && std::memcmp(slot.known, name.data(), slot.size) == 0)
+        if (slot.text == name.data() && slot.size == name.size()
+            && (slot.size == 0 || std::memcmp(slot.known, name.data(), slot.size) == 0)) // no memcmp of null texts
             return slot.param;
         return findParameterSlow(name);
     }
