@@ -490,11 +490,34 @@ void PhysicsManager::contactEndedHook(btPersistentManifold* const& manifold) {
     onContact(manifold, ContactEventKind::End);
 }
 
+bool PhysicsManager::isWalkerOwnManifold(const PhysicObject& body, const PhysicObject& other,
+                                         const btPersistentManifold& manifold) {
+    if (body.getKind() != PhysicKind::Kinematic) return false;
+    btPairCachingGhostObject* ghost = static_cast<const KinematicObject&>(body).getGhostObject();
+    if (!ghost || !other.getCollisionObject()) return false;
+    btBroadphaseProxy* proxy0 = ghost->getBroadphaseHandle();
+    btBroadphaseProxy* proxy1 = other.getCollisionObject()->getBroadphaseHandle();
+    if (!proxy0 || !proxy1) return false;
+    btBroadphasePair* pair = ghost->getOverlappingPairCache()->findPair(proxy0, proxy1);
+    if (!pair || !pair->m_algorithm) return false;
+    m_manifoldScratch.resize(0);  // keeps its storage: no allocation per contact
+    pair->m_algorithm->getAllContactManifolds(m_manifoldScratch);
+    for (int i = 0; i < m_manifoldScratch.size(); ++i)
+        if (m_manifoldScratch[i] == &manifold) return true;
+    return false;
+}
+
 void PhysicsManager::onContact(btPersistentManifold* manifold, ContactEventKind kind) {
     if (!s_instance || !manifold || s_instance->m_callbacks.empty()) return;
     PhysicObject* first = physicObjectOf(manifold->getBody0());
     PhysicObject* second = physicObjectOf(manifold->getBody1());
     if (!first || !second || !first->getUserObject() || !second->getUserObject()) return;
+    // A walker's controller keeps a second set of contacts with everything
+    // its ghost overlaps, for its own penetration recovery. Those would
+    // repeat the world's begin one step apart: only the world's count.
+    if (s_instance->isWalkerOwnManifold(*first, *second, *manifold) ||
+        s_instance->isWalkerOwnManifold(*second, *first, *manifold))
+        return;
     s_instance->queueContactEvent(*first, *second, *manifold, true, kind);
     s_instance->queueContactEvent(*second, *first, *manifold, false, kind);
 }

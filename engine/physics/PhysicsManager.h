@@ -12,6 +12,8 @@
 #include "engine/physics/PhysicsOwner.h"
 #include "platform/math/Math3D.h"
 
+#include <LinearMath/btAlignedObjectArray.h>
+
 class BasicShapeAttributes;
 class KinematicObject;
 class PhysicObject;
@@ -171,6 +173,10 @@ private:
     void deliverEvents(std::vector<CollisionCallback*>& pending, ContactEventKind kind);
     void forget(PhysicObject* object, bool fromWorld);
     static void onContact(btPersistentManifold* manifold, ContactEventKind kind);
+    // Whether the manifold is one of the walker's private contacts (its
+    // controller's own pair cache) rather than one of the world's.
+    bool isWalkerOwnManifold(const PhysicObject& body, const PhysicObject& other,
+                             const btPersistentManifold& manifold);
 
     std::unique_ptr<PhysicsDebugger> m_debugDrawer;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
@@ -196,6 +202,7 @@ private:
     std::vector<CollisionCallback*> m_pendingBegin;
     std::vector<CollisionCallback*> m_pendingEnd;
     std::vector<CollisionCallback*> m_delivering;
+    btAlignedObjectArray<btPersistentManifold*> m_manifoldScratch;
 
     PhysicsSettings m_settings;
     bool m_enabled = false;

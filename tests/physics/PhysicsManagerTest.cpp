@@ -215,6 +215,34 @@ TEST_F(PhysicsTest, ASphereThroughASensorGivesOneBeginThenOneEnd) {
     EXPECT_EQ(handler.events.size(), 2u);
 }
 
+TEST_F(PhysicsTest, AWalkerThroughASensorGivesOneBeginThenOneEnd) {
+    // The walker's controller keeps contacts of its own besides the world's;
+    // the sensor still hears of the girl once on the way in and once out.
+    FakeOwner* ground = owner("ground");
+    FakeOwner* sensor = owner("sensor");
+    FakeOwner* girl = owner("girl");
+    manager().createRigidObject("ground", ground, Vector3(0, -1, 0), boxShape(20, 1, 20), 0.0f, 2, -1, true, true);
+    manager().createRigidObject("sensor", sensor, Vector3(0, 1, 0), boxShape(1, 1, 1), 0.0f, 4, -1, false, true);
+    auto* body = manager().createKinematicObject(girl, Vector3(-5, 1, 0), Quaternion(),
+                                                 capsuleShape(0.4f, 1.0f), 1, -1, true);
+    body->setMass(1.0f);
+    RecordingHandler handler;
+    manager().registerCollisionCallback(sensor, &handler, 1);
+    manager().enable();
+    step(60);  // lands on the ground
+    constexpr float kStride = 0.05f;  // metres per step
+    for (int i = 0; i < 300; ++i) {
+        body->move(Vector3(kStride, 0, 0));
+        step(1);
+    }
+    EXPECT_GT(body->getPosition().x, 5.0f);  // walked through the sensor
+    ASSERT_EQ(handler.events.size(), 2u);
+    EXPECT_TRUE(handler.events[0].enter);
+    EXPECT_EQ(handler.events[0].other, girl);
+    EXPECT_FALSE(handler.events[1].enter);
+    EXPECT_EQ(handler.events[1].other, girl);
+}
+
 TEST_F(PhysicsTest, AKinematicCapsuleFallsAndRestsOnABox) {
     FakeOwner* ground = owner("ground");
     FakeOwner* girl = owner("girl");
