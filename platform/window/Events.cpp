@@ -34,6 +34,7 @@ void SystemEventSource::installSignalHandlers()
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onQuitSignal;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND; // a second Ctrl+C ends a game stuck in its shut-down
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 }
