@@ -10,6 +10,11 @@
 namespace {
 
 constexpr int kReportRuleLength = 55; // dashes under the report's first line
+// A runaway recursion leaves hundreds of thousands of stack levels; the report
+// lists the innermost and the outermost ones and one line for the rest, so
+// building it stays quick and small.
+constexpr int kReportFirstLevels = 20;
+constexpr int kReportLastLevels = 10;
 
 // Size 0 frees; anything else is a realloc-style move into a block of the
 // new size, the contents kept up to the smaller of the two sizes.
@@ -27,6 +32,43 @@ int luaPanic(lua_State* L)
     const char* message = lua_tostring(L, -1);
     debugLog("Lua panic: %s", message ? message : "(no message)");
     std::abort();
+}
+
+// The number of stack levels: an upper bound by doubling, then a binary
+// search (each lua_getstack walks down from the top).
+int stackDepth(lua_State* L)
+{
+    lua_Debug info;
+    int low = 1;  // every level below it exists
+    int high = 1; // a level that does not exist, once the first loop ends
+    while (lua_getstack(L, high, &info)) {
+        low = high;
+        high *= 2;
+    }
+    while (low < high) {
+        int middle = (low + high) / 2;
+        if (lua_getstack(L, middle, &info)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return high;
+}
+
+void addLevel(luaL_Buffer& report, lua_State* L, int level, lua_Debug& info)
+{
+    lua_getinfo(L, "Sln", &info);
+    lua_pushfstring(L, "\n\t [ %d (%s) ] %s", level, info.what, info.short_src);
+    luaL_addvalue(&report);
+    if (info.currentline > 0) {
+        lua_pushfstring(L, ":%d", info.currentline);
+        luaL_addvalue(&report);
+    }
+    if (info.name != nullptr) {
+        lua_pushfstring(L, " @ %s(%s)", info.name, info.namewhat ? info.namewhat : "");
+        luaL_addvalue(&report);
+    }
 }
 
 } // namespace
@@ -51,18 +93,16 @@ int luaScriptTraceback(lua_State* L)
     }
     luaL_addstring(&report, "\nTraceback:");
     lua_Debug info;
+    const int depth = stackDepth(L);
+    const bool cut = depth > kReportFirstLevels + kReportLastLevels;
     for (int level = 0; lua_getstack(L, level, &info); ++level) {
-        lua_getinfo(L, "Sln", &info);
-        lua_pushfstring(L, "\n\t [ %d (%s) ] %s", level, info.what, info.short_src);
-        luaL_addvalue(&report);
-        if (info.currentline > 0) {
-            lua_pushfstring(L, ":%d", info.currentline);
+        if (cut && level == kReportFirstLevels) {
+            lua_pushfstring(L, "\n\t ... (%d levels)", depth - kReportFirstLevels - kReportLastLevels);
             luaL_addvalue(&report);
+            level = depth - kReportLastLevels - 1; // the loop steps on to the first of the last ones
+            continue;
         }
-        if (info.name != nullptr) {
-            lua_pushfstring(L, " @ %s(%s)", info.name, info.namewhat ? info.namewhat : "");
-            luaL_addvalue(&report);
-        }
+        addLevel(report, L, level, info);
     }
     luaL_pushresult(&report);
     return 1;

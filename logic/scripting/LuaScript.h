@@ -34,7 +34,8 @@ private:
 };
 
 // The report of a run error, built by the message handler from stack level 0
-// upwards (exposed for tests).
+// upwards; a very deep stack (a runaway recursion) lists only its innermost
+// and outermost levels and one line counting the rest (exposed for tests).
 int luaScriptTraceback(lua_State* L);
 
 // Lua 5.2's math.random and math.randomseed over engineRand()/engineSeed().

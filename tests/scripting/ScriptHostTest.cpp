@@ -86,6 +86,27 @@ TEST_F(ScriptHostTest, ErrorReportHasTheTracebackLayout)
     EXPECT_NE(report.find(" (main) ] [string \"--[SLB]...\"]:3"), std::string::npos) << report;
 }
 
+TEST_F(ScriptHostTest, RunawayRecursionGivesAShortReportAndTheStateLivesOn)
+{
+    platform::LogCapture log;
+    ScriptingManager host;
+    host.doString("function deeper(n) return 1 + deeper(n + 1) end\ndeeper(1)");
+    host.doString("after = 1");
+    ASSERT_FALSE(log.lines().empty());
+    const std::string report = log.lines().front();
+    EXPECT_NE(report.find("stack overflow"), std::string::npos) << report.substr(0, 300);
+    size_t levelLines = 0;
+    for (size_t at = report.find("\n\t ["); at != std::string::npos; at = report.find("\n\t [", at + 1)) {
+        ++levelLines;
+    }
+    EXPECT_EQ(levelLines, 30u); // the 20 innermost and the 10 outermost levels
+    EXPECT_NE(report.find("\n\t [ 19 (Lua) ]"), std::string::npos);
+    EXPECT_NE(report.find(" levels)\n\t [ "), std::string::npos);
+    EXPECT_NE(report.rfind(" (main) ] [string \"--[SLB]...\"]:3"), std::string::npos);
+    EXPECT_LT(report.size(), 4096u);
+    EXPECT_EQ(global(host, "after"), "1");
+}
+
 TEST_F(ScriptHostTest, SyntaxErrorGoesToTheTraceAndTheStateLivesOn)
 {
     platform::LogCapture log;
