@@ -208,10 +208,18 @@ int staticAdapter(lua_State* L)
     return guarded(L, [&] { return S::template callStatic<F>(L, 1, std::make_index_sequence<S::arity>{}); });
 }
 
+// "__gc" of owned objects. Scripts can reach it (getmetatable(v).__gc) and
+// call it with any value: only a userdata of T's own class is ours to free.
 template <class T>
 int ownedGc(lua_State* L)
 {
-    auto* ud = static_cast<Userdata*>(lua_touserdata(L, 1));
+    bool ours = false;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        lua_rawgetp(L, LUA_REGISTRYINDEX, &TypeKey<T>::metatable);
+        ours = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+    }
+    auto* ud = ours ? static_cast<Userdata*>(lua_touserdata(L, 1)) : nullptr;
     if (ud != nullptr && ud->destroy != nullptr) {
         ud->destroy(ud->pointer);
         ud->destroy = nullptr;

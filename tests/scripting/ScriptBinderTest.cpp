@@ -203,6 +203,15 @@ TEST_F(ScriptBinderTest, OwnedValuesAreIndependentAndCollected)
     EXPECT_EQ(Box::alive, before + 3);
     run("a, b, c = nil, nil, nil; collectgarbage(); collectgarbage()");
     EXPECT_EQ(Box::alive, before);
+
+    // The collector hook called by hand frees only a box, and a box once.
+    run("local gc = getmetatable(SLB.Box()).__gc\n"
+        "gc(io.stdout); gc(thing); gc(5)\n"
+        "local d = SLB.Box(); gc(d); gc(d)\n"
+        "deadFails = not pcall(d.get, d)");
+    EXPECT_EQ(global("deadFails"), "true");
+    run("collectgarbage(); collectgarbage()");
+    EXPECT_EQ(Box::alive, before);
 }
 
 TEST_F(ScriptBinderTest, HelpersAndListing)
