@@ -2,6 +2,7 @@
 // activation (nil and non-objects do nothing) and attached emitters by id.
 #include "FacadeFixture.h"
 
+#include "gameplay/ai/Controller.h"
 #include "particles/InterfaceParticleEmitter.h"
 #include "platform/core/Log.h"
 
@@ -37,6 +38,32 @@ TEST_F(ObjectApiTest, ActivateTakesObjectsOnly)
                                               "lm:activateWorldObject('WorldObject')",
                                               &object);
     EXPECT_EQ(activations, 1);
+}
+
+TEST_F(ObjectApiTest, ControllersAndObjectsAreNotEachOther)
+{
+    class AnimatedController : public Controller {
+    public:
+        void playAnimation(const std::string&, bool, bool) override { ++plays; }
+        int plays = 0;
+    };
+    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    int activations = 0;
+    object.onActivate = [&] { ++activations; };
+    AnimatedController bot;
+    lua_State* L = ScriptingManager::getInstance().luaState();
+    scriptbind::pushObject<Controller>(L, &bot);
+    lua_setglobal(L, "bot");
+    LogicManager::getInstance().executeScript("object = lm:getCaller()\n"
+                                              "lm:activateWorldObject(bot)\n"
+                                              "lm:executeAnimation(object, 'walk', true, true)\n"
+                                              "lm:executeAnimation(bot, 'walk', true, true)\n"
+                                              "differ = bot ~= object",
+                                              &object);
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(bot.plays, 1);
+    EXPECT_EQ(global("differ"), "true");
+    run("bot, object = nil, nil");
 }
 
 TEST_F(ObjectApiTest, ParticleEnableAddressesTheTruncatedId)
