@@ -3,27 +3,15 @@
 // Made by `LoadManager` on the main thread; `run` on the loader thread,
 // `finish` on the main thread.
 
-#include "engine/loading/FileBuffer.h"
-#include "engine/loading/InterfaceTask.h"
-
-#include <memory>
-#include <string>
+#include "engine/loading/TaskLoadFile.h"
 
 class Mesh;
 
-class TaskLoadMesh final : public InterfaceTask {
+class TaskLoadMesh final : public TaskLoadFile<Mesh> {
 public:
-    TaskLoadMesh(LoaderCounter* owner, std::string path, Mesh* target);
+    using TaskLoadFile::TaskLoadFile;
     void run() override;
-
-    const std::string& getPath() const { return path_; }
-    std::string getSourceName() const override { return path_; }
 
 protected:
     void complete() override;
-
-private:
-    std::string path_;
-    std::unique_ptr<FileBuffer> buffer_; // passes to the target on success
-    Mesh* target_;                         // not owned
 };

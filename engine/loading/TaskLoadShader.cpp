@@ -3,17 +3,10 @@
 #include "platform/core/Log.h"
 #include "render/device/Shader.h"
 
-TaskLoadShader::TaskLoadShader(LoaderCounter* owner, std::string path, Shader* target)
-    : InterfaceTask(owner), path_(std::move(path)), buffer_(std::make_unique<FileBuffer>(path_, true)), target_(target)
-{
-}
-
 void TaskLoadShader::run()
 {
-    if (!buffer_->load()) {
-        failLoading(path_);
+    if (!readFile())
         return;
-    }
     std::unique_ptr<FileBuffer> cache;
     const std::string cachePath = path_ + kCacheSuffix;
     if (fileExists(cachePath)) {

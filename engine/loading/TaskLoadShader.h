@@ -6,29 +6,17 @@
 // compiled here (that happens on the main thread). Made by `LoadManager`;
 // `run` on the loader thread, `finish` on the main thread.
 
-#include "engine/loading/FileBuffer.h"
-#include "engine/loading/InterfaceTask.h"
-
-#include <memory>
-#include <string>
+#include "engine/loading/TaskLoadFile.h"
 
 class Shader;
 
-class TaskLoadShader final : public InterfaceTask {
+class TaskLoadShader final : public TaskLoadFile<Shader> {
 public:
     static constexpr const char* kCacheSuffix = ".precompiled";
 
-    TaskLoadShader(LoaderCounter* owner, std::string path, Shader* target);
+    using TaskLoadFile::TaskLoadFile;
     void run() override;
-
-    const std::string& getPath() const { return path_; }
-    std::string getSourceName() const override { return path_; }
 
 protected:
     void complete() override;
-
-private:
-    std::string path_;
-    std::unique_ptr<FileBuffer> buffer_; // the source; passes to the shader on success
-    Shader* target_;                     // not owned
 };
