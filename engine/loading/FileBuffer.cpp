@@ -31,6 +31,28 @@ long fileSizeOf(std::FILE* f)
     return size;
 }
 
+// Reads the whole of an open file, which it closes, into a zeroed block one
+// byte longer than the file (parsers may rely on a zero behind the bytes).
+bool readWhole(std::FILE* f, std::unique_ptr<char[]>& bytes, size_t& size)
+{
+    long length = fileSizeOf(f);
+    if (length >= 0)
+        bytes.reset(new (std::nothrow) char[static_cast<size_t>(length) + 1]());
+    if (length < 0 || !bytes) {
+        std::fputs("Memory error\n", stderr);
+        std::fclose(f);
+        return false;
+    }
+    size = static_cast<size_t>(length);
+    size_t got = size > 0 ? std::fread(bytes.get(), 1, size, f) : 0;
+    std::fclose(f);
+    if (got != size) {
+        std::fputs("Reading error\n", stderr);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FileBuffer::FileBuffer(std::string path, bool raw) : path_(std::move(path)), raw_(raw) {}
@@ -62,27 +84,12 @@ bool FileBuffer::loadRaw()
     }
     if (!f)
         return false;
-    long size = fileSizeOf(f);
-    if (size < 0) {
-        std::fputs("Memory error\n", stderr);
-        std::fclose(f);
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    if (!readWhole(f, bytes, size))
         return false;
-    }
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!bytes) {
-        std::fputs("Memory error\n", stderr);
-        std::fclose(f);
-        return false;
-    }
-    size_t got = size > 0 ? std::fread(bytes.get(), 1, static_cast<size_t>(size), f) : 0;
-    std::fclose(f);
-    if (got != static_cast<size_t>(size)) {
-        std::fputs("Reading error\n", stderr);
-        return false;
-    }
-    bytes[size] = 0; // parsers may rely on a zero behind the bytes
     data_ = std::move(bytes);
-    size_ = static_cast<size_t>(size);
+    size_ = size;
     return true;
 }
 
@@ -91,24 +98,10 @@ bool FileBuffer::loadText()
     std::FILE* f = platform::openFile(path_, "rb");
     if (!f)
         return false;
-    long size = fileSizeOf(f);
-    if (size < 0) {
-        std::fputs("Memory error\n", stderr);
-        std::fclose(f);
+    std::unique_ptr<char[]> bytes;
+    size_t got = 0;
+    if (!readWhole(f, bytes, got))
         return false;
-    }
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size) + 1]());
-    if (!bytes) {
-        std::fputs("Memory error\n", stderr);
-        std::fclose(f);
-        return false;
-    }
-    size_t got = size > 0 ? std::fread(bytes.get(), 1, static_cast<size_t>(size), f) : 0;
-    std::fclose(f);
-    if (got != static_cast<size_t>(size)) {
-        std::fputs("Reading error\n", stderr);
-        return false;
-    }
     // CR LF -> LF in place; the zeros behind the shorter text stay.
     size_t out = 0;
     for (size_t in = 0; in < got; ++in) {
