@@ -2,6 +2,7 @@
 
 #include "engine/app/CurrentWorld.h"
 #include "engine/app/EscapeRule.h"
+#include "engine/app/SoundStep.h"
 #include "engine/app/Window.h"
 #include "engine/input/InputManager.h"
 #include "engine/loading/LoadManager.h"
@@ -170,13 +171,9 @@ void Game::update(float dt)
 
     input.update();
 
-    // The listener follows the girl; without a world or a girl there is
-    // nobody to follow yet.
     auto* world = static_cast<MultiSceneNimbrel*>(getCurrentMultiScene());
-    if (world && world->getPlayer() && world->getPlayer()->getEntity()) {
-        const Entity& player = *world->getPlayer()->getEntity();
-        SoundManager::getInstance().update(dt, player.position, player.front, player.up);
-    }
+    const Entity* girl = world && world->getPlayer() ? world->getPlayer()->getEntity() : nullptr;
+    stepSound(SoundManager::getInstance(), girl, dt);
 
     if (!menuMode_) {
         ProjectileManager::getInstance().update(dt);
