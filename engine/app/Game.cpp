@@ -21,8 +21,11 @@
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
 #include "particles/ParticleManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/window/Cursor.h"
+#include "render/device/ContextRender.h"
 #include "render/device/XMLImporterShaders.h"
 #include "render/frame/Render.h"
 #include "render/menu/MenuManager.h"
@@ -145,7 +148,12 @@ void Game::run()
 void Game::runLoop(platform::EventSource& events)
 {
     MainLoop loop(events, *this);
+    const uint32_t start = platform::timeGetTime();
     loop.run();
+    debugLog("main loop: %llu steps, %llu frames drawn, %llu presented in %u ms",
+             static_cast<unsigned long long>(loop.getStepCount()), static_cast<unsigned long long>(loop.getFrameCount()),
+             static_cast<unsigned long long>(context_ ? context_->getPresentCount() : 0),
+             platform::timeGetTime() - start);
 }
 
 void Game::update(float dt)
