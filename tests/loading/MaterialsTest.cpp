@@ -3,6 +3,7 @@
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
 #include "render/device/Texture.h"
+#include "tests/support/MaterialSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,11 @@
 
 namespace {
 
-using Defines = std::vector<std::pair<std::string, std::string>>;
+using Defines = testsupport::DefineList;
 
 Defines definesOf(const Material* material)
 {
-    Defines out;
-    for (const auto& define : material->getDefines())
-        out.emplace_back(define.name, define.value);
-    return out;
+    return testsupport::definesOf(*material);
 }
 
 // The material files of tests/loading/data read into a cache of their own;
@@ -31,19 +29,10 @@ protected:
         ASSERT_TRUE(cache.loadMaterials(&scene, folder + "materials_lod.xml"));
         ASSERT_TRUE(cache.loadMaterials(&scene, folder + "materials.xml"));
     }
-    std::vector<std::string> textureNames(const MaterialProperty& p)
+    static std::vector<std::string> textureNames(const MaterialProperty& p) { return testsupport::textureNames(p); }
+    static std::vector<std::pair<std::string, float>> floats(const MaterialProperty& p)
     {
-        std::vector<std::string> names;
-        for (const auto& slot : p.textures)
-            names.push_back(slot.parameter);
-        return names;
-    }
-    std::vector<std::pair<std::string, float>> floats(const MaterialProperty& p)
-    {
-        std::vector<std::pair<std::string, float>> out;
-        for (const auto& slot : p.floats)
-            out.emplace_back(slot.parameter, slot.value);
-        return out;
+        return testsupport::floatsOf(p);
     }
 
     const std::string folder = std::string(NIMBRELS_SOURCE_DIR) + "/tests/loading/data/";

@@ -5,13 +5,14 @@
 
 #include "engine/loading/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
-#include "engine/loading/PendingTextureList.h"
 #include "engine/loading/XMLImporterTextures.h"
 #include "engine/xml/XMLImporter.h"
 #include "platform/gpu/Image.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
 #include "render/device/Texture.h"
+
+#include "FakeUploads.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,6 @@ public:
         });
     }
     std::vector<std::string> names;
-};
-
-class Uploads final : public PendingTextureList {
-public:
-    void addTexture(InterfaceTexture* texture) override { textures.push_back(texture); }
-    std::vector<InterfaceTexture*> textures;
 };
 
 class DemoMaterials : public ::testing::Test {
@@ -81,7 +76,7 @@ protected:
     TaskQueue pending, finished;
     LoadManager cache{pending, finished};
     LoaderCounter world, game;
-    Uploads uploads;
+    FakeUploads uploads;
 };
 
 } // namespace

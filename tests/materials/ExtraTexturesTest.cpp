@@ -4,10 +4,11 @@
 
 #include "engine/loading/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
-#include "engine/loading/PendingTextureList.h"
 #include "engine/loading/XMLImporterTextures.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Texture.h"
+
+#include "FakeUploads.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-class FakeUploads final : public PendingTextureList {
-public:
-    void addTexture(InterfaceTexture* texture) override { textures.push_back(texture); }
-    std::vector<InterfaceTexture*> textures;
-};
 
 class ExtraTextures : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "render/device/InterfaceTexture.h"
 #include "render/device/Material.h"
 #include "render/device/Texture.h"
+#include "tests/support/MaterialSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -22,33 +23,12 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
-using Defines = std::vector<std::pair<std::string, std::string>>;
-using Floats = std::vector<std::pair<std::string, float>>;
-
-Defines definesOf(const Material& material)
-{
-    Defines out;
-    for (const auto& define : material.getDefines())
-        out.emplace_back(define.name, define.value);
-    return out;
-}
-
-Names textureNames(const MaterialProperty& p)
-{
-    Names names;
-    for (const auto& slot : p.textures)
-        names.push_back(slot.parameter);
-    return names;
-}
-
-Floats floatsOf(const MaterialProperty& p)
-{
-    Floats out;
-    for (const auto& slot : p.floats)
-        out.emplace_back(slot.parameter, slot.value);
-    return out;
-}
+using testsupport::definesOf;
+using testsupport::floatsOf;
+using testsupport::textureNames;
+using Names = testsupport::NameList;
+using Defines = testsupport::DefineList;
+using Floats = testsupport::FloatList;
 
 // A texture that counts how often it is asked to upload; it uploads once it
 // has "arrived".
