@@ -142,26 +142,30 @@ void Scene::setActive(bool active)
         object->setPhysicsEnable(active);
 }
 
+namespace {
+
+// The first entry of a name stays; a refused one is deleted (and named in
+// the trace: the level readers never make such duplicates).
+template <class T>
+void addFirst(std::map<std::string, std::unique_ptr<T>>& registry, const std::string& name, std::unique_ptr<T> entry,
+              const std::string& section, const char* what)
+{
+    if (!entry)
+        return;
+    if (!registry.try_emplace(name, std::move(entry)).second)
+        debugLog("Section %s: a second %s named %s is dropped\n", section.c_str(), what, name.c_str());
+}
+
+} // namespace
+
 void Scene::addLight(const std::string& name, std::unique_ptr<Light> light)
 {
-    if (!light)
-        return;
-    if (lights_.count(name)) {
-        debugLog("Section %s: a second light named %s is dropped\n", name_.c_str(), name.c_str());
-        return;
-    }
-    lights_.emplace(name, std::move(light));
+    addFirst(lights_, name, std::move(light), name_, "light");
 }
 
 void Scene::addLowDetailObject(const std::string& name, std::unique_ptr<WorldObject> object)
 {
-    if (!object)
-        return;
-    if (lowDetail_.count(name)) {
-        debugLog("Section %s: a second low-detail object named %s is dropped\n", name_.c_str(), name.c_str());
-        return;
-    }
-    lowDetail_.emplace(name, std::move(object));
+    addFirst(lowDetail_, name, std::move(object), name_, "low-detail object");
 }
 
 void Scene::addEmitter(const std::string& group, InterfaceParticleEmitter* emitter)

@@ -77,10 +77,7 @@ SceneNimbrel::~SceneNimbrel()
 void SceneNimbrel::initAfterLoad()
 {
     Scene::initAfterLoad();
-    for (auto& [group, list] : bots_) {
-        for (auto& bot : list)
-            bot->init();
-    }
+    forEachBot([](WorldObject& bot) { bot.init(); });
 }
 
 void SceneNimbrel::setEmittersActive(bool on)
@@ -96,13 +93,12 @@ InterfaceWorldObject* SceneNimbrel::findObject(const std::string& name) const
 {
     if (InterfaceWorldObject* found = Scene::findObject(name))
         return found;
-    for (const auto& [group, list] : bots_) {
-        for (const auto& bot : list) {
-            if (bot->getName() == name)
-                return bot.get();
-        }
-    }
-    return nullptr;
+    InterfaceWorldObject* bot = nullptr;
+    forEachBot([&](WorldObject& b) {
+        if (!bot && b.getName() == name)
+            bot = &b;
+    });
+    return bot;
 }
 
 void SceneNimbrel::addIslandObject(const std::string& /*name*/, WorldObject* object, int group)
@@ -128,18 +124,12 @@ bool SceneNimbrel::removeIslandObject(WorldObject* object)
 void SceneNimbrel::resetObjects()
 {
     Scene::resetObjects();
-    for (auto& [group, list] : bots_) {
-        for (auto& bot : list)
-            bot->reset();
-    }
+    forEachBot([](WorldObject& bot) { bot.reset(); });
 }
 
 void SceneNimbrel::setActive(bool active)
 {
-    for (auto& [group, list] : bots_) {
-        for (auto& bot : list)
-            bot->setPhysicsEnable(active);
-    }
+    forEachBot([active](WorldObject& bot) { bot.setPhysicsEnable(active); });
     PhysicsManager& physics = PhysicsManager::getInstance();
     for (auto& body : slipperyBodies_) {
         if (active)

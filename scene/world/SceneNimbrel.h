@@ -71,6 +71,15 @@ private:
     // Makes, places and sizes the emitter of one non-vegetation record; null
     // for a type without emitters or a template the registry lacks.
     InterfaceParticleEmitter* createRecordEmitter(const EmitterInfo& record);
+    // In ascending group order, then list order.
+    template <class Visit>
+    void forEachBot(Visit&& visit) const
+    {
+        for (const auto& [group, list] : bots_) {
+            for (const auto& bot : list)
+                visit(*bot);
+        }
+    }
 
     std::map<int, std::list<std::unique_ptr<WorldObject>>> bots_; // by group number
     std::vector<EmitterInfo> records_;
