@@ -3,12 +3,14 @@
 
 #include "ConfigTestSupport.h"
 #include "engine/config/XMLImporterConfig.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -255,23 +257,36 @@ TEST(ConfigValues, FirstSaveKeepsTheFileThatWasReadAsTheBackup)
     EXPECT_FALSE(fs::exists(dir / "config.xml.tmp"));
 }
 
-TEST(ConfigValues, FailedSaveKeepsThePreviousFileAndSaysSo)
+// Every save that can not be made says why, naming the file that failed,
+// returns false and leaves the user's file as it was.
+TEST(ConfigValues, FailedSaveKeepsThePreviousFileAndSaysWhy)
 {
     struct Case {
         const char* name;
         std::function<bool(const fs::path& dir)> breakFolder; // false: can not break it here
+        const char* failedFile;
+        const char* reason;
     } cases[] = {
         {"read-only folder",
             [](const fs::path& dir) {
                 fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
                 std::ofstream probe(dir / "probe");
                 return !probe.is_open(); // the superuser writes anyway
-            }},
+            },
+            "config.xml.tmp", "Permission denied"},
         {"temporary name taken by a folder",
             [](const fs::path& dir) {
                 fs::create_directory(dir / "config.xml.tmp");
                 return true;
-            }},
+            },
+            "config.xml.tmp", "Is a directory"},
+        {"a folder in the file's place",
+            [](const fs::path& dir) {
+                fs::rename(dir / "config.xml", dir / "kept.xml");
+                fs::create_directory(dir / "config.xml");
+                return true;
+            },
+            "config.xml", "Is a directory"},
     };
     for (const Case& c : cases) {
         const fs::path dir = freshFolder();
@@ -286,11 +301,78 @@ TEST(ConfigValues, FailedSaveKeepsThePreviousFileAndSaysSo)
         }
         platform::MessageCapture boxes;
         EXPECT_FALSE(store.save()) << c.name;
+        EXPECT_EQ(store.lastSave(), platform::WriteStatus::Failed) << c.name;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        EXPECT_EQ(readText(dir / "config.xml"), before) << c.name;
-        ASSERT_EQ(boxes.messages().size(), 1u) << c.name;
-        EXPECT_EQ(boxes.messages()[0].text, "Can not save " + (dir / "config.xml").string()) << c.name;
-        EXPECT_EQ(boxes.messages()[0].caption, "error") << c.name;
+        const fs::path kept = fs::is_directory(dir / "config.xml") ? dir / "kept.xml" : dir / "config.xml";
+        EXPECT_EQ(readText(kept), before) << c.name;
+        ASSERT_FALSE(boxes.messages().empty()) << c.name;
+        const std::string wanted = "Can not save " + (dir / c.failedFile).string() + ": " + c.reason;
+        EXPECT_EQ(boxes.messages().back().text, wanted) << c.name;
+        EXPECT_EQ(boxes.messages().back().caption, "error") << c.name;
+    }
+}
+
+// The save writes where the user's file is, as the user keeps it.
+TEST(ConfigValues, SaveFollowsSymlinksKeepsPermissionsAndLeavesReadOnlyFilesAlone)
+{
+    const std::string original = "<config><system><att type='int' key='width' value='640'/></system></config>";
+    auto loadAndChange = [](ConfigValues& store, const fs::path& file) {
+        ASSERT_TRUE(store.load(file.string()));
+        store.setInt("system", "width", 800);
+    };
+
+    // A symlink: its target takes the new text, the link stays a link, and
+    // the target's old text becomes the backup beside the link.
+    {
+        const fs::path dir = freshFolder();
+        fs::create_directory(dir / "real");
+        writeText(dir / "real" / "settings.xml", original);
+        fs::permissions(dir / "real" / "settings.xml", fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+        fs::create_symlink("real/settings.xml", dir / "config.xml");
+        ConfigValues store;
+        loadAndChange(store, dir / "config.xml");
+        ASSERT_TRUE(store.save());
+        EXPECT_TRUE(fs::is_symlink(dir / "config.xml"));
+        EXPECT_NE(readText(dir / "real" / "settings.xml").find("value=\"800\""), std::string::npos);
+        EXPECT_EQ(readText(dir / "config_old.xml"), original);
+        EXPECT_EQ(fs::status(dir / "real" / "settings.xml").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(dir / "real" / "settings.xml.tmp"));
+    }
+    // A read-only file is the user's choice: untouched, said in one line,
+    // and no failure.
+    {
+        const fs::path dir = freshFolder();
+        writeText(dir / "config.xml", original);
+        writeText(dir / "config_old.xml", "older");
+        ConfigValues store;
+        loadAndChange(store, dir / "config.xml");
+        fs::permissions(dir / "config.xml", fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+        platform::MessageCapture boxes;
+        platform::LogCapture lines;
+        EXPECT_FALSE(store.save());
+        EXPECT_EQ(store.lastSave(), platform::WriteStatus::ReadOnly);
+        EXPECT_TRUE(boxes.messages().empty());
+        EXPECT_EQ(lines.count("The settings were not saved: " + (dir / "config.xml").string() + " is read-only"), 1u);
+        EXPECT_EQ(readText(dir / "config.xml"), original);
+        EXPECT_EQ(readText(dir / "config_old.xml"), "older");
+        EXPECT_EQ(fs::status(dir / "config.xml").permissions(), fs::perms::owner_read | fs::perms::group_read);
+    }
+    // A backup that can not be written is said; the settings are saved.
+    {
+        const fs::path dir = freshFolder();
+        writeText(dir / "config.xml", original);
+        fs::create_directory(dir / "config_old.xml.tmp");
+        ConfigValues store;
+        loadAndChange(store, dir / "config.xml");
+        platform::MessageCapture boxes;
+        EXPECT_TRUE(store.save());
+        EXPECT_EQ(store.lastSave(), platform::WriteStatus::Written);
+        ASSERT_EQ(boxes.messages().size(), 1u);
+        EXPECT_EQ(boxes.messages()[0].text,
+                  "Can not save " + (dir / "config_old.xml.tmp").string() + ": Is a directory");
+        EXPECT_NE(readText(dir / "config.xml").find("value=\"800\""), std::string::npos);
     }
 }
 
