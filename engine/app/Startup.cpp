@@ -62,6 +62,9 @@ int runGame(const StartupHooks& hooks)
         platform::showMessage(error, "error");
         return kExitRefused;
     }
+    const std::string notKept = config.notKeptMessage();
+    if (!notKept.empty())
+        platform::tellUser(notKept);
     const int width = config.getInt("system", "width");
     const int height = config.getInt("system", "height");
 

@@ -86,12 +86,19 @@ bool ConfigValues::load(std::string_view path, std::string* error)
     clear();
     path_ = std::string(path);
     fileMissing_ = false;
+    notKept_.clear();
     XMLImporterConfig reader(*this);
-    if (reader.parseFile(path)) {
+    if (reader.parseFile(path) && reader.valueError().empty()) {
         loadFailed_ = false;
+        notKept_ = reader.notKeptText();
         return true;
     }
     loadFailed_ = true;
+    if (!reader.valueError().empty()) {
+        if (error)
+            *error = displayPath() + ": " + reader.valueError();
+        return false;
+    }
     fileMissing_ = reader.fileMissing();
     std::string why = reader.lastError();
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
@@ -99,6 +106,13 @@ bool ConfigValues::load(std::string_view path, std::string* error)
     if (error)
         *error = displayPath() + ": " + why;
     return false;
+}
+
+std::string ConfigValues::notKeptMessage() const
+{
+    if (notKept_.empty())
+        return {};
+    return displayPath() + ": the next save drops what the game does not keep: " + notKept_;
 }
 
 std::string ConfigValues::missingKeyMessage(std::string_view section, std::string_view key, Value::Type expected) const

@@ -39,10 +39,11 @@ public:
     ConfigValues& operator=(const ConfigValues&) = delete;
 
     // Empties the store and reads the file into it. False when the file is
-    // missing, unreadable or not well-formed; `error` then holds one line
-    // naming the file (and Expat's message, line and column). A store whose
-    // load failed refuses to save, so the user's file is never overwritten by
-    // a program that could not read it.
+    // missing, unreadable or not well-formed, or holds a value that does not
+    // read as its type; `error` then holds one line naming the file (and
+    // Expat's message, line and column, or the section, key, line and value).
+    // A store whose load failed refuses to save, so the user's file is never
+    // overwritten by a program that could not read it.
     bool load(std::string_view path = kDefaultPath, std::string* error = nullptr);
 
     // The first key of the table that is missing or of another type, as the
@@ -101,6 +102,9 @@ public:
     // The file name as messages show it ("data/config.xml").
     std::string displayPath() const;
     bool loadFailed() const { return loadFailed_; }
+    // One line naming what the file holds and the store does not keep (so a
+    // save drops it), each with its line; empty when it keeps everything.
+    std::string notKeptMessage() const;
     // The last load failed because the file is not there.
     bool fileMissing() const { return fileMissing_; }
 
@@ -126,5 +130,6 @@ private:
     std::string path_;
     bool loadFailed_ = false;
     bool fileMissing_ = false;
+    std::string notKept_;
     platform::WriteStatus lastSave_ = platform::WriteStatus::Failed;
 };

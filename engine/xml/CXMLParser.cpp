@@ -36,6 +36,20 @@ CXMLParser::~CXMLParser() = default;
 void CXMLParser::onStartElement(std::string_view, const XMLAttributes&) {}
 void CXMLParser::onCharacters(std::string_view) {}
 void CXMLParser::onEndElement(std::string_view) {}
+void CXMLParser::onComment(std::string_view) {}
+
+int CXMLParser::currentLine() const
+{
+    return expat_ ? static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(expat_))) : 0;
+}
+
+void CXMLParser::expatComment(void* self, const char* text)
+{
+    auto* parser = static_cast<CXMLParser*>(self);
+    if (parser->stopRequested_)
+        return;
+    parser->onComment(text);
+}
 
 void CXMLParser::expatStart(void* self, const char* name, const char** attributes)
 {
@@ -84,6 +98,13 @@ bool CXMLParser::parseBlocks(Read&& read, std::string_view name)
     XML_SetElementHandler(parser.get(), &CXMLParser::expatStart, &CXMLParser::expatEnd);
     if (textWanted_)
         XML_SetCharacterDataHandler(parser.get(), &CXMLParser::expatText);
+    if (commentsWanted_)
+        XML_SetCommentHandler(parser.get(), &CXMLParser::expatComment);
+    expat_ = parser.get();
+    struct Forget {
+        void*& expat;
+        ~Forget() { expat = nullptr; }
+    } forget{expat_};
 
     bool ok = true;
     size_t blockBytes = kBlockBytes;

@@ -65,11 +65,17 @@ protected:
     // Readers that never look at element text switch its delivery off, which
     // spares the reduction of every text run.
     void setTextWanted(bool wanted) { textWanted_ = wanted; }
+    // Readers that want to know of comments switch their delivery on.
+    void setCommentsWanted(bool wanted) { commentsWanted_ = wanted; }
+    // The line (1-based) of the event being handled; 0 outside a parse.
+    int currentLine() const;
 
     virtual void onStartElement(std::string_view name, const XMLAttributes& attributes);
     // Text runs, reduced to one byte per character.
     virtual void onCharacters(std::string_view text);
     virtual void onEndElement(std::string_view name);
+    // Comment text as the file holds it (UTF-8).
+    virtual void onComment(std::string_view text);
 
 private:
     // Feeds blocks from `read(buffer, capacity) -> bytes` until a final empty
@@ -80,11 +86,14 @@ private:
     static void expatStart(void* self, const char* name, const char** attributes);
     static void expatText(void* self, const char* text, int length);
     static void expatEnd(void* self, const char* name);
+    static void expatComment(void* self, const char* text);
 
     bool stopRequested_ = false;
     bool verbose_ = true;
     bool readFailed_ = false;
     bool textWanted_ = true;
+    bool commentsWanted_ = false;
+    void* expat_ = nullptr; // the Expat parser while a parse runs
     bool missing_ = false;
     std::string lastError_;
     int lastErrorCode_ = 0;

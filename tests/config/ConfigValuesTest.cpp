@@ -25,13 +25,13 @@ TEST(ConfigValues, ReadsEveryTypeWithTheReaderDefaults)
 	<player>
 		<att type="int" key="i" value="-12" />
 		<att type="bool" key="b" value="Yes" />
-		<att type="bool" key="no" value="nope" />
+		<att type="bool" key="no" value="False" />
 		<att type="float" key="f" value="2.5" />
 		<att key="untyped" value="0.25" />
 		<att type="float" value="3" />
 		<att type="string" key="s" value="a&amp;b &#xF1;" />
 		<att type="string" key="bare" />
-		<att type="vec3" key="v" value="1 2" />
+		<att type="vec3" key="v" value=" 1 2  0 " />
 		<att type="char" key="c" value="x" />
 		<att type="double" key="d" value="1" />
 		<att type="int" key="twice" value="1" />
@@ -80,7 +80,11 @@ TEST(ConfigValues, AttsOutsideAKnownSectionAreSkipped)
     EXPECT_EQ(store.getValue("", "beforeAnySection"), nullptr);
     EXPECT_EQ(store.getValue("player", "afterPlayer"), nullptr);
     EXPECT_EQ(store.getValue("player", "unknownSection"), nullptr);
-    EXPECT_EQ(reader.skippedCount(), 4);
+    EXPECT_EQ(reader.skippedCount(), 2);
+    // Every one of them is named with its line before a save drops it.
+    EXPECT_EQ(reader.notKeptText(), "the att \"beforeAnySection\" outside a section (line 2); "
+                                    "the att \"afterPlayer\" outside a section (line 4); "
+                                    "the element <graphics> (line 5); the element <group> (line 6)");
 }
 
 TEST(ConfigValues, MissingKeyAndWrongTypeAreConfigurationErrors)
@@ -374,6 +378,85 @@ TEST(ConfigValues, SaveFollowsSymlinksKeepsPermissionsAndLeavesReadOnlyFilesAlon
                   "Can not save " + (dir / "config_old.xml.tmp").string() + ": Is a directory");
         EXPECT_NE(readText(dir / "config.xml").find("value=\"800\""), std::string::npos);
     }
+}
+
+// A value that does not read as its type, or a string the game can not
+// hold, is a configuration error naming the key and the value; the file is
+// never rewritten. (Other data files keep their lenient number readers.)
+TEST(ConfigValues, ValuesThatDoNotReadAsTheirTypeAreConfigurationErrors)
+{
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* why; // nullptr: the value is good
+    } cases[] = {
+        {"int", "abc", "is not an int"},
+        {"int", "12abc", "is not an int"},
+        {"int", "1.5", "is not an int"},
+        {"int", "99999999999", "is not an int"},
+        {"int", "", "is not an int"},
+        {"int", " -7 ", nullptr},
+        {"float", "fast", "is not a float"},
+        {"float", "1,5", "is not a float"},
+        {"float", "+2.5e1", nullptr},
+        {"bool", "nope", "is not a bool"},
+        {"bool", "No", nullptr},
+        {"vec3", "1 2", "is not three numbers"},
+        {"vec3", "1 2 3 4", "is not three numbers"},
+        {"vec3", "1 x 3", "is not three numbers"},
+        {"vec3", "1\t2 3", nullptr},
+        {"string", "price \xE2\x82\xAC", "holds characters the game can not keep"},
+        {"string", "smile \xF0\x9F\x98\x80", "holds characters the game can not keep"},
+        {"string", "ni\xC3\xB1o", nullptr},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = freshFolder();
+        const std::string text = std::string("<config>\n<system>\n<att type=\"") + c.type + "\" key=\"k\" value=\""
+                                 + c.value + "\" />\n</system>\n</config>\n";
+        writeText(dir / "config.xml", text);
+        ConfigValues store;
+        std::string error;
+        const bool loaded = store.load((dir / "config.xml").string(), &error);
+        const std::string label = std::string(c.type) + " \"" + c.value + "\"";
+        if (!c.why) {
+            EXPECT_TRUE(loaded) << label << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << label;
+        const std::string wanted = (dir / "config.xml").string() + ": section \"system\" key \"k\" (" + c.type
+                                   + ") at line 3: \"" + c.value + "\" " + c.why;
+        EXPECT_EQ(error.rfind(wanted, 0), 0u) << label << ": " << error;
+        EXPECT_FALSE(store.save()) << label;
+        EXPECT_EQ(readText(dir / "config.xml"), text) << label;
+    }
+}
+
+// What the store does not keep is named, with its lines, in one line.
+TEST(ConfigValues, ContentTheStoreDoesNotKeepIsListedWithItsLines)
+{
+    const fs::path dir = freshFolder();
+    writeText(dir / "config.xml", "<config version=\"1\">\n"
+                                  "<!-- my notes -->\n"
+                                  "<system><att type=\"int\" key=\"width\" value=\"640\" /></system>\n"
+                                  "<mods>\n<att type=\"int\" key=\"speed\" value=\"2\" />\n</mods>\n"
+                                  "<att type=\"int\" key=\"loose\" value=\"1\" />\n"
+                                  "<system><att type=\"char\" key=\"c\" value=\"x\" />\n"
+                                  "<att type=\"int\" key=\"width\" value=\"800\" /></system>\n"
+                                  "</config>\n");
+    ConfigValues store;
+    platform::LogCapture trace;
+    ASSERT_TRUE(store.load((dir / "config.xml").string()));
+    EXPECT_EQ(store.notKeptMessage(),
+              (dir / "config.xml").string()
+                  + ": the next save drops what the game does not keep: a comment (line 2); the element <mods> "
+                    "(line 4); the att \"loose\" outside a section (line 7); the att \"c\" of type \"char\" (line 8); "
+                    "the earlier \"width\" of section \"system\", given again (line 9)");
+    EXPECT_FALSE(trace.contains("\"speed\" outside a section"));
+    EXPECT_EQ(store.getInt("system", "width"), 800);
+
+    writeText(dir / "plain.xml", "<config><system><att type=\"int\" key=\"width\" value=\"640\" /></system></config>");
+    ASSERT_TRUE(store.load((dir / "plain.xml").string()));
+    EXPECT_EQ(store.notKeptMessage(), "");
 }
 
 TEST(ConfigValues, BrokenOrMissingFileFailsAndIsNeverOverwritten)

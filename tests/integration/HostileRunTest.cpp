@@ -210,4 +210,40 @@ TEST(HostileRun, EveryOpenFailureOfTheConfigurationSaysWhatHappened)
     }
 }
 
+TEST(HostileRun, ConfigurationValuesAreKeptOrRefused)
+{
+    // A value that is no int: stopped, named, file untouched.
+    {
+        GameFolder folder;
+        std::string text = readText(folder.config());
+        const std::string good = "key=\"width\" value=\"1280\"";
+        ASSERT_NE(text.find(good), std::string::npos);
+        text.replace(text.find(good), good.size(), "key=\"width\" value=\"abc\"");
+        testsupport::writeText(folder.config(), text);
+        GameProcess game(folder);
+        EXPECT_EQ(game.waitFor(60s), 1);
+        EXPECT_NE(game.stderrText().find("data/config.xml: section \"system\" key \"width\" (int) at line 3: \"abc\" "
+                                         "is not an int"),
+                  std::string::npos)
+            << game.stderrText();
+        EXPECT_EQ(readText(folder.config()), text);
+        EXPECT_FALSE(fs::exists(folder.data() / "config_old.xml"));
+    }
+    // A comment the save would drop: said at start-up with its line.
+    {
+        GameFolder folder;
+        std::string text = readText(folder.config());
+        text.insert(text.find('\n') + 1, "<!-- my own notes -->\n");
+        testsupport::writeText(folder.config(), text);
+        GameOptions options;
+        options.trace = true;
+        GameProcess game(folder, options);
+        EXPECT_EQ(runAndQuit(game, folder), 0);
+        EXPECT_NE(game.stderrText().find("data/config.xml: the next save drops what the game does not keep: a "
+                                         "comment (line 2)\n"),
+                  std::string::npos)
+            << game.stderrText();
+    }
+}
+
 } // namespace
