@@ -1,6 +1,6 @@
-#include "render/device/XMLImporterShaders.h"
+#include "resources/XMLImporterShaders.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/xml/XMLAttributes.h"
 #include "render/device/Shader.h"
 

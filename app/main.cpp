@@ -1,5 +1,5 @@
 // The game's entry point. Arguments are ignored: the game has no command line.
-#include "engine/app/Startup.h"
+#include "app/Startup.h"
 
 #include "platform/window/Events.h"
 #include "platform/window/Video.h"

@@ -1,4 +1,4 @@
-#include "engine/app/Window.h"
+#include "app/Window.h"
 
 Window::Window(uint32_t width, uint32_t height) : width_(width), height_(height) {}
 

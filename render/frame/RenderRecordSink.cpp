@@ -1,4 +1,4 @@
-#include "gameplay/objects/RenderRecordSink.h"
+#include "render/frame/RenderRecordSink.h"
 
 namespace {
 RenderRecordSink* currentSink = nullptr;

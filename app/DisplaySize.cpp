@@ -1,4 +1,4 @@
-#include "engine/app/DisplaySize.h"
+#include "app/DisplaySize.h"
 
 #include "platform/window/Video.h"
 

@@ -1,6 +1,6 @@
-#include "render/device/XMLImporterMaterials.h"
+#include "resources/XMLImporterMaterials.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
 #include "render/device/Texture.h"

@@ -1,4 +1,4 @@
-#include "engine/app/CurrentWorld.h"
+#include "scene/world/CurrentWorld.h"
 
 #include "scene/world/MultiScene.h"
 

@@ -1,4 +1,4 @@
-#include "engine/app/MainLoop.h"
+#include "app/MainLoop.h"
 
 #include "platform/core/Clock.h"
 

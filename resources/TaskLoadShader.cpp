@@ -1,4 +1,4 @@
-#include "engine/loading/TaskLoadShader.h"
+#include "resources/TaskLoadShader.h"
 
 #include "platform/core/Log.h"
 #include "render/device/Shader.h"

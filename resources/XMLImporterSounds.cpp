@@ -1,10 +1,9 @@
-#include "engine/sound/XMLImporterSounds.h"
+#include "resources/XMLImporterSounds.h"
 
-#include "engine/loading/LoadManager.h"
 #include "engine/loading/TaskQueue.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundModes.h"
-#include "engine/sound/TaskLoadSound.h"
+#include "resources/TaskLoadSound.h"
 #include "engine/xml/XMLAttributes.h"
 #include "platform/core/Log.h"
 
@@ -61,7 +60,7 @@ void XMLImporterSounds::onSound(std::string_view, const XMLAttributes& attribute
         maxDistance = getAttributeFloat(attributes, "maxDistance", 0.0f);
     }
     const int kind = getAttributeInt(attributes, "soundType", 0);
-    TaskQueue& queue = queue_ ? *queue_ : LoadManager::getInstance().getPendingQueue();
+    TaskQueue& queue = queue_ ? *queue_ : pendingTasks();
     queue.push(std::make_unique<TaskLoadSound>(owner_, name, playMode, dimension, minDistance, maxDistance, kind,
                                                manager_));
     ++queued_;

@@ -1,4 +1,4 @@
-#include "engine/loading/TaskLoadCinematicAnimation.h"
+#include "resources/TaskLoadCinematicAnimation.h"
 
 #include "scene/animation/CinematicAnimation.h"
 

@@ -1,4 +1,4 @@
-#include "engine/sound/TaskLoadSound.h"
+#include "resources/TaskLoadSound.h"
 
 #include "engine/sound/SoundManager.h"
 #include "platform/core/Log.h"

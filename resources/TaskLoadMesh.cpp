@@ -1,4 +1,4 @@
-#include "engine/loading/TaskLoadMesh.h"
+#include "resources/TaskLoadMesh.h"
 
 #include "render/device/Mesh.h"
 

@@ -1,8 +1,8 @@
-#include "engine/app/App.h"
+#include "app/App.h"
 
-#include "engine/app/Window.h"
+#include "app/Window.h"
 #include "engine/input/InputManager.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/ThreadsManager.h"
 #include "render/device/ContextRender.h"
 #include "render/device/ScreenTargets.h"
@@ -13,7 +13,12 @@ bool App::init(std::unique_ptr<Window> window, std::string* error)
 {
     window_ = std::move(window);
     context_ = std::make_unique<ContextRender>();
-    if (!context_->createDevice(*window_, gpu::Backend::GL, error))
+    gpu::DeviceWindow target;
+    target.nativeWindow = window_->native().nativeHandle();
+    target.width = window_->getWidth();
+    target.height = window_->getHeight();
+    target.fullScreen = window_->isFullScreen();
+    if (!context_->createDevice(target, gpu::Backend::GL, error))
         return false;
     InputManager::getInstance().setWindow(&window_->native());
     return true;

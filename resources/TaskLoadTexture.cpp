@@ -1,4 +1,4 @@
-#include "engine/loading/TaskLoadTexture.h"
+#include "resources/TaskLoadTexture.h"
 
 #include "render/device/InterfaceTexture.h"
 

@@ -1,4 +1,4 @@
-#include "logic/scripting/ScriptHandle.h"
+#include "engine/util/ScriptHandle.h"
 
 ScriptHandle ScriptHandleTable::acquire(void* target)
 {

@@ -1,6 +1,6 @@
-#include "engine/loading/RemoveRenderObjectEvent.h"
+#include "render/frame/RemoveRenderObjectEvent.h"
 
-#include "gameplay/objects/RenderRecordSink.h"
+#include "render/frame/RenderRecordSink.h"
 #include "render/frame/RenderObject.h"
 
 RemoveRenderObjectEvent::RemoveRenderObjectEvent(RenderObject* record) : record_(record) {}

@@ -5,8 +5,8 @@
 // step in the game's order. Created by the entry function; reachable through
 // getGame(). Main thread only.
 
-#include "engine/app/App.h"
-#include "engine/app/MainLoop.h"
+#include "app/App.h"
+#include "app/MainLoop.h"
 #include "engine/loading/LoaderCounter.h"
 
 #include <memory>

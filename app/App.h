@@ -3,13 +3,15 @@
 // keeps the menu-mode flag that the menu manager writes and the step reads.
 // Game is its one concrete subclass. Main thread only.
 
+#include "render/menu/MenuMode.h"
+
 #include <memory>
 #include <string>
 
 class ContextRender;
 class Window;
 
-class App {
+class App : public MenuMode {
 public:
     App();
     virtual ~App();
@@ -24,8 +26,8 @@ public:
     virtual void update(float dt) = 0;
     virtual void requestQuit() = 0;
 
-    bool isMenuMode() const { return menuMode_; }
-    void setMenuMode(bool on) { menuMode_ = on; }
+    bool isMenuMode() const override { return menuMode_; }
+    void setMenuMode(bool on) override { menuMode_ = on; }
     Window* getWindow() const { return window_.get(); }
     ContextRender* getContext() const { return context_.get(); }
 

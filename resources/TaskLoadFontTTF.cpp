@@ -1,6 +1,6 @@
-#include "engine/loading/TaskLoadFontTTF.h"
+#include "resources/TaskLoadFontTTF.h"
 
-#include "render/effects/FontTTF.h"
+#include "render/device/FontTTF.h"
 
 void TaskLoadFontTTF::run()
 {
