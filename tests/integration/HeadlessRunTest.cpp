@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include <sys/wait.h>
@@ -44,6 +45,12 @@ protected:
             else
                 ::unsetenv("SDL_VIDEODRIVER");
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // The GL driver's own leaks are suppressed by its library name,
+            // but the driver is unloaded before the leak check runs; with a
+            // full unwind on every allocation the check still sees the
+            // driver's callers (SDL, GLX) and the suppressions match.
+            if (const char* lsan = ::getenv("LSAN_OPTIONS"))
+                ::setenv("LSAN_OPTIONS", (std::string(lsan) + ":fast_unwind_on_malloc=0").c_str(), 1);
             ::execl("./nimbrels", "nimbrels", static_cast<char*>(nullptr));
             ::_exit(127);
         }
