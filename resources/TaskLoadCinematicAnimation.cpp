@@ -4,10 +4,11 @@
 
 void TaskLoadCinematicAnimation::run()
 {
-    if (!buffer_->load() || !target_->parse(std::move(buffer_))) {
-        failLoading(path_);
+    if (!readFile())
         return;
-    }
+    std::string reason;
+    if (!target_->parse(std::move(buffer_), &reason))
+        failThrown(reason.c_str()); // "Error loading file <path>: <reason>"
 }
 
 void TaskLoadCinematicAnimation::complete()
