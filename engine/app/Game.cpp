@@ -32,6 +32,7 @@
 #include "scene/animation/AnimationManager.h"
 #include "scene/animation/CinematicManager.h"
 #include "scene/animation/SplineManager.h"
+#include "scene/animation/XMLImporterSplines.h"
 #include "scene/world/MultiScene.h"
 
 namespace {
@@ -126,6 +127,9 @@ void Game::load()
 
     XMLImporterSounds sounds(world.get());
     sounds.parseFile(kSoundsFile);
+
+    XMLImporterSplines splines;
+    splines.parseFile(XMLImporterSplines::kSplineFile);
 
     setCurrentMultiScene(world.release());
     if (window_)
