@@ -1,6 +1,6 @@
 #include "scene/animation/XMLImporterCinematic.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/xml/XMLAttributes.h"
 #include "scene/animation/CinematicManager.h"
 

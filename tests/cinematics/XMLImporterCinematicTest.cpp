@@ -3,7 +3,7 @@
 
 #include "scene/animation/XMLImporterCinematic.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadTask.h"
 #include "platform/core/MessageSink.h"
