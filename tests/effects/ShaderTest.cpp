@@ -7,7 +7,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/gpu/effect/Effect.h"
 #include "engine/loading/FileBuffer.h"
-#include "engine/loading/TaskLoadShader.h"
+#include "resources/TaskLoadShader.h"
 #include "platform/gpu/NullDevice.h"
 #include "render/device/EffectBuilder.h"
 #include "render/device/InstanceShader.h"
