@@ -52,6 +52,13 @@ public:
     void update(float dt);
 
     Controller* getBot(int botId) const;
+    // The object of the prototype of that name, or null.
+    WorldObject* getPrototypeObject(const std::string& name) const
+    {
+        auto it = prototypes.find(name);
+        return it == prototypes.end() ? nullptr : it->second.object;
+    }
+    size_t spawnRequestCount() const { return spawnRequests.size(); }
     Controller* getBotByName(const std::string& name) const;
     size_t botCount() const { return bots.size(); }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The registry of flying projectiles (ballista bolts): fires, moves and removes them.
-// Still to come: this holds only what the game shell calls, and does nothing yet.
-// Main thread only.
+// The map reader hands it the world its projectiles fly in.
+// Still to come: this holds only what the game shell and the map reader
+// call, and does nothing yet. Main thread only.
+
+class MultiScene;
 
 class ProjectileManager {
 public:
@@ -12,4 +15,10 @@ public:
     }
     void update(float dt) { (void)dt; }
     void clear() {}
+    // Not owned.
+    void setWorld(MultiScene* world) { world_ = world; }
+    MultiScene* getWorld() const { return world_; }
+
+private:
+    MultiScene* world_ = nullptr;
 };

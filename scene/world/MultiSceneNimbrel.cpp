@@ -1,10 +1,17 @@
 #include "scene/world/MultiSceneNimbrel.h"
 
 #include "gameplay/objects/InterfaceWorldObject.h"
+#include "gameplay/objects/WorldObject.h"
 
 MultiSceneNimbrel::MultiSceneNimbrel(Render* renderer) : MultiScene(renderer) {}
 
 MultiSceneNimbrel::~MultiSceneNimbrel() = default;
+
+void MultiSceneNimbrel::adoptObject(std::unique_ptr<WorldObject> object)
+{
+    if (object)
+        adopted_.push_back(std::move(object));
+}
 
 void MultiSceneNimbrel::addSpawnPoint(const Matrix& transform, const std::string& name)
 {

@@ -24,6 +24,10 @@ public:
     // ---- registration by the level readers ----
     // The girl ("chica"); she belongs to no section's lists.
     void setPlayer(WorldObject* player) { player_ = player; }
+    // Keeps a level object that belongs to no section (the girl made from
+    // her spawn element) until the world goes.
+    void adoptObject(std::unique_ptr<WorldObject> object);
+    const std::vector<std::unique_ptr<WorldObject>>& getAdoptedObjects() const { return adopted_; }
     WorldObject* getPlayer() const override { return player_; }
     // The girl's controller; none until the world holds one.
     InterfaceController* getPlayerController() const override { return nullptr; }
@@ -51,7 +55,8 @@ public:
     void hideInterestPoint(const std::string& name) override { (void)name; }
 
 private:
-    WorldObject* player_ = nullptr; // not owned
+    WorldObject* player_ = nullptr; // not owned (an adopted object, when the level made her)
+    std::vector<std::unique_ptr<WorldObject>> adopted_;
     std::map<std::string, Matrix> spawnPoints_;
     std::map<std::string, std::unique_ptr<InterfaceWorldObject>> interestPoints_;
 };

@@ -1,0 +1,36 @@
+#pragma once
+// A windmill: it turns the helix object of its section about the helix's
+// front axis while enabled (a barrel can drive it). It draws nothing of its
+// own. Owned by its section (a level mill) or by the section's low-detail
+// list. Main thread only.
+//
+// Still to come: finding the tower and helix, turning and the reset; this
+// reads and keeps the level settings.
+
+#include "gameplay/objects/WorldObject.h"
+
+#include <string>
+#include <vector>
+
+class XMLAttributes;
+
+class Mill : public WorldObject {
+public:
+    // Reads "helixSpeed" (degrees per step), "tower", "helix" and
+    // "millPartName1", "millPartName2", ... (until one is absent), each name
+    // taking the section prefix, "enabled" and "staticObject".
+    Mill(const XMLAttributes& attributes, const std::string& type, const std::string& sectionName);
+
+    float getHelixSpeed() const { return helixSpeed_; } // radians per step
+    const std::string& getTowerName() const { return towerName_; }
+    const std::string& getHelixName() const { return helixName_; }
+    const std::vector<std::string>& getPartNames() const { return partNames_; }
+    bool getInitialEnabled() const { return initialEnabled_; }
+
+private:
+    float helixSpeed_;
+    std::vector<std::string> partNames_;
+    std::string towerName_;
+    std::string helixName_;
+    bool initialEnabled_;
+};
