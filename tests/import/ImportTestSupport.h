@@ -30,10 +30,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <string>
 
 namespace importtest {
+
+inline std::string scene(const std::string& body) { return "<scene version=\"1\">" + body + "</scene>"; }
+
+inline bool isBack(const std::list<std::unique_ptr<WorldObject>>& list, const WorldObject* object)
+{
+    return !list.empty() && list.back().get() == object;
+}
 
 inline void clearRegistries()
 {

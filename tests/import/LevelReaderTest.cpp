@@ -20,8 +20,6 @@ namespace {
 
 const char* kRockAt5 = "<obj name=\"roca\" nameMesh=\"roca.mesh\" mtx=\"1 0 0 0 1 0 0 0 1 5 0 0\"/>";
 
-std::string scene(const std::string& body) { return "<scene version=\"1\">" + body + "</scene>"; }
-
 bool waitsFor(const LoadManager& cache, const std::string& key)
 {
     for (const std::string& name : cache.getUnfinished())

@@ -17,17 +17,6 @@
 
 using namespace importtest;
 
-namespace {
-
-std::string scene(const std::string& body) { return "<scene version=\"1\">" + body + "</scene>"; }
-
-bool isBack(const std::list<std::unique_ptr<WorldObject>>& list, const WorldObject* object)
-{
-    return !list.empty() && list.back().get() == object;
-}
-
-} // namespace
-
 TEST_F(ImportTest, AnObjWithoutAttributesIsAStaticTeapotIslandAtTheSectionsPosition)
 {
     platform::LogCapture trace;
