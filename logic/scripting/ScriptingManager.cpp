@@ -1,6 +1,7 @@
 #include "logic/scripting/ScriptingManager.h"
 
 #include "logic/scripting/LuaScript.h"
+#include "logic/scripting/ScriptBinder.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 
@@ -35,7 +36,10 @@ ScriptingManager& ScriptingManager::getInstance()
     return *instance;
 }
 
-ScriptingManager::ScriptingManager() : script_(std::make_unique<LuaScript>(binder_)) {}
+ScriptingManager::ScriptingManager()
+    : binder_(std::make_unique<ScriptBinder>()), script_(std::make_unique<LuaScript>(*binder_))
+{
+}
 
 ScriptingManager::~ScriptingManager() = default;
 
@@ -64,11 +68,11 @@ void ScriptingManager::doString(std::string_view code)
 bool ScriptingManager::init(std::string_view folder)
 {
     if (!script_) {
-        script_ = std::make_unique<LuaScript>(binder_);
+        script_ = std::make_unique<LuaScript>(*binder_);
     }
-    registerScriptClasses(binder_);
+    registerScriptClasses(*binder_);
     if (lua_State* state = script_->existingState()) {
-        binder_.publish(state); // a code string ran before init: bring it up to date
+        binder_->publish(state); // a code string ran before init: bring it up to date
     }
     return runScriptFolder(folder);
 }

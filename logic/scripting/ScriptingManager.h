@@ -10,13 +10,13 @@
 // Main thread only; code strings may nest (a script calls a method that runs
 // another code string in the same state).
 
-#include "logic/scripting/ScriptBinder.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 
 class LuaScript;
+class ScriptBinder;
+struct lua_State;
 
 class ScriptingManager {
 public:
@@ -49,13 +49,13 @@ public:
     // Closes the state; from then on doString does nothing.
     void release();
 
-    ScriptBinder& binder() { return binder_; }
+    ScriptBinder& binder() { return *binder_; }
     // The live state, or nullptr (not made yet, or released).
     lua_State* luaState() const;
     bool isReleased() const { return script_ == nullptr; }
 
 private:
-    ScriptBinder binder_; // outlives the script object, whose state points into it
+    std::unique_ptr<ScriptBinder> binder_; // outlives the script object, whose state points into it
     std::unique_ptr<LuaScript> script_;
 };
 
