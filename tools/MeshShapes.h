@@ -618,24 +618,16 @@ inline Shape rock(float radius, int detail, uint32_t seed)
     return s;
 }
 
-// One subset per part: the top, then the sides.
-inline Shape twoSubsets(const Surface& surface)
+// The surface as one shape: with `split`, a subset for the top, then one for
+// the sides (the ground's two materials); else one subset (the collision
+// meshes, the far versions).
+inline Shape join(const Surface& surface, bool split)
 {
     Shape s;
     s.beginSubset();
     s.append(surface.top);
-    s.beginSubset();
-    s.append(surface.sides);
-    s.closeSubset();
-    return s;
-}
-
-// The whole surface as one subset (the collision meshes, the far versions).
-inline Shape oneSubset(const Surface& surface)
-{
-    Shape s;
-    s.beginSubset();
-    s.append(surface.top);
+    if (split)
+        s.beginSubset();
     s.append(surface.sides);
     s.closeSubset();
     return s;
