@@ -1,0 +1,22 @@
+#include "resources/TaskLoadMesh.h"
+
+#include "platform/core/Log.h"
+#include "render/device/Mesh.h"
+
+void TaskLoadMesh::run()
+{
+    if (!readFile())
+        return;
+    const char* reason = nullptr;
+    if (!target_->readFile(std::move(buffer_), &reason)) {
+        debugLog("ERROR TaskLoadMesh -> %s: %s", path_.c_str(), reason ? reason : "unreadable");
+        failLoading(path_);
+        return;
+    }
+    target_->buildTriangleList();
+}
+
+void TaskLoadMesh::complete()
+{
+    target_->setLoaded();
+}
