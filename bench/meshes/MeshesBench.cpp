@@ -9,7 +9,7 @@
 
 #include "engine/loading/FileBuffer.h"
 #include "engine/loading/FileDataSaver.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadsManager.h"
 #include "platform/gpu/NullDevice.h"

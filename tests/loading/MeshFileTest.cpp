@@ -3,7 +3,7 @@
 // trip and refusals, and the bounding sphere of a box.
 
 #include "engine/loading/FileDataSaver.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadTask.h"
 #include "platform/core/MessageSink.h"
