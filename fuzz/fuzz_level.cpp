@@ -84,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writeFile("data/levels/F_low.xml", data, size);
     writeFile("data/levels/G.xml", data, size / 2);
 
-    PhysicsManager::getInstance().reset();
     {
         TaskQueue pending, finished;
         LoadManager cache(pending, finished);
@@ -100,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         clearRegistries();
         cache.clear();
     }
-    PhysicsManager::getInstance().reset();
+    PhysicsManager::getInstance().reset(); // runs the deferred body deletions
     deleteDefaultWorldObject();
     return 0;
 }

@@ -35,10 +35,11 @@ cat > "$seeds/kinds.xml" <<'XML'
 </scene>
 XML
 
+# The target works in a game folder of its own: every path it is given is absolute.
 cd "$build"
 export NIMBRELS_FUZZ_CONFIG=$PWD/../data/config.xml
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ./fuzz_level -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-  -dict=../fuzz/level.dict -print_final_stats=1 level_corpus level_seeds 2>&1 | tail -n 12
+  -dict="$PWD/../fuzz/level.dict" -print_final_stats=1 "$PWD/level_corpus" "$PWD/level_seeds" 2>&1 | tail -n 12
 exit "${PIPESTATUS[0]}"
