@@ -9,6 +9,13 @@ defineTrigger("demo_start",
     lm:print("left demo_start")
   end)
 
+-- The intro's fly-by camera hands the view back when its cinematic ends.
+defineCinematicCamera("Nimbrels_D_asteroidesBalistas_camIntro",
+  function(cameraName) end,
+  function()
+    facade("setActiveCamera", "Nimbrels_D_asteroidesBalistas_camIntro", false)
+  end)
+
 -- An ambient loop that re-queues itself on its own track.
 function ambientTick()
   lm:delayCommand("ambient", "ambientTick()", 5000, nil)

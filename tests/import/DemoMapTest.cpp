@@ -1,0 +1,196 @@
+// The demo's map as the game folder holds it (data copied, meshes
+// generated): its sections, objects, lights, emitter records, cameras,
+// triggers, splines and the physics its objects build once their meshes
+// have loaded.
+
+#include "ImportTestSupport.h"
+
+#include "engine/physics/PhysicObject.h"
+#include "gameplay/camera/AirshockCameraController.h"
+#include "gameplay/camera/CinematicCameraController.h"
+#include "gameplay/camera/FixedCameraController.h"
+#include "gameplay/objects/AnimatedScenarioObject.h"
+#include "gameplay/objects/Dorvik.h"
+#include "gameplay/objects/MovingPlataform.h"
+#include "gameplay/triggers/InterestPoint.h"
+#include "render/frame/RenderObject.h"
+#include "render/lights/LightEmitter.h"
+#include "scene/animation/Spline.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kStart = "Nimbrels_D_asteroidesBalistas";
+
+// Reads the game folder's map with a cache and world of its own, in that
+// folder (the data name their files relative to it).
+class DemoMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ConfigValues::getInstance().load(std::string(NIMBRELS_GAME_DIR) + "/data/config.xml"));
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(NIMBRELS_GAME_DIR);
+        PhysicsManager::getInstance().setSettings(PhysicsSettings());
+        PhysicsManager::getInstance().reset();
+        importtest::clearRegistries();
+        world = std::make_unique<MultiSceneNimbrel>(nullptr);
+        XMLImporterMap map(&cache);
+        map.setWorld(world.get());
+        map.setWindowSize(1280, 720);
+        ASSERT_TRUE(map.parseFile(XMLImporterMap::kMapFile));
+        map.setWorld(nullptr);
+    }
+    void TearDown() override
+    {
+        world.reset();
+        importtest::clearRegistries();
+        cache.clear();
+        PhysicsManager::getInstance().reset();
+        deleteDefaultWorldObject();
+        std::filesystem::current_path(previous_);
+    }
+    Scene* start() const { return world->getSceneByName(kStart); }
+    WorldObject* object(const std::string& name) const
+    {
+        const auto& objects = start()->getObjects();
+        auto it = objects.find(std::string(kStart) + "_" + name);
+        return it == objects.end() ? nullptr : it->second;
+    }
+    void loadAll()
+    {
+        while (ThreadTask::runOne(pending, finished) || finished.size() > 0)
+            cache.processFinishedTasks();
+    }
+
+    platform::MessageCapture messages;
+    TaskQueue pending, finished;
+    LoadManager cache{pending, finished};
+    std::unique_ptr<MultiSceneNimbrel> world;
+
+private:
+    std::filesystem::path previous_;
+};
+
+} // namespace
+
+TEST_F(DemoMapTest, TheStartIslandAndTheSkyInMapOrder)
+{
+    const auto& scenes = world->getScenes();
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]->getName(), kStart);
+    EXPECT_TRUE(scenes[0]->isContainer());
+    EXPECT_EQ(scenes[1]->getName(), "meshes");
+    EXPECT_FALSE(scenes[1]->isContainer());
+    for (const char* sky : {"planoMarDeNubes1", "planoMarDeNubes2", "planoMarDeNubes3", "sol", "luna"})
+        EXPECT_NE(scenes[1]->getObjects().count(std::string("meshes_") + sky), 0u) << sky;
+}
+
+TEST_F(DemoMapTest, ObjectsCarryTheSectionPrefixAndSectionLocalNumbers)
+{
+    EXPECT_EQ(object("suelo")->number, 1);
+    EXPECT_EQ(object("limites")->number, 2);
+    EXPECT_FALSE(object("limites")->getRenderInstance()->isVisibleMesh());
+    EXPECT_EQ(world->getSceneByName("meshes")->getObjects().at("meshes_planoMarDeNubes1")->number, 1);
+    const auto& low = start()->getLowDetailObjects();
+    ASSERT_EQ(low.size(), 1u);
+    EXPECT_EQ(low.begin()->first, std::string(kStart) + "_islaLejos");
+    EXPECT_EQ(low.begin()->second->number, 1000);
+
+    // The girl: the player, in no section list, and the first spawn point by name.
+    auto* girl = dynamic_cast<Dorvik*>(world->getPlayer());
+    ASSERT_NE(girl, nullptr);
+    EXPECT_EQ(girl->getName(), std::string(kStart) + "_chica");
+    EXPECT_EQ(object("chica"), nullptr);
+    const auto& spawns = world->getSpawnPoints();
+    ASSERT_EQ(spawns.size(), 3u);
+    EXPECT_EQ(spawns.begin()->first, std::string(kStart) + "_chica");
+    EXPECT_EQ(std::next(spawns.begin())->first, std::string(kStart) + "_spawn_D01");
+
+    // The rocks: identical, shadow-casting, a chain that ends in nothing.
+    for (const char* rock : {"roca01", "roca02", "roca03", "roca04"}) {
+        const RenderObject* record = object(rock)->getRenderInstance();
+        ASSERT_NE(record, nullptr) << rock;
+        EXPECT_TRUE(record->getCastShadow());
+        ASSERT_EQ(record->getLods().size(), 2u);
+        EXPECT_TRUE(record->getLods().back().isEmpty());
+        EXPECT_EQ(record->getMesh(), object("roca01")->getRenderInstance()->getMesh());
+    }
+    for (const char* scenery : {"bandera01", "arbol01"}) {
+        auto* animated = dynamic_cast<AnimatedScenarioObject*>(object(scenery));
+        ASSERT_NE(animated, nullptr) << scenery;
+        EXPECT_FALSE(animated->isStatic()); // or it would never animate
+    }
+    EXPECT_NE(dynamic_cast<MovingPlataform*>(object("plataforma01")), nullptr);
+}
+
+TEST_F(DemoMapTest, LightsEmitterRecordsInterestPointsAndSplines)
+{
+    auto* light = dynamic_cast<LightEmitter*>(start()->findLight(std::string(kStart) + "_luz01"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->getKeys().size(), 2u);
+    EXPECT_EQ(light->getEmitterTemplates().front().name, "luz1_anillos");
+
+    auto* section = static_cast<SceneNimbrel*>(start());
+    ASSERT_EQ(section->getEmitterRecords().size(), 1u);
+    EXPECT_EQ(section->getEmitterRecords()[0].type, "vegetation");
+    EXPECT_EQ(section->getEmitterRecords()[0].emitter, "vegHierba");
+
+    const auto& points = world->getInterestPoints();
+    ASSERT_EQ(points.size(), 2u);
+    for (const auto& [name, point] : points)
+        EXPECT_FALSE(point->isEnable()) << name;
+
+    Spline* breeze = SplineManager::getInstance().findSpline("BreezeD01");
+    ASSERT_NE(breeze, nullptr);
+    EXPECT_GE(breeze->getKnots().size(), 4u);
+    EXPECT_TRUE(breeze->isFree());
+}
+
+TEST_F(DemoMapTest, CamerasAndTriggers)
+{
+    CameraManager& cameras = CameraManager::getInstance();
+    EXPECT_EQ(cameras.getActiveName(), "controler_camera_orbit");
+    auto* menu = dynamic_cast<FixedCameraController*>(cameras.getController(std::string(kStart) + "_camMenu01"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_EQ(cameras.getRandomControllers().size(), 1u);
+    auto* intro = dynamic_cast<CinematicCameraController*>(cameras.getController(std::string(kStart) + "_camIntro"));
+    ASSERT_NE(intro, nullptr);
+    EXPECT_FALSE(intro->isEnabled());
+    EXPECT_NE(object("camIntro"), nullptr);
+    EXPECT_NE(object("camIntroTarget"), nullptr);
+    EXPECT_NE(dynamic_cast<AirshockCameraController*>(cameras.getController("meshes_Player_Camera")), nullptr);
+
+    Trigger* trigger = TriggerManager::getInstance().getTrigger("demo_start");
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->getFatherName(), std::string(kStart) + "_ERROR");
+}
+
+TEST_F(DemoMapTest, TheGroundAndTheGirlGetTheirBodiesOnceTheirMeshesHaveLoaded)
+{
+    loadAll();
+    for (const auto& message : messages.messages())
+        ADD_FAILURE() << message.text;
+    EXPECT_TRUE(start()->isLoaded());
+
+    PhysicObject* ground = object("suelo")->getPhysicObject();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_TRUE(ground->isInWorld());
+    EXPECT_NE(ground->getMask() & CollisionGroups::kPlayer, 0); // rays and the girl see it
+    for (const char* solid : {"roca01", "roca04", "caja02", "plataforma01"}) {
+        ASSERT_NE(object(solid)->getPhysicObject(), nullptr) << solid;
+        EXPECT_TRUE(object(solid)->getPhysicObject()->isInWorld()) << solid;
+    }
+    EXPECT_EQ(object("limites")->getPhysicObject(), nullptr);
+    ASSERT_NE(world->getPlayer()->getPhysicObject(), nullptr);
+    EXPECT_EQ(world->getPlayer()->getPhysicObject()->getGroup(), CollisionGroups::kPlayer);
+
+    // The girl stands above the ground a ray finds below her.
+    Vector3 hit, normal;
+    EXPECT_EQ(PhysicsManager::getInstance().rayCast(Vector3(0, 20, 2), Vector3(0, -20, 2), CollisionGroups::kIsland,
+                                                    hit, normal),
+              object("suelo"));
+    EXPECT_LT(hit.y, world->getPlayer()->getPosition().y);
+}
