@@ -17,60 +17,23 @@
 #include "render/lights/LightEmitter.h"
 #include "scene/animation/Spline.h"
 
-#include <filesystem>
-
 namespace {
 
 constexpr const char* kStart = "Nimbrels_D_asteroidesBalistas";
 
-// Reads the game folder's map with a cache and world of its own, in that
-// folder (the data name their files relative to it).
-class DemoMapTest : public ::testing::Test {
+// Reads the game folder's map.
+class DemoMapTest : public importtest::ReaderFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ConfigValues::getInstance().load(std::string(NIMBRELS_GAME_DIR) + "/data/config.xml"));
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(NIMBRELS_GAME_DIR);
-        PhysicsManager::getInstance().setSettings(PhysicsSettings());
-        PhysicsManager::getInstance().reset();
-        importtest::clearRegistries();
-        world = std::make_unique<MultiSceneNimbrel>(nullptr);
-        XMLImporterMap map(&cache);
-        map.setWorld(world.get());
-        map.setWindowSize(1280, 720);
-        ASSERT_TRUE(map.parseFile(XMLImporterMap::kMapFile));
-        map.setWorld(nullptr);
-    }
-    void TearDown() override
-    {
-        world.reset();
-        importtest::clearRegistries();
-        cache.clear();
-        PhysicsManager::getInstance().reset();
-        deleteDefaultWorldObject();
-        std::filesystem::current_path(previous_);
+        enter(NIMBRELS_GAME_DIR, std::string(NIMBRELS_GAME_DIR) + "/data/config.xml");
+        ASSERT_TRUE(readMap());
     }
     Scene* start() const { return world->getSceneByName(kStart); }
     WorldObject* object(const std::string& name) const
     {
-        const auto& objects = start()->getObjects();
-        auto it = objects.find(std::string(kStart) + "_" + name);
-        return it == objects.end() ? nullptr : it->second;
+        return ReaderFixture::object(std::string(kStart) + "_" + name, kStart);
     }
-    void loadAll()
-    {
-        while (ThreadTask::runOne(pending, finished) || finished.size() > 0)
-            cache.processFinishedTasks();
-    }
-
-    platform::MessageCapture messages;
-    TaskQueue pending, finished;
-    LoadManager cache{pending, finished};
-    std::unique_ptr<MultiSceneNimbrel> world;
-
-private:
-    std::filesystem::path previous_;
 };
 
 } // namespace

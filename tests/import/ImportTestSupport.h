@@ -1,9 +1,6 @@
 #pragma once
-// A scratch game folder for the level readers: the test runs in it (the
-// readers name ".\data\map.xml" and ".\data\levels\..." as the game does),
-// with its own load queues and cache, a world without renderer, a fresh
-// physics world and every registry the readers fill emptied before and
-// after.
+// Fixtures for the level readers: the game folder's demo data, or a scratch
+// game folder per test.
 
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/FileBuffer.h"
@@ -53,23 +50,20 @@ inline void clearRegistries()
     AIManager::getInstance()->clear();
 }
 
-class ImportTest : public ::testing::Test {
+// Runs the readers in a game folder (made the working directory, as the
+// data name their files relative to it) with load queues and a cache of its
+// own, a world without renderer, a fresh physics world and every registry
+// the readers fill emptied before and after.
+class ReaderFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    void enter(const std::filesystem::path& folder, const std::string& config)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(NIMBRELS_BINARY_DIR) / "import_scratch" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_ / "data" / "levels");
-        std::filesystem::create_directories(folder_ / "data" / "meshes");
+        // The orbit camera reads section "camera" of the configuration.
+        ASSERT_TRUE(ConfigValues::getInstance().load(config));
         FileBuffer::setSleepFunction([](uint32_t) {}); // a missing file fails at once
         previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-        // The orbit camera reads section "camera" of the shipped configuration.
-        ASSERT_TRUE(ConfigValues::getInstance().load(std::string(NIMBRELS_SOURCE_DIR) + "/data/config.xml"));
-        PhysicsSettings settings;
-        PhysicsManager::getInstance().setSettings(settings);
+        std::filesystem::current_path(folder);
+        PhysicsManager::getInstance().setSettings(PhysicsSettings());
         PhysicsManager::getInstance().reset();
         clearRegistries();
         world = std::make_unique<MultiSceneNimbrel>(nullptr);
@@ -83,31 +77,10 @@ protected:
         PhysicsManager::getInstance().reset();
         deleteDefaultWorldObject();
         FileBuffer::setSleepFunction(nullptr);
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        if (!previous_.empty())
+            std::filesystem::current_path(previous_);
     }
 
-    // Writes data/<relative> in the game folder.
-    void write(const std::string& relative, const std::string& bytes)
-    {
-        const std::filesystem::path p = folder_ / "data" / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    void writeLevel(const std::string& section, const std::string& xml) { write("levels/" + section + ".xml", xml); }
-    void writeMesh(const std::string& name)
-    {
-        const std::vector<char> bytes = loadingtest::quadMesh();
-        write("meshes/" + name, std::string(bytes.begin(), bytes.end()));
-    }
-    // One section "S" at `position` whose level file is `xml`.
-    void readSection(const std::string& xml, const std::string& position = "0 0 0")
-    {
-        write("map.xml", "<map><section name=\"S\" position=\"" + position + "\"/></map>");
-        writeLevel("S", xml);
-        readMap();
-    }
     bool readMap()
     {
         XMLImporterMap map(&cache);
@@ -141,8 +114,56 @@ protected:
     std::unique_ptr<MultiSceneNimbrel> world;
 
 private:
-    std::filesystem::path folder_;
     std::filesystem::path previous_;
+};
+
+// A scratch game folder per test with data/levels and data/meshes.
+class ImportTest : public ReaderFixture {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::path(NIMBRELS_BINARY_DIR) / "import_scratch" /
+                  (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "data" / "levels");
+        std::filesystem::create_directories(folder_ / "data" / "meshes");
+        enter(folder_, std::string(NIMBRELS_SOURCE_DIR) + "/data/config.xml");
+    }
+
+    void TearDown() override
+    {
+        ReaderFixture::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // Writes data/<relative> in the game folder.
+    void write(const std::string& relative, const std::string& bytes)
+    {
+        const std::filesystem::path p = folder_ / "data" / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    void writeLevel(const std::string& sectionName, const std::string& xml)
+    {
+        write("levels/" + sectionName + ".xml", xml);
+    }
+    void writeMesh(const std::string& name)
+    {
+        const std::vector<char> bytes = loadingtest::quadMesh();
+        write("meshes/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    // One section "S" at `position` whose level file is `xml`.
+    void readSection(const std::string& xml, const std::string& position = "0 0 0")
+    {
+        write("map.xml", "<map><section name=\"S\" position=\"" + position + "\"/></map>");
+        writeLevel("S", xml);
+        readMap();
+    }
+
+private:
+    std::filesystem::path folder_;
 };
 
 } // namespace importtest
