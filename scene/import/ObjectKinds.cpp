@@ -203,6 +203,16 @@ std::unique_ptr<WorldObject> makeCannonSemiAuto(const KindContext& c)
     return std::make_unique<CannonSemiAuto>(c.state().prefixed(c.name), s);
 }
 
+std::unique_ptr<WorldObject> makeScenery(const KindContext& c)
+{
+    return std::make_unique<AnimatedScenarioObject>(animationNameOf(c.s("nameMesh", "Teapot01.mesh")));
+}
+
+std::unique_ptr<WorldObject> makeNodePart(const KindContext& c)
+{
+    return asPart(c, std::make_unique<CinematicNodeObject>(c.objType, c.matrix));
+}
+
 struct Kind {
     // Matches the objType, or (for the girl) the element's name.
     std::function<bool(const KindContext&)> test;
@@ -220,28 +230,18 @@ const std::vector<Kind>& kinds()
     static const std::vector<Kind> table = {
         {type("asteroid"), [](const KindContext&) { return std::make_unique<Asteroid>(); }},
         {type("wisp"), makeWisp},
-        {type("flag"),
-         [](const KindContext& c) {
-             return std::make_unique<AnimatedScenarioObject>(animationNameOf(c.s("nameMesh", "Teapot01.mesh")));
-         }},
-        {type("tree"),
-         [](const KindContext& c) {
-             return std::make_unique<AnimatedScenarioObject>(animationNameOf(c.s("nameMesh", "Teapot01.mesh")));
-         }},
+        {type("flag"), makeScenery},
+        {type("tree"), makeScenery},
         {type("air_current"), makeAirCurrent},
         {type("movingPlatform"), [](const KindContext&) { return std::make_unique<MovingPlataform>(); }},
         {type("towerObstacle"),
          [](const KindContext& c) {
              return asOwner(c, std::make_unique<TowerObstacle>(c.state().prefixed(c.name), c.s("sound", kNoName)));
          }},
-        {type("cinematicNodeObject"),
-         [](const KindContext& c) { return asPart(c, std::make_unique<CinematicNodeObject>(c.objType, c.matrix)); }},
-        {type("breakablePlatformPart"),
-         [](const KindContext& c) { return asPart(c, std::make_unique<CinematicNodeObject>(c.objType, c.matrix)); }},
-        {type("altarPart"),
-         [](const KindContext& c) { return asPart(c, std::make_unique<CinematicNodeObject>(c.objType, c.matrix)); }},
-        {type("towerObstaclePart"),
-         [](const KindContext& c) { return asPart(c, std::make_unique<CinematicNodeObject>(c.objType, c.matrix)); }},
+        {type("cinematicNodeObject"), makeNodePart},
+        {type("breakablePlatformPart"), makeNodePart},
+        {type("altarPart"), makeNodePart},
+        {type("towerObstaclePart"), makeNodePart},
         {type("bridgePart"), makeBridgePart},
         {type("breakablePlatform"), makeBreakablePlatform},
         {type("bridgeSection"),
