@@ -1,6 +1,7 @@
 #include "render/device/Material.h"
 
 #include "platform/core/Log.h"
+#include "render/device/InterfaceTexture.h"
 
 #include <array>
 
@@ -55,6 +56,21 @@ void Material::addMapDefines(const std::string& mapName, int uvSet)
     }
     defines.emplace_back(upper + "_MAP", "1");
     defines.emplace_back(upper + "_CHANNEL", std::to_string(uvSet));
+}
+
+bool Material::isLoaded(ContextRender* context)
+{
+    bool result = true;
+    for (auto& [channel, property] : properties) {
+        if (!property.ready) {
+            bool ready = true;
+            for (const MaterialProperty::TextureSlot& slot : property.textures)
+                ready = ready && (!slot.texture || slot.texture->isUploaded() || slot.texture->upload(context));
+            property.ready = ready;
+        }
+        result = result && property.ready;
+    }
+    return result;
 }
 
 const MaterialProperty* Material::getProperty(int channel) const

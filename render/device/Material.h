@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class ContextRender;
 class InterfaceTexture;
 
 // Channel numbers of a material, with the prefix of their parameter names.
@@ -82,6 +83,10 @@ public:
     // Appends the material's defines to the list.
     void appendDefines(std::vector<Define>& list) const { list.insert(list.end(), defines.begin(), defines.end()); }
     const std::vector<Define>& getDefines() const { return defines; }
+
+    // Every texture of every channel has uploaded; uploads what has arrived
+    // on the way. A channel found ready is not looked at again.
+    bool isLoaded(ContextRender* context);
 
     const MaterialProperty* getProperty(int channel) const;
     bool hasProperty(int channel) const { return properties.count(channel) != 0; }

@@ -15,6 +15,14 @@ void Mesh::setLoaded()
     sendLatchedEvent(kEventLoaded);
 }
 
+bool Mesh::upload(ContextRender* /*context*/)
+{
+    if (!loaded)
+        return false;
+    uploaded = true;
+    return true;
+}
+
 bool Mesh::readFile(std::unique_ptr<FileBuffer> file)
 {
     if (!file || file->getSize() < sizeof(MeshHeader))

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class ContextRender;
+
 class Mesh : public SenderEvents {
 public:
     // The event a mesh sends once its data have arrived.
@@ -36,6 +38,10 @@ public:
     bool isLoaded() const { return loaded; }
     // Marks the data complete and sends "eventLoaded" (main thread).
     void setLoaded();
+
+    // Makes the device objects once the data are in; false before that.
+    virtual bool upload(ContextRender* context);
+    bool isUploaded() const { return uploaded; }
 
     // Takes the bytes of a ".mesh" file and points the mesh into them; false
     // (and the mesh left empty) for a header or sizes that do not fit the
@@ -76,4 +82,5 @@ protected:
     const char* indices = nullptr;
     std::vector<Vector3> trianglePositions;
     bool loaded = false;
+    bool uploaded = false;
 };

@@ -3,6 +3,8 @@
 // bits: 88 bytes of header, then 32 bytes per subset, the vertices and the
 // indices. Plain data; any thread.
 
+#include "engine/util/MathHelpers.h"
+
 #include <cfloat>
 #include <cstdint>
 
@@ -56,3 +58,15 @@ inline uint32_t meshIndexBytes(const MeshHeader& h)
 // texture-coordinate sets and the tangent, back to back, on stream 0.
 // Returns the bytes per vertex they take.
 uint32_t buildMeshDeclaration(ArrayBuffer& stream, const MeshHeader& header);
+
+// The sphere around the box scaled component by component: centred between
+// the scaled corners, reaching the scaled minimum corner.
+inline Sphere computeBoundingSphere(const Box& box, const Vector3& scale)
+{
+    const Vector3 lo(box.min.x * scale.x, box.min.y * scale.y, box.min.z * scale.z);
+    const Vector3 hi(box.max.x * scale.x, box.max.y * scale.y, box.max.z * scale.z);
+    Sphere sphere;
+    sphere.center = (lo + hi) * 0.5f;
+    sphere.radius = vec3Length(lo - sphere.center);
+    return sphere;
+}
