@@ -250,8 +250,3 @@ inline bool boxContains(const Box& box, const Vector3& p)
 }
 // The corners are kept as given, not ordered per axis.
 inline Box makeBox(const Vector3& minimum, const Vector3& maximum) { return {minimum, maximum}; }
-// A bounding sphere; an empty one sits at the origin with radius 0.
-struct Sphere {
-    Vector3 center;
-    float radius = 0;
-};

@@ -35,3 +35,13 @@ uint32_t buildMeshDeclaration(ArrayBuffer& stream, const MeshHeader& h)
         add(gpu::decltype_::kFloat4, gpu::usage::kTangent, 0);
     return offset;
 }
+
+BoundingSphere computeBoundingSphere(const Box& box, const Vector3& scale)
+{
+    const Vector3 low(box.min.x * scale.x, box.min.y * scale.y, box.min.z * scale.z);
+    const Vector3 high(box.max.x * scale.x, box.max.y * scale.y, box.max.z * scale.z);
+    BoundingSphere sphere;
+    sphere.center = (low + high) * 0.5f;
+    sphere.radius = vec3Length(low - sphere.center);
+    return sphere;
+}

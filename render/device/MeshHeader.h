@@ -4,6 +4,7 @@
 // indices. Plain data; any thread.
 
 #include "engine/util/MathHelpers.h"
+#include "platform/math/Math3D.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -59,14 +60,12 @@ inline uint32_t meshIndexBytes(const MeshHeader& h)
 // Returns the bytes per vertex they take.
 uint32_t buildMeshDeclaration(ArrayBuffer& stream, const MeshHeader& header);
 
-// The sphere around the box scaled component by component: centred between
-// the scaled corners, reaching the scaled minimum corner.
-inline Sphere computeBoundingSphere(const Box& box, const Vector3& scale)
-{
-    const Vector3 lo(box.min.x * scale.x, box.min.y * scale.y, box.min.z * scale.z);
-    const Vector3 hi(box.max.x * scale.x, box.max.y * scale.y, box.max.z * scale.z);
-    Sphere sphere;
-    sphere.center = (lo + hi) * 0.5f;
-    sphere.radius = vec3Length(lo - sphere.center);
-    return sphere;
-}
+// A sphere around a mesh. The empty sphere sits at the origin with radius 0.
+struct BoundingSphere {
+    Vector3 center;
+    float radius = 0;
+};
+
+// The sphere around a box scaled component by component: centred between the
+// scaled corners, reaching the scaled minimum corner.
+BoundingSphere computeBoundingSphere(const Box& box, const Vector3& scale);

@@ -7,6 +7,7 @@
 // Main thread only; the shared instance is not locked.
 
 #include "engine/util/MathHelpers.h"
+#include "render/device/MeshHeader.h"
 
 class Frustum {
 public:
@@ -40,7 +41,7 @@ public:
     // kOutside, kIntersects or kInside. Strict: a sphere touching a plane
     // from outside is not outside, one touching it from inside is inside.
     int testSphere(const Vector3& center, float radius) const;
-    int testSphere(const Sphere& sphere) const { return testSphere(sphere.center, sphere.radius); }
+    int testSphere(const BoundingSphere& sphere) const { return testSphere(sphere.center, sphere.radius); }
     // The projection values back to 0.
     void reset();
 

@@ -180,7 +180,7 @@ bool RenderObject::getMeshBox(Box& out) const
     return true;
 }
 
-bool RenderObject::getWorldSphere(Sphere& out) const
+bool RenderObject::getWorldSphere(BoundingSphere& out) const
 {
     if (!boundingSphere_)
         return false;

@@ -17,6 +17,7 @@
 
 #include "engine/util/MathHelpers.h"
 #include "platform/math/Math3D.h"
+#include "render/device/MeshHeader.h"
 #include "render/device/ShaderParameter.h"
 #include "render/device/ShaderVariantKey.h"
 #include "render/frame/RenderEntry.h"
@@ -69,7 +70,7 @@ struct RenderObjectFields {
     const Matrix* worldMatrix_ = nullptr; // row vectors: the translation is the fourth row
     const Vector3* offset_ = nullptr;
     InstanceSkeletalAnimation* skinning_ = nullptr; // allows USE_SKINNING
-    std::optional<Sphere> boundingSphere_;
+    std::optional<BoundingSphere> boundingSphere_;
     InterfaceTexture* lightmap_ = nullptr;  // LIGHTMAP_0_MAP
     InterfaceTexture* normalMap_ = nullptr; // NORMALMAP_0_MAP
     Vector4 glowColor_;                     // red, green, blue, alpha, 0..1
@@ -212,10 +213,10 @@ public:
     bool getMeshBox(Box& out) const;
     // The bounding sphere in world space: its centre turned and moved by
     // the world matrix, its radius as made. False without a sphere.
-    bool getWorldSphere(Sphere& out) const;
+    bool getWorldSphere(BoundingSphere& out) const;
     // The sphere as made (scaled, in the unrotated object frame); null
     // until the mesh has uploaded.
-    const Sphere* getBoundingSphere() const { return boundingSphere_ ? &*boundingSphere_ : nullptr; }
+    const BoundingSphere* getBoundingSphere() const { return boundingSphere_ ? &*boundingSphere_ : nullptr; }
     // The distance from the point to the world translation.
     void updateDistance(const Vector3& cameraPosition);
     // Replaces the sphere by one made from the world scale and the box.

@@ -62,8 +62,10 @@ void SceneRenderQueue::removeRenderObject(RenderObject* record)
 // nothing placed, while a builder is not possible yet.
 bool SceneRenderQueue::place(RenderObject& record, ContextRender* context)
 {
-    if (!record.isVisibleMesh())
+    if (!record.isVisibleMesh()) {
+        record.clearPassLists();
         return true; // placed with no entries
+    }
     const FixedEffects fixed;
     const ShaderDefineList shadows = permutation::single(permutation::kUseShadows);
     record.clearPassLists();

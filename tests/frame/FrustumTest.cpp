@@ -61,7 +61,7 @@ TEST(Frustum, SpheresInsideOutsideAndOnThePlanes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(f.testSphere(c.center, c.radius), c.expected) << c.name;
-    EXPECT_EQ(f.testSphere(Sphere{{0, 0, -50}, 0}), Frustum::kInside);
+    EXPECT_EQ(f.testSphere(BoundingSphere{{0, 0, -50}, 0}), Frustum::kInside);
 }
 
 TEST(Frustum, TouchingAPlaneIsNeitherOutsideNorCrossing)

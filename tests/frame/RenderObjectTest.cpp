@@ -178,7 +178,7 @@ TEST_F(RenderObjectGeometry, TheSphereIsMadeOnUploadFromTheWorldScale)
     ASSERT_NE(r.getBoundingSphere(), nullptr);
     EXPECT_EQ(r.getBoundingSphere()->center, Vector3(2, 2, 2));
     EXPECT_NEAR(r.getBoundingSphere()->radius, std::sqrt(12.0f), 1e-5f);
-    Sphere world_sphere;
+    BoundingSphere world_sphere;
     ASSERT_TRUE(r.getWorldSphere(world_sphere));
     EXPECT_NEAR(world_sphere.center.x, 12, 1e-5f);
     EXPECT_NEAR(world_sphere.center.y, 2, 1e-5f);
@@ -194,7 +194,7 @@ TEST_F(RenderObjectGeometry, TheWorldSphereTurnsWithTheRecord)
     r.setMesh(&mesh);
     r.setWorldMatrix(&world);
     ASSERT_TRUE(r.isReady(&context));
-    Sphere s;
+    BoundingSphere s;
     ASSERT_TRUE(r.getWorldSphere(s));
     const Vector3 drawn = vec3TransformCoord({3, 0, 0}, world);
     EXPECT_NEAR(s.center.x, drawn.x, 1e-5f);
@@ -221,7 +221,7 @@ TEST_F(RenderObjectGeometry, DistanceBoxAndExplicitSphere)
     Box box;
     EXPECT_FALSE(r.getMeshBox(box));
     EXPECT_FALSE(r.getMeshBounds().has_value());
-    Sphere s;
+    BoundingSphere s;
     EXPECT_FALSE(r.getWorldSphere(s));
     r.setWorldMatrix(&world);
     r.updateDistance({0, 0, 0});
