@@ -1,10 +1,13 @@
 // Fuzz target: arbitrary bytes through the XML reader, with a handler that
-// runs every attribute reader on every attribute, and through the
-// configuration reader, whose saved text must read back and save again to
-// the same bytes.
+// runs every attribute reader on every attribute, through the configuration
+// reader, whose saved text must read back and save again to the same bytes,
+// and through the spline reader, whose splines are then shaped and sampled
+// to their end.
 #include "engine/config/ConfigValues.h"
 #include "engine/config/XMLImporterConfig.h"
 #include "engine/xml/XMLImporter.h"
+#include "scene/animation/SplineManager.h"
+#include "scene/animation/XMLImporterSplines.h"
 
 #include <cmath>
 #include <cstdint>
@@ -105,6 +108,29 @@ void fail(const char* what, const std::string& detail)
     std::abort();
 }
 
+// A copy of every spline read is moved, turned, scaled and sampled until it
+// ends; a sampled copy never takes more than ten samples per segment.
+void sampleSplines(std::string_view bytes)
+{
+    SplineManager splines;
+    XMLImporterSplines reader(&splines);
+    reader.parseBuffer(bytes, "fuzz splines");
+    for (const auto& [name, spline] : splines.getSplines()) {
+        Spline copy(*spline);
+        copy.scaleHeight(2.0f);
+        copy.rotate(Quaternion(0.0f, 0.7071068f, 0.0f, 0.7071068f));
+        copy.translate(Vector3(1.0f, 2.0f, 3.0f));
+        copy.computeBounds();
+        copy.startSampling(Spline::kDefaultStep);
+        const size_t knots = copy.getKnots().size();
+        const size_t limit = knots < Spline::kMinSampledKnots ? 0 : (knots - 3) * 10;
+        for (size_t calls = 0; copy.step(); ++calls) {
+            if (calls > limit + 1 || copy.getPoints()->size() > limit)
+                fail("a spline samples past its last segment", name);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -113,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     AllReaders readers;
     readers.parseBuffer(bytes, "fuzz");
+
+    sampleSplines(bytes);
 
     ConfigValues store;
     XMLImporterConfig config(store);

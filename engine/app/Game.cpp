@@ -2,6 +2,7 @@
 
 #include "engine/app/CurrentWorld.h"
 #include "engine/app/EscapeRule.h"
+#include "engine/app/SoundStep.h"
 #include "engine/app/Window.h"
 #include "engine/input/InputManager.h"
 #include "engine/loading/LoadManager.h"
@@ -20,14 +21,18 @@
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
 #include "particles/ParticleManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/window/Cursor.h"
+#include "render/device/ContextRender.h"
 #include "render/device/XMLImporterShaders.h"
 #include "render/frame/Render.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
 #include "scene/animation/CinematicManager.h"
 #include "scene/animation/SplineManager.h"
+#include "scene/animation/XMLImporterSplines.h"
 #include "scene/world/MultiScene.h"
 
 namespace {
@@ -123,6 +128,9 @@ void Game::load()
     XMLImporterSounds sounds(world.get());
     sounds.parseFile(kSoundsFile);
 
+    XMLImporterSplines splines;
+    splines.parseFile(XMLImporterSplines::kSplineFile);
+
     setCurrentMultiScene(world.release());
     if (window_)
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
@@ -144,7 +152,12 @@ void Game::run()
 void Game::runLoop(platform::EventSource& events)
 {
     MainLoop loop(events, *this);
+    const uint32_t start = platform::timeGetTime();
     loop.run();
+    debugLog("main loop: %llu steps, %llu frames drawn, %llu presented in %u ms",
+             static_cast<unsigned long long>(loop.getStepCount()), static_cast<unsigned long long>(loop.getFrameCount()),
+             static_cast<unsigned long long>(context_ ? context_->getPresentCount() : 0),
+             platform::timeGetTime() - start);
 }
 
 void Game::update(float dt)
@@ -170,13 +183,9 @@ void Game::update(float dt)
 
     input.update();
 
-    // The listener follows the girl; without a world or a girl there is
-    // nobody to follow yet.
     auto* world = static_cast<MultiSceneNimbrel*>(getCurrentMultiScene());
-    if (world && world->getPlayer() && world->getPlayer()->getEntity()) {
-        const Entity& player = *world->getPlayer()->getEntity();
-        SoundManager::getInstance().update(dt, player.position, player.front, player.up);
-    }
+    const Entity* girl = world && world->getPlayer() ? world->getPlayer()->getEntity() : nullptr;
+    stepSound(SoundManager::getInstance(), girl, dt);
 
     if (!menuMode_) {
         ProjectileManager::getInstance().update(dt);

@@ -25,9 +25,12 @@ bool MainLoop::pass()
     while (platform::timeGetTime() - last_ > kStepMs) {
         target_.update(kStepSeconds);
         last_ += kStepMs;
+        ++steps_;
     }
-    if (target_.isActive())
+    if (target_.isActive()) {
         target_.render();
+        ++frames_;
+    }
     return true;
 }
 

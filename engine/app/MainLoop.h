@@ -36,9 +36,15 @@ public:
     // Starts the step mark at the current clock.
     void start();
 
+    // Steps run and frames drawn since the loop was made.
+    uint64_t getStepCount() const { return steps_; }
+    uint64_t getFrameCount() const { return frames_; }
+
 private:
     platform::EventSource& events_;
     LoopTarget& target_;
     uint32_t last_ = 0;
     bool ended_ = false;
+    uint64_t steps_ = 0;
+    uint64_t frames_ = 0;
 };

@@ -421,11 +421,18 @@ void SoundManager::update(float dt, const Vector3& position, const Vector3& fron
 {
     if (!system_)
         return;
+    system_->set3DListener(0, position, {0, 0, 0}, front, up);
+    update(dt);
+}
+
+void SoundManager::update(float dt)
+{
+    if (!system_)
+        return;
     if (resumeTimerRunning_ && platform::timeGetTime() - resumeTimerStart_ > kSound3DResumeDelayMs) {
         resumeSounds3D();
         resumeTimerRunning_ = false;
     }
-    system_->set3DListener(0, position, {0, 0, 0}, front, up);
     for (SoundInterface* sound : looping_)
         sound->updateFade(dt, musicVolume_, effectsVolume_);
     updateFinished();

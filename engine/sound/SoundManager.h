@@ -69,7 +69,11 @@ public:
     void enableFades() { fadesAllowed_ = true; }
     bool areFadesAllowed() const { return fadesAllowed_; }
 
+    // One step: the listener moves to the pose given, then the 3D release,
+    // fades, song chains, finished sounds and stream refills run.
     void update(float dt, const Vector3& position, const Vector3& front, const Vector3& up);
+    // The same step with the listener left where it was (no girl to follow).
+    void update(float dt);
     void releaseAll();
 
     // Inspection (menus, tests).

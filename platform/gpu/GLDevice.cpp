@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "platform/gpu/Image.h"
+#include "platform/gpu/PresentPacer.h"
 #include "platform/window/Video.h"
 #include "platform/window/Window.h"
 
@@ -268,6 +269,7 @@ private:
     platform::Window ownWindow_;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    PresentPacer pacer_{0};
     uint32_t width_ = 0, height_ = 0;
     uint32_t nextId_ = 1;
 
@@ -339,7 +341,11 @@ bool GLDevice::open(const DeviceWindow& window, std::string* error) {
     if (!context_) return fail(std::string("no OpenGL 4.5 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, context_);
     if (epoxy_gl_version() < kRequiredGLVersion) return fail("OpenGL 4.5 is required");
-    SDL_GL_SetSwapInterval(platform::isHeadless() ? 0 : 1);
+    // A desktop's swap waits for vertical sync; headless, or where the
+    // driver refuses the interval, the pacer waits as a 60 Hz display would.
+    const int wantedInterval = platform::isHeadless() ? 0 : 1;
+    const int interval = SDL_GL_SetSwapInterval(wantedInterval) == 0 ? SDL_GL_GetSwapInterval() : 0;
+    pacer_ = PresentPacer(wantedInterval == 0 ? 0 : interval);
 
     if (epoxy_has_gl_extension("GL_KHR_debug")) {
         glDebugMessageCallback(debugCallback, nullptr);
@@ -426,6 +432,7 @@ void GLDevice::present() {
     const GLenum filter = (uint32_t(w) == width_ && uint32_t(h) == height_) ? GL_NEAREST : GL_LINEAR;
     glBlitNamedFramebuffer(utilityFbo_, 0, 0, 0, GLint(width_), GLint(height_), 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
     SDL_GL_SwapWindow(window_);
+    pacer_.afterSwap();
 }
 
 // --- targets ---

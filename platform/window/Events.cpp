@@ -7,6 +7,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -14,9 +17,37 @@ namespace {
 volatile std::sig_atomic_t gQuitSignal = 0;
 bool gQuitDelivered = false;
 
+// Monotonic milliseconds of the first quit signal, and how long repeats of it
+// are taken for the same request. Read and written by the handler.
+std::atomic<long long> gFirstSignalMs{0};
+std::atomic<long long> gRepeatGraceMs{kQuitRepeatGraceMs};
+static_assert(std::atomic<long long>::is_always_lock_free, "the signal handler needs lock-free stamps");
+
+constexpr int kExitInterrupted = 130; // the shell's status for an end by SIGINT
+
+long long monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts); // async-signal-safe
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The first signal asks for the orderly quit. A shell, `timeout` or a
+// service manager often sends the same signal to the process and to its
+// group at once, so repeats within the grace period are that same request;
+// one after it means the shut-down is stuck, and ends the process at once,
+// without saving.
 extern "C" void onQuitSignal(int)
 {
-    gQuitSignal = 1;
+    const long long now = monotonicMs();
+    if (!gQuitSignal) {
+        gFirstSignalMs.store(now);
+        gQuitSignal = 1;
+        return;
+    }
+    if (now - gFirstSignalMs.load() < gRepeatGraceMs.load())
+        return;
+    _exit(kExitInterrupted);
 }
 
 static_assert(sizeof(SDL_Event) <= sizeof(Event::native), "native event buffer too small");
@@ -28,13 +59,18 @@ bool quitSignalled()
     return gQuitSignal != 0;
 }
 
-void SystemEventSource::installSignalHandlers()
+void SystemEventSource::installSignalHandlers(uint32_t repeatGraceMs)
 {
+    gRepeatGraceMs.store(repeatGraceMs);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onQuitSignal;
+    // One handler at a time: SIGINT and SIGTERM arriving together are taken
+    // one after the other.
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND; // a second Ctrl+C ends a game stuck in its shut-down
+    sigaddset(&sa.sa_mask, SIGINT);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sa.sa_flags = 0;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 }

@@ -38,12 +38,18 @@ public:
     virtual bool poll(Event& out) = 0;
 };
 
+// How long repeats of the first quit signal count as the same request.
+constexpr uint32_t kQuitRepeatGraceMs = 3000;
+
 // The window system's queue. Also turns SIGINT and SIGTERM into a Quit event
-// once installHandlers() ran.
+// once installSignalHandlers() ran.
 class SystemEventSource final : public EventSource {
 public:
     bool poll(Event& out) override;
-    static void installSignalHandlers();
+    // The first SIGINT or SIGTERM asks for the orderly quit (one Quit event);
+    // repeats within `repeatGraceMs` of it are ignored; one after that ends
+    // the process at once with status 130, without saving.
+    static void installSignalHandlers(uint32_t repeatGraceMs = kQuitRepeatGraceMs);
 };
 
 // A queue the test fills.

@@ -32,7 +32,9 @@ void shutdownVideo()
 {
     if (!gStarted)
         return;
-    SDL_GL_UnloadLibrary();
+    // The GL driver stays loaded until the process ends (see initVideo): a
+    // driver unloaded before the exit leaves its own allocations nameless
+    // to the leak check, which then reports them as ours.
     SDL_QuitSubSystem(kSubsystems);
     gStarted = false;
 }

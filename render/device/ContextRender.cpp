@@ -93,7 +93,9 @@ void ContextRender::endScene() {
 }
 
 void ContextRender::present() {
-    if (device_) device_->present();
+    if (!device_) return;
+    device_->present();
+    ++presents_;
 }
 
 void ContextRender::beginSceneAndClear() {

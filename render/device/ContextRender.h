@@ -68,6 +68,8 @@ public:
     void beginScene();
     void endScene();
     void present();
+    // Frames presented since the device was made.
+    uint64_t getPresentCount() const { return presents_; }
     // Begins the scene and clears the colour only, to opaque black.
     void beginSceneAndClear();
     void clear(uint32_t color, float depth, uint32_t stencil, bool clearColor, bool clearDepth, bool clearStencil);
@@ -96,4 +98,5 @@ public:
 
 private:
     std::shared_ptr<gpu::Device> device_;
+    uint64_t presents_ = 0;
 };

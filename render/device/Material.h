@@ -5,6 +5,9 @@
 // cache (the name is only the cache key) and kept until exit; the textures
 // belong to the cache too. Main thread.
 
+#include "render/device/InstanceShader.h"
+#include "render/device/ShaderVariantKey.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,8 +37,10 @@ enum MaterialChannel : int {
 // "unknown" for a number out of range.
 const char* materialChannelPrefix(int channel);
 
-// Longest effect parameter or define name a material builds.
-constexpr size_t kMaterialNameChars = 31;
+// Texture-coordinate sets a material can name: the set goes into a
+// "_CHANNEL" define as at most two digits.
+constexpr int kMinMaterialUvSet = 0;
+constexpr int kMaxMaterialUvSet = 99;
 
 // One channel of a material.
 class MaterialProperty {
@@ -44,6 +49,7 @@ public:
         InterfaceTexture* texture = nullptr; // shared from the cache
         uint8_t uvSet = 0;
         std::string parameter;
+        std::string source; // the path the texture was requested with (for reports)
     };
     struct FloatSlot {
         float value = 0;
@@ -54,7 +60,7 @@ public:
     // One float slot, prefix + "Amount_0", holding the amount.
     MaterialProperty(const std::string& prefix, float amount);
 
-    void addTexture(InterfaceTexture* texture, int uvSet, std::string parameter);
+    void addTexture(InterfaceTexture* texture, int uvSet, std::string parameter, std::string source = {});
     void addFloat(float value, std::string parameter);
 
     bool ready = false; // every texture has been uploaded
@@ -64,38 +70,64 @@ public:
 
 class Material {
 public:
-    using Define = std::pair<std::string, std::string>;
+    using Define = ShaderDefine;
 
     Material(std::string shaderName, std::string techniqueName)
-        : shaderName(std::move(shaderName)), techniqueName(std::move(techniqueName))
+        : shaderName_(std::move(shaderName)), techniqueName_(std::move(techniqueName))
     {
     }
     virtual ~Material() = default;
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
 
-    const std::string& getShaderName() const { return shaderName; }
-    const std::string& getTechniqueName() const { return techniqueName; }
+    const std::string& getShaderName() const { return shaderName_; }
+    const std::string& getTechniqueName() const { return techniqueName_; }
 
-    // NAME_MAP = "1" and NAME_CHANNEL = the set, NAME being the map name upper
-    // cased (ASCII letters).
-    void addMapDefines(const std::string& mapName, int uvSet);
-    // Appends the material's defines to the list.
-    void appendDefines(std::vector<Define>& list) const { list.insert(list.end(), defines.begin(), defines.end()); }
-    const std::vector<Define>& getDefines() const { return defines; }
+    // Hands every texture and float slot, channel by channel, to the
+    // variant's parameters of the same name; names the effect lacks are
+    // skipped. The parameter handles are looked up once per variant.
+    void apply(InstanceShader* variant) const;
 
-    // Every texture of every channel has uploaded; uploads what has arrived
-    // on the way. A channel found ready is not looked at again.
+    // True when every texture of every channel is uploaded; uploads what has
+    // arrived on the way. A channel found ready is not looked at again. A
+    // texture whose file did not load (or did not decode) counts as uploaded
+    // with an empty slot, so loading never waits for it; the trace names it
+    // once.
     bool isLoaded(ContextRender* context);
 
+    // NAME_MAP = "1" and NAME_CHANNEL = the set, NAME being the map name upper
+    // cased (ASCII letters). A set outside 0..99 is clamped into it.
+    void addMapDefines(const std::string& mapName, int uvSet);
+    // Appends the material's defines to a variant's define list.
+    void appendDefines(ShaderDefineList& list) const { list.insert(list.end(), defines_.begin(), defines_.end()); }
+    const ShaderDefineList& getDefines() const { return defines_; }
+
     const MaterialProperty* getProperty(int channel) const;
-    bool hasProperty(int channel) const { return properties.count(channel) != 0; }
-    void setProperty(int channel, const MaterialProperty& property) { properties[channel] = property; }
-    const std::map<int, MaterialProperty>& getProperties() const { return properties; }
+    bool hasProperty(int channel) const { return properties_.count(channel) != 0; }
+    // Stores a copy; the handles looked up for variants are dropped.
+    void setProperty(int channel, const MaterialProperty& property);
+    const std::map<int, MaterialProperty>& getProperties() const { return properties_; }
 
 protected:
-    std::string shaderName;
-    std::string techniqueName;
-    std::map<int, MaterialProperty> properties; // by channel, ascending
-    std::vector<Define> defines;                // in the order added
+    std::string shaderName_;
+    std::string techniqueName_;
+    std::map<int, MaterialProperty> properties_; // by channel, ascending
+    ShaderDefineList defines_;                   // in the order added
+
+private:
+    // The handles of one variant's parameters, in slot order (channels
+    // ascending, textures then floats). A variant handed out by its Shader
+    // lives until exit; its effect is checked too, since a recreated effect
+    // may number its parameters anew.
+    struct BoundVariant {
+        const InstanceShader* variant = nullptr;
+        const gpu::Effect* effect = nullptr;
+        std::vector<ShaderParameterHandle> textures;
+        std::vector<ShaderParameterHandle> floats;
+    };
+    static constexpr size_t kBoundVariants = 8; // a material is drawn by a few passes
+    const BoundVariant& bind(InstanceShader& variant) const;
+
+    mutable std::vector<BoundVariant> bound_;
+    mutable size_t nextBound_ = 0; // the entry replaced next once all are used
 };

@@ -1,6 +1,5 @@
 #include "render/device/PropertyImporter.h"
 
-#include "platform/core/Log.h"
 #include "render/device/Material.h"
 
 namespace {
@@ -39,7 +38,7 @@ void PropertyImporter::importChild(const NamedImporters& named, const std::strin
     if (it == named.end())
         return;
     if (it->second->importing_) {
-        debugLog("ERROR PropertyImporter -> %s is its own child", child.c_str());
+        it->second->reachedInCycle_ = true;
         return;
     }
     it->second->importInto(named, property, index, prefix, material);
@@ -49,7 +48,7 @@ void PropertyImporter::importTexture(MaterialProperty& property, const std::stri
                                      const std::string& mapName, Material& material)
 {
     material.addMapDefines(mapName, uvChannel);
-    property.addTexture(texture, uvChannel, textureName);
+    property.addTexture(texture, uvChannel, textureName, texturePath);
 }
 
 void PropertyImporter::import(const NamedImporters&, MaterialProperty& property, int index, const std::string& prefix,

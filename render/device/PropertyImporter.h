@@ -26,16 +26,22 @@ public:
     void importInto(const NamedImporters& named, MaterialProperty& property, int index, const std::string& prefix,
                     Material& material);
 
+    // True once a child of this importer led back to it while it was
+    // importing; the cycle was cut there. Cleared by `clearCycle`.
+    bool reachedInCycle() const { return reachedInCycle_; }
+    void clearCycle() { reachedInCycle_ = false; }
+
     float amount = 1;
     int uvChannel = 0;
     InterfaceTexture* texture = nullptr;
+    std::string texturePath; // what `texture` was requested as, for reports
     bool isCube = false;
 
 protected:
     virtual void import(const NamedImporters& named, MaterialProperty& property, int index, const std::string& prefix,
                         Material& material);
-    // A child by name; a missing child (or one that would import itself
-    // again) is skipped.
+    // A child by name; a missing child is skipped, and so is one that is
+    // importing already (a cycle of names), which is then marked.
     void importChild(const NamedImporters& named, const std::string& child, MaterialProperty& property, int index,
                      const std::string& prefix, Material& material);
     // The plain texture slot with its map defines.
@@ -44,6 +50,7 @@ protected:
 
 private:
     bool importing_ = false;
+    bool reachedInCycle_ = false;
 };
 
 class BumpMapImporter final : public PropertyImporter {

@@ -1,10 +1,12 @@
 #include "render/device/XMLImporterMaterials.h"
 
 #include "engine/loading/LoadManager.h"
+#include "platform/core/Log.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
 #include "render/device/Texture.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -53,6 +55,7 @@ void XMLImporterMaterials::dropImporters()
     named_.clear();
     channels_.clear();
     currentMaterial_ = nullptr;
+    currentName_.clear();
 }
 
 void XMLImporterMaterials::onMaterial(std::string_view, const XMLAttributes& attributes)
@@ -61,6 +64,7 @@ void XMLImporterMaterials::onMaterial(std::string_view, const XMLAttributes& att
     const std::string name = getAttributeString(attributes, "name", kDefaultMaterialName);
     if (cache_.getMaterial(name))
         return; // the first definition of a name stays
+    currentName_ = name;
     currentMaterial_ = cache_.addMaterial(name, std::make_unique<Material>(getAttributeString(attributes, "shader", kDefaultShader),
                                                                            getAttributeString(attributes, "technique", kDefaultShader)));
 }
@@ -77,19 +81,37 @@ void XMLImporterMaterials::onMaterialEnd(std::string_view)
             importer->importInto(named, property, 0, prefix, *currentMaterial_);
             currentMaterial_->setProperty(channel, property);
         }
+        // A cycle of child names was cut where it closed: one line per
+        // importer it closed on.
+        for (const auto& [name, importer] : named_)
+            if (importer->reachedInCycle())
+                debugLog("ERROR XMLImporterMaterials -> material %s: importer %s is reached again through its own "
+                         "children; it is not followed again",
+                         currentName_.c_str(), name.c_str());
     }
     dropImporters();
 }
 
-InterfaceTexture* XMLImporterMaterials::requestTexture(const XMLAttributes& attributes, std::string_view name, bool cube)
+InterfaceTexture* XMLImporterMaterials::requestTexture(PropertyImporter& importer, const XMLAttributes& attributes,
+                                                       std::string_view name, bool cube)
 {
-    const std::string path = baseDirectory() + kTextureFolder + getAttributeString(attributes, name, kDefaultTexture);
+    importer.texturePath = baseDirectory() + kTextureFolder + getAttributeString(attributes, name, kDefaultTexture);
     if (cube)
-        return cache_.getCubeMap(owner_, path);
-    return cache_.getTexture(owner_, path);
+        return cache_.getCubeMap(owner_, importer.texturePath);
+    return cache_.getTexture(owner_, importer.texturePath);
 }
 
-std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(const XMLAttributes& a)
+int XMLImporterMaterials::readUvSet(const XMLAttributes& attributes, std::string_view element)
+{
+    const int uv = getAttributeInt(attributes, "uv", 0);
+    const int clamped = std::clamp(uv, kMinMaterialUvSet, kMaxMaterialUvSet);
+    if (clamped != uv)
+        debugLog("ERROR XMLImporterMaterials -> material %s, %s: uv=\"%d\" is not a texture-coordinate set 0..99; %d is used",
+                 currentName_.c_str(), std::string(element).c_str(), uv, clamped);
+    return clamped;
+}
+
+std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(std::string_view element, const XMLAttributes& a)
 {
     using Build = std::unique_ptr<PropertyImporter> (*)(XMLImporterMaterials&, const XMLAttributes&);
     struct Kind {
@@ -99,12 +121,12 @@ std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(const XMLAt
     static const Kind kKinds[] = {
         {"texture", [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto plain = std::make_unique<PropertyImporter>();
-             plain->texture = r.requestTexture(a, "map", false);
+             plain->texture = r.requestTexture(*plain, a, "map", false);
              return plain;
          }},
         {"cubeMap", [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto cube = std::make_unique<PropertyImporter>();
-             cube->texture = r.requestTexture(a, "map", true);
+             cube->texture = r.requestTexture(*cube, a, "map", true);
              cube->isCube = true;
              return cube;
          }},
@@ -113,7 +135,7 @@ std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(const XMLAt
              bump->spin = getAttributeFloat(a, "bumpSpin", 0);
              bump->multSpin = getAttributeFloat(a, "multSpin", 0);
              bump->childName = getAttributeString(a, "bumpMap", kNoName);
-             bump->texture = r.requestTexture(a, "normalMap", false);
+             bump->texture = r.requestTexture(*bump, a, "normalMap", false);
              return bump;
          }},
         {"normalBump", [](XMLImporterMaterials&, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
@@ -126,7 +148,7 @@ std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(const XMLAt
              auto mix = std::make_unique<MixImporter>();
              mix->childName1 = getAttributeString(a, "map1", kNoName);
              mix->childName2 = getAttributeString(a, "map2", kNoName);
-             mix->texture = r.requestTexture(a, "mask", false);
+             mix->texture = r.requestTexture(*mix, a, "mask", false);
              return mix;
          }},
         {"multiply", [](XMLImporterMaterials&, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
@@ -142,7 +164,7 @@ std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(const XMLAt
             continue;
         std::unique_ptr<PropertyImporter> importer = kind.build(*this, a);
         importer->amount = getAttributeFloat(a, "amount", 1);
-        importer->uvChannel = getAttributeInt(a, "uv", 0);
+        importer->uvChannel = readUvSet(a, element);
         return importer;
     }
     return nullptr; // a type this reader does not know builds nothing
@@ -152,7 +174,7 @@ void XMLImporterMaterials::onChannel(std::string_view element, const XMLAttribut
 {
     if (!currentMaterial_)
         return;
-    std::unique_ptr<PropertyImporter> importer = makeImporter(attributes);
+    std::unique_ptr<PropertyImporter> importer = makeImporter(element, attributes);
     if (!importer)
         return;
     const std::string name = getAttributeString(attributes, "name", kNoName);

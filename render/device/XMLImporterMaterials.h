@@ -29,13 +29,19 @@ private:
     void onMaterial(std::string_view element, const XMLAttributes& attributes);
     void onMaterialEnd(std::string_view element);
     void onChannel(std::string_view element, const XMLAttributes& attributes);
-    std::unique_ptr<PropertyImporter> makeImporter(const XMLAttributes& attributes);
-    InterfaceTexture* requestTexture(const XMLAttributes& attributes, std::string_view name, bool cube);
+    std::unique_ptr<PropertyImporter> makeImporter(std::string_view element, const XMLAttributes& attributes);
+    // Requests the texture the attribute names (under "materials\" beside
+    // the file) and notes its path in the importer.
+    InterfaceTexture* requestTexture(PropertyImporter& importer, const XMLAttributes& attributes, std::string_view name,
+                                     bool cube);
+    // "uv", clamped into 0..99 (reported when it was not).
+    int readUvSet(const XMLAttributes& attributes, std::string_view element);
     void dropImporters();
 
     LoadManager& cache_;
     LoaderCounter* owner_ = nullptr;
     Material* currentMaterial_ = nullptr;
+    std::string currentName_; // its cache name, for reports
     // Of the material being read: importers by name (children only) and the
     // one importer of each channel; all owned here.
     std::map<std::string, std::unique_ptr<PropertyImporter>> named_;

@@ -68,8 +68,7 @@ void RenderObject::appendPermutationDefines(ShaderDefineList& defines, const Mat
     defines.push_back({kHasNormals, kOn});
     if (!material)
         return;
-    for (const Material::Define& define : material->getDefines())
-        defines.push_back({define.first, define.second});
+    material->appendDefines(defines);
     if (mesh && mesh->getHeader().uvSetCount != 0)
         defines.push_back({kNumTexCoord, std::to_string(mesh->getHeader().uvSetCount)});
     if (lightmap_)

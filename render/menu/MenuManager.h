@@ -9,8 +9,11 @@
 
 class App;
 
-constexpr int kMainMenuId = 0;
+// Menu page ids, as scripts pass them to "pushMenu".
 constexpr int kPauseMenuId = 1;
+constexpr int kOptionsMenuId = 2;
+constexpr int kMainMenuId = 3;
+constexpr int kCreditsMenuId = 4;
 
 class MenuManager {
 public:

@@ -1,6 +1,7 @@
 // The facade methods that reach the girl's controller, bots, the camera
 // manager's cinematic flag, the plot-active flag and the menu stack.
 #include "FacadeFixture.h"
+#include "engine/app/App.h"
 
 #include "gameplay/ai/Controller.h"
 #include "gameplay/camera/CameraManager.h"
@@ -86,6 +87,35 @@ TEST_F(PlayerApiTest, CinematicAndPlotFlagsAndMenus)
     ASSERT_EQ(menus.size(), before + 1);
     EXPECT_EQ(menus.topMenu(), 2);
     menus.popMenu();
+}
+
+// The main menu (id 3) opens without menu mode: the game goes on behind it.
+// Any other page opened on an empty stack switches menu mode on.
+TEST_F(PlayerApiTest, MainMenuOpensWithoutMenuMode)
+{
+    struct StubApp : App {
+        void run() override {}
+        void render() override {}
+        void update(float) override {}
+        void requestQuit() override {}
+    } app;
+    MenuManager& menus = MenuManager::getInstance();
+    menus.clearStack();
+    menus.setGame(&app);
+    struct Case {
+        const char* script;
+        int top;
+        bool menuMode;
+    } cases[] = {{"lm:pushMenu(3)", 3, false}, {"lm:pushMenu(1)", 1, true}, {"lm:pushMenu(4)", 4, true},
+                 {"lm:pushMenu(2)", 2, true}};
+    for (const Case& c : cases) {
+        run(c.script);
+        EXPECT_EQ(menus.topMenu(), c.top) << c.script;
+        EXPECT_EQ(app.isMenuMode(), c.menuMode) << c.script;
+        menus.popMenu();
+        EXPECT_FALSE(app.isMenuMode()) << c.script;
+    }
+    menus.setGame(nullptr);
 }
 
 } // namespace

@@ -20,10 +20,13 @@ TEST(DemoTextures, EveryGeneratedPictureDecodes) {
         Format format;
         bool mips;
     } cases[] = {
-        {"rock.dds", TextureKind::Texture2D, Format::DXT1, true},
-        {"leaves.dds", TextureKind::Texture2D, Format::DXT5, true},
-        {"grass.tga", TextureKind::Texture2D, Format::A8R8G8B8, false},
-        {"sand.jpg", TextureKind::Texture2D, Format::X8R8G8B8, false},
+        {"roca.dds", TextureKind::Texture2D, Format::DXT1, true},
+        {"hierba.dds", TextureKind::Texture2D, Format::DXT5, true},
+        {"additional textures/interiorCanon.tga", TextureKind::Texture2D, Format::A8R8G8B8, false},
+        {"nubes1_cube.dds", TextureKind::Cube, Format::DXT5, false},
+        {"additional textures/cubemap.dds", TextureKind::Cube, Format::DXT1, false},
+        {"lightmaps/casa_lm.dds", TextureKind::Texture2D, Format::DXT1, true},
+        {"normals/piedra_n.dds", TextureKind::Texture2D, Format::DXT1, true},
         {"default.jpg", TextureKind::Texture2D, Format::X8R8G8B8, false},
         {"additional textures/cubemap_fog.dds", TextureKind::Cube, Format::DXT1, false},
         {"additional textures/warning.dds", TextureKind::Texture2D, Format::DXT5, false},

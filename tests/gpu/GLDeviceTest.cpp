@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,6 +112,18 @@ TEST_F(GLDeviceTest, ClearFillsTheBackBufferAndPresentKeepsItReadable) {
     EXPECT_EQ(pixels.front(), 0xFF336699u);
     EXPECT_EQ(pixels.back(), 0xFF336699u);
     context.present();
+}
+
+// Headless the swap waits for nothing, so the device paces its presents at
+// 60 a second on the clock: a loop of bare presents is held to that rate.
+TEST_F(GLDeviceTest, HeadlessPresentsArePacedAtSixtyASecond) {
+    context.present(); // onto a boundary
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kPresents = 6;
+    for (int i = 0; i < kPresents; ++i) context.present();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, (kPresents - 1) * 16.0);
+    EXPECT_EQ(context.getPresentCount(), uint64_t(kPresents + 1));
 }
 
 TEST_F(GLDeviceTest, ScreenQuadCopiesATextureExactly) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <thread>
 
 #include <sys/wait.h>
@@ -26,6 +27,9 @@ protected:
     void SetUp() override
     {
         fs::copy(NIMBRELS_GAME_DIR, dir_, fs::copy_options::recursive);
+        // The game as shipped: the source's settings, not a developer's saved ones.
+        fs::copy_file(fs::path(NIMBRELS_SOURCE_DIR) / "data" / "config.xml", dir_ / "data" / "config.xml",
+                      fs::copy_options::overwrite_existing);
         fs::remove(dir_ / "data" / "config_old.xml");
     }
 
@@ -64,38 +68,59 @@ protected:
         return -1;
     }
 
+    // Runs the game for two seconds, sends it the quit signals `signals` with
+    // `gap` between them, and checks an orderly end: status 0, the previous
+    // file kept as the backup byte for byte, the new one holding the same
+    // values.
+    void runUntilSignalled(std::initializer_list<int> signals, std::chrono::milliseconds gap)
+    {
+        fs::remove(dir_ / "data" / "config_old.xml");
+        const std::string original = readText(dir_ / "data" / "config.xml");
+        ASSERT_FALSE(original.empty());
+
+        pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        // Still running after two seconds: it neither refused to start nor crashed.
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(2)), -1);
+        bool first = true;
+        for (int sig : signals) {
+            if (!first)
+                std::this_thread::sleep_for(gap);
+            first = false;
+            ::kill(pid, sig);
+        }
+        int status = waitFor(pid, std::chrono::seconds(60));
+        if (status == -1) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ASSERT_EQ(status, 0);
+
+        ASSERT_TRUE(fs::exists(dir_ / "data" / "config_old.xml"));
+        EXPECT_EQ(readText(dir_ / "data" / "config_old.xml"), original);
+
+        ConfigValues before, after;
+        std::string error;
+        ASSERT_TRUE(before.load((dir_ / "data" / "config_old.xml").string(), &error)) << error;
+        ASSERT_TRUE(after.load((dir_ / "data" / "config.xml").string(), &error)) << error;
+        EXPECT_EQ(after.toXml(), before.toXml());
+        EXPECT_GT(after.valueCount(), 0u);
+    }
+
     testsupport::TempFolder folder_{"nimbrels_run"};
     const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(HeadlessRun, RunsUntilSigintAndSavesItsConfiguration)
 {
-    const std::string original = readText(dir_ / "data" / "config.xml");
-    ASSERT_FALSE(original.empty());
+    runUntilSignalled({SIGINT}, std::chrono::milliseconds(0));
+}
 
-    pid_t pid = start();
-    ASSERT_GT(pid, 0);
-    // Still running after two seconds: it neither refused to start nor crashed.
-    EXPECT_EQ(waitFor(pid, std::chrono::seconds(2)), -1);
-    ::kill(pid, SIGINT);
-    int status = waitFor(pid, std::chrono::seconds(60));
-    if (status == -1) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-    ASSERT_EQ(status, 0);
-
-    // The previous file became the backup, byte for byte.
-    ASSERT_TRUE(fs::exists(dir_ / "data" / "config_old.xml"));
-    EXPECT_EQ(readText(dir_ / "data" / "config_old.xml"), original);
-
-    // The new file holds the same values.
-    ConfigValues before, after;
-    std::string error;
-    ASSERT_TRUE(before.load((dir_ / "data" / "config_old.xml").string(), &error)) << error;
-    ASSERT_TRUE(after.load((dir_ / "data" / "config.xml").string(), &error)) << error;
-    EXPECT_EQ(after.toXml(), before.toXml());
-    EXPECT_GT(after.valueCount(), 0u);
+// `timeout`, shells and service managers signal the process and its group
+// at once: the repeat is the same request, not a kill.
+TEST_F(HeadlessRun, TwoQuitSignalsAMillisecondApartStillSave)
+{
+    runUntilSignalled({SIGINT, SIGINT}, std::chrono::milliseconds(1));
 }
 
 TEST_F(HeadlessRun, RefusesToStartWithoutExactlyOneMonitor)

@@ -3,6 +3,7 @@
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
 #include "render/device/Texture.h"
+#include "tests/support/MaterialSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,12 @@
 
 namespace {
 
-using Defines = std::vector<Material::Define>;
+using Defines = testsupport::DefineList;
+
+Defines definesOf(const Material* material)
+{
+    return testsupport::definesOf(*material);
+}
 
 // The material files of tests/loading/data read into a cache of their own;
 // the texture requests stay queued (the files are not there).
@@ -23,19 +29,10 @@ protected:
         ASSERT_TRUE(cache.loadMaterials(&scene, folder + "materials_lod.xml"));
         ASSERT_TRUE(cache.loadMaterials(&scene, folder + "materials.xml"));
     }
-    std::vector<std::string> textureNames(const MaterialProperty& p)
+    static std::vector<std::string> textureNames(const MaterialProperty& p) { return testsupport::textureNames(p); }
+    static std::vector<std::pair<std::string, float>> floats(const MaterialProperty& p)
     {
-        std::vector<std::string> names;
-        for (const auto& slot : p.textures)
-            names.push_back(slot.parameter);
-        return names;
-    }
-    std::vector<std::pair<std::string, float>> floats(const MaterialProperty& p)
-    {
-        std::vector<std::pair<std::string, float>> out;
-        for (const auto& slot : p.floats)
-            out.emplace_back(slot.parameter, slot.value);
-        return out;
+        return testsupport::floatsOf(p);
     }
 
     const std::string folder = std::string(NIMBRELS_SOURCE_DIR) + "/tests/loading/data/";
@@ -66,7 +63,7 @@ TEST_F(MaterialsTest, APlainTextureChannelGivesItsSlotsAndDefines)
     ASSERT_NE(diffuse, nullptr);
     EXPECT_EQ(floats(*diffuse), (std::vector<std::pair<std::string, float>>{{"diffuseAmount_0", 1.0f}}));
     EXPECT_EQ(textureNames(*diffuse), std::vector<std::string>{"diffuseTex_0"});
-    EXPECT_EQ(cache.getMaterial("rock")->getDefines(), (Defines{{"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"}}));
+    EXPECT_EQ(definesOf(cache.getMaterial("rock")), (Defines{{"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"}}));
 
     // The texture is requested beside the material file, counted for the scene.
     InterfaceTexture* texture = cache.findTexture(folder + "materials\\rock_lod.dds");
@@ -98,7 +95,7 @@ TEST_F(MaterialsTest, MixAndBumpImportTheirChildrenAndNumbers)
     EXPECT_FALSE(mossy->hasProperty(kChannelOpacity)); // unknown type builds nothing
 
     // Defines in channel order, children first.
-    EXPECT_EQ(mossy->getDefines(), (Defines{{"DIFFUSEMAP_10_MAP", "1"},
+    EXPECT_EQ(definesOf(mossy), (Defines{{"DIFFUSEMAP_10_MAP", "1"},
                                             {"DIFFUSEMAP_10_CHANNEL", "0"},
                                             {"DIFFUSEMAP_11_MAP", "1"},
                                             {"DIFFUSEMAP_11_CHANNEL", "1"},
@@ -126,7 +123,7 @@ TEST_F(MaterialsTest, ACubeMapChannelUsesTheCubeNames)
     const MaterialProperty* reflection = sky->getProperty(kChannelReflection);
     ASSERT_NE(reflection, nullptr);
     EXPECT_EQ(textureNames(*reflection), std::vector<std::string>{"reflectionCub_0"});
-    EXPECT_EQ(sky->getDefines(), (Defines{{"REFLECTION_C_MAP_0_MAP", "1"}, {"REFLECTION_C_MAP_0_CHANNEL", "0"}}));
+    EXPECT_EQ(definesOf(sky), (Defines{{"REFLECTION_C_MAP_0_MAP", "1"}, {"REFLECTION_C_MAP_0_CHANNEL", "0"}}));
     EXPECT_NE(dynamic_cast<CubeMap*>(reflection->textures[0].texture), nullptr);
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -64,6 +67,33 @@ TEST(Events, SignalBecomesOneQuitEvent)
     // Delivered once; the queue then reports the window system's events only.
     while (source.poll(e))
         EXPECT_NE(e.type, platform::EventType::Quit);
+}
+
+// A shell, `timeout` or a service manager sends a quit signal to the
+// process and to its group at once: the repeat is the same request. Only a
+// signal after the grace period ends a stuck shut-down, with status 130.
+TEST(EventsDeathTest, RepeatedQuitSignalKillsOnlyAfterTheGracePeriod)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::SystemEventSource::installSignalHandlers(200);
+            std::raise(SIGINT);
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::_Exit(platform::quitSignalled() ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            platform::SystemEventSource::installSignalHandlers(50);
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            std::raise(SIGTERM);
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(130), "");
 }
 
 } // namespace
