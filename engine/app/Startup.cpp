@@ -10,6 +10,7 @@
 #include "gameplay/ai/AIManager.h"
 #include "gameplay/objects/WorldObject.h"
 #include "logic/scripting/ScriptingManager.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "render/menu/MenuManager.h"
@@ -21,6 +22,19 @@
 namespace {
 constexpr const char* kConfigPath = ".\\data\\config.xml";
 constexpr int kExitRefused = 1;
+
+// The data is read relative to the working directory, which must be the game
+// folder; said when the configuration is missing and the game was started
+// from elsewhere.
+std::string gameFolderHint()
+{
+    const std::string here = platform::workingFolder();
+    const std::string home = platform::executableFolder();
+    if (home.empty() || here == home)
+        return {};
+    return "; the game reads its data from the working directory " + here + ", which must be its game folder "
+           + home;
+}
 } // namespace
 
 void constructStaticManagers()
@@ -39,6 +53,8 @@ int runGame(const StartupHooks& hooks)
     ConfigValues& config = ConfigValues::getInstance();
     std::string error;
     if (!config.loadAndCheck(kConfigPath, error)) {
+        if (config.fileMissing())
+            error += gameFolderHint();
         // Always one line on stderr, naming file, section, key and type; a
         // desktop shows it in a box too (headless, the box is that line).
         if (!platform::isHeadless())
@@ -46,6 +62,9 @@ int runGame(const StartupHooks& hooks)
         platform::showMessage(error, "error");
         return kExitRefused;
     }
+    const std::string notKept = config.notKeptMessage();
+    if (!notKept.empty())
+        platform::tellUser(notKept);
     const int width = config.getInt("system", "width");
     const int height = config.getInt("system", "height");
 
@@ -74,7 +93,10 @@ int runGame(const StartupHooks& hooks)
         status = kExitRefused;
     } else {
         game->run();
-        config.save();
+        // A read-only configuration is the user's choice; any other save
+        // that fails is a failure of the run.
+        if (!config.save() && config.lastSave() == platform::WriteStatus::Failed)
+            status = kExitRefused;
     }
 
     MenuManager::getInstance().setGame(nullptr);

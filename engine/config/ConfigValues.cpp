@@ -85,18 +85,34 @@ bool ConfigValues::load(std::string_view path, std::string* error)
 {
     clear();
     path_ = std::string(path);
+    fileMissing_ = false;
+    notKept_.clear();
     XMLImporterConfig reader(*this);
-    if (reader.parseFile(path)) {
+    if (reader.parseFile(path) && reader.valueError().empty()) {
         loadFailed_ = false;
+        notKept_ = reader.notKeptText();
         return true;
     }
     loadFailed_ = true;
+    if (!reader.valueError().empty()) {
+        if (error)
+            *error = displayPath() + ": " + reader.valueError();
+        return false;
+    }
+    fileMissing_ = reader.fileMissing();
     std::string why = reader.lastError();
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
         why.pop_back();
     if (error)
         *error = displayPath() + ": " + why;
     return false;
+}
+
+std::string ConfigValues::notKeptMessage() const
+{
+    if (notKept_.empty())
+        return {};
+    return displayPath() + ": the next save drops what the game does not keep: " + notKept_;
 }
 
 std::string ConfigValues::missingKeyMessage(std::string_view section, std::string_view key, Value::Type expected) const
@@ -273,31 +289,41 @@ bool ConfigValues::save()
 
 bool ConfigValues::saveAs(std::string_view path)
 {
+    lastSave_ = platform::WriteStatus::Failed;
     if (loadFailed_) {
         debugLog("ConfigValues: %s was not read, so it is not written", std::string(path).c_str());
         return false;
     }
     auto failed = [&](const std::string& why) {
-        debugLog("ConfigValues: %s", why.c_str());
-        platform::showMessage("Can not save " + std::string(path), kSaveCaption);
-        return false;
+        debugLog("ConfigValues: can not save %s", why.c_str());
+        platform::showMessage("Can not save " + why, kSaveCaption);
     };
+    // The file the user keeps (a symlink's target). Read-only, it is the
+    // user's choice: neither it nor its backup is touched.
+    const std::string target = platform::resolvedPath(path);
+    if (platform::isReadOnlyFile(target)) {
+        platform::tellUser("The settings were not saved: " + target + " is read-only");
+        lastSave_ = platform::WriteStatus::ReadOnly;
+        return false;
+    }
     const std::string text = toXml();
-    const std::string backup = backupPathOf(path);
-    // The previous file becomes the backup (a copy written to a temporary
-    // name and renamed), so a configuration file exists at every moment.
-    if (platform::fileExists(path)) {
+    // The previous contents become the backup (itself written atomically).
+    // A backup that can not be made is said, and the settings are saved all
+    // the same.
+    if (platform::fileExists(target)) {
         std::vector<char> previous;
         std::string why;
-        if (!platform::readWholeFile(path, previous, &why))
-            return failed(why);
-        if (!platform::writeFileAtomic(backup, std::string_view(previous.data(), previous.size()), &why))
-            return failed(why);
+        if (!platform::readWholeFile(target, previous, &why)
+            || !platform::writeFileAtomic(backupPathOf(path), std::string_view(previous.data(), previous.size()), &why))
+            failed(why);
     }
     std::string why;
-    if (!platform::writeFileAtomic(path, text, &why))
-        return failed(why);
-    return true;
+    lastSave_ = platform::writeFile(target, text, &why);
+    if (lastSave_ == platform::WriteStatus::ReadOnly)
+        platform::tellUser("The settings were not saved: " + why);
+    else if (lastSave_ == platform::WriteStatus::Failed)
+        failed(why);
+    return lastSave_ == platform::WriteStatus::Written;
 }
 
 void ConfigValues::clear()

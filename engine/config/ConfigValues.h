@@ -10,6 +10,7 @@
 
 #include "engine/config/ConfigKeys.h"
 #include "engine/config/Value.h"
+#include "platform/core/FileSystem.h"
 #include "platform/math/Math3D.h"
 
 #include <map>
@@ -38,10 +39,11 @@ public:
     ConfigValues& operator=(const ConfigValues&) = delete;
 
     // Empties the store and reads the file into it. False when the file is
-    // missing, unreadable or not well-formed; `error` then holds one line
-    // naming the file (and Expat's message, line and column). A store whose
-    // load failed refuses to save, so the user's file is never overwritten by
-    // a program that could not read it.
+    // missing, unreadable or not well-formed, or holds a value that does not
+    // read as its type; `error` then holds one line naming the file (and
+    // Expat's message, line and column, or the section, key, line and value).
+    // A store whose load failed refuses to save, so the user's file is never
+    // overwritten by a program that could not read it.
     bool load(std::string_view path = kDefaultPath, std::string* error = nullptr);
 
     // The first key of the table that is missing or of another type, as the
@@ -75,13 +77,19 @@ public:
     bool setVec3(std::string_view section, std::string_view key, const Vector3& v);
 
     // Writes the store to the file it was read from (kDefaultPath when none).
-    // The previous file is kept as "<name>_old.xml" ("data\config_old.xml");
-    // both are written to a temporary name first and renamed into place, so
-    // a failed or interrupted save leaves the last good file. On failure the
-    // box "Can not save <path>" (caption "error") is shown and false returned.
+    // A symlink is followed and its target written, with the target's
+    // permissions. The previous contents are kept as "<name>_old.xml"
+    // ("data\config_old.xml"); both are written to a temporary name first
+    // and renamed into place, so a failed or interrupted save leaves the last
+    // good file. True when the file was written. A read-only file is left
+    // untouched, said in one line (lastSave() is then ReadOnly). A failure
+    // shows "Can not save <file>: <reason>" (caption "error") naming the file
+    // that failed; a backup that fails so does not stop the save itself.
     bool save();
     // The same with another file (the backup is named after it).
     bool saveAs(std::string_view path);
+    // How the last save ended (Failed also when the file was never read).
+    platform::WriteStatus lastSave() const { return lastSave_; }
 
     // The whole file text that save() writes.
     std::string toXml() const;
@@ -94,6 +102,11 @@ public:
     // The file name as messages show it ("data/config.xml").
     std::string displayPath() const;
     bool loadFailed() const { return loadFailed_; }
+    // One line naming what the file holds and the store does not keep (so a
+    // save drops it), each with its line; empty when it keeps everything.
+    std::string notKeptMessage() const;
+    // The last load failed because the file is not there.
+    bool fileMissing() const { return fileMissing_; }
 
     size_t sectionCount() const { return sections_.size(); }
     // Calls visit(section, key, value) for every value, in file order.
@@ -116,4 +129,7 @@ private:
     std::map<std::string, Section, std::less<>> sections_;
     std::string path_;
     bool loadFailed_ = false;
+    bool fileMissing_ = false;
+    std::string notKept_;
+    platform::WriteStatus lastSave_ = platform::WriteStatus::Failed;
 };

@@ -6,8 +6,9 @@
 
 #include <expat.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <type_traits>
 
@@ -20,6 +21,13 @@ struct ExpatFree {
 };
 using ExpatParser = std::unique_ptr<std::remove_pointer_t<XML_Parser>, ExpatFree>;
 
+// Bytes handed over but not yet consumed: the token Expat waits to complete.
+size_t openTokenBytes(XML_Parser parser, size_t fed)
+{
+    const XML_Index consumed = XML_GetCurrentByteIndex(parser);
+    return consumed >= 0 && static_cast<size_t>(consumed) <= fed ? fed - static_cast<size_t>(consumed) : 0;
+}
+
 } // namespace
 
 CXMLParser::CXMLParser() = default;
@@ -28,6 +36,20 @@ CXMLParser::~CXMLParser() = default;
 void CXMLParser::onStartElement(std::string_view, const XMLAttributes&) {}
 void CXMLParser::onCharacters(std::string_view) {}
 void CXMLParser::onEndElement(std::string_view) {}
+void CXMLParser::onComment(std::string_view) {}
+
+int CXMLParser::currentLine() const
+{
+    return expat_ ? static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(expat_))) : 0;
+}
+
+void CXMLParser::expatComment(void* self, const char* text)
+{
+    auto* parser = static_cast<CXMLParser*>(self);
+    if (parser->stopRequested_)
+        return;
+    parser->onComment(text);
+}
 
 void CXMLParser::expatStart(void* self, const char* name, const char** attributes)
 {
@@ -76,22 +98,32 @@ bool CXMLParser::parseBlocks(Read&& read, std::string_view name)
     XML_SetElementHandler(parser.get(), &CXMLParser::expatStart, &CXMLParser::expatEnd);
     if (textWanted_)
         XML_SetCharacterDataHandler(parser.get(), &CXMLParser::expatText);
+    if (commentsWanted_)
+        XML_SetCommentHandler(parser.get(), &CXMLParser::expatComment);
+    expat_ = parser.get();
+    struct Forget {
+        void*& expat;
+        ~Forget() { expat = nullptr; }
+    } forget{expat_};
 
     bool ok = true;
+    size_t blockBytes = kBlockBytes;
+    size_t fed = 0;
     for (;;) {
-        void* block = XML_GetBuffer(parser.get(), static_cast<int>(kBlockBytes));
+        void* block = XML_GetBuffer(parser.get(), static_cast<int>(blockBytes));
         if (!block) {
             ok = false;
             lastError_ = "XML Parser error 'out of memory' when processing input stream( " + streamName + " )";
             break;
         }
-        const size_t got = read(static_cast<char*>(block), kBlockBytes);
+        const size_t got = read(static_cast<char*>(block), blockBytes);
         if (readFailed_) {
             ok = false;
             lastError_ = "XML read error when processing input stream( " + streamName + " )";
             break;
         }
         const bool final = got == 0;
+        fed += got;
         if (XML_ParseBuffer(parser.get(), static_cast<int>(got), final) == XML_STATUS_ERROR) {
             ok = false;
             const XML_Error code = XML_GetErrorCode(parser.get());
@@ -108,6 +140,10 @@ bool CXMLParser::parseBlocks(Read&& read, std::string_view name)
         }
         if (stopRequested_ || final)
             break;
+        // Expat scans a token that is still open (a huge attribute value, a
+        // long comment) again from its start with every block; a block at
+        // least as large as the open part keeps the whole read linear.
+        blockBytes = std::clamp(openTokenBytes(parser.get(), fed), kBlockBytes, kMaxBlockBytes);
     }
     if (!ok)
         debugLog("%s", lastError_.c_str());
@@ -158,10 +194,13 @@ bool CXMLParser::parseFile(std::string_view path)
     baseDirectory_ = cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
     lastError_.clear();
     lastErrorCode_ = lastErrorLine_ = lastErrorColumn_ = 0;
+    missing_ = false;
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openFile(path, "rb"), &std::fclose);
+    std::string why;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openFile(path, "rb", &why), &std::fclose);
     if (!file) {
-        lastError_ = "XML File " + std::string(path) + " not found";
+        missing_ = errno == ENOENT;
+        lastError_ = "XML File " + std::string(path) + (missing_ ? " not found" : " can not be read: " + why);
         if (verbose_)
             debugLog("%s", lastError_.c_str());
         return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Streaming XML reader over Expat. A file is read in 8192-byte blocks and its
-// events become three virtual calls (element start with its attributes,
+// Streaming XML reader over Expat. A file is read in 8192-byte blocks (larger
+// ones while a token stays open across blocks, so that a huge attribute value
+// does not make the read quadratic) and its events become three virtual calls (element start with its attributes,
 // text, element end); a handler may ask the parse to stop. One object per
 // file being read, reusable for several files in turn; the thread that calls
 // parse* runs the handlers. Not shared between threads, not reentrant (a
@@ -18,6 +19,8 @@ class CXMLParser {
 public:
     // Bytes handed to Expat per call.
     static constexpr size_t kBlockBytes = 8192;
+    // Largest block handed over while a token stays open.
+    static constexpr size_t kMaxBlockBytes = size_t(1) << 28;
     // Longest error text kept.
     static constexpr size_t kMaxErrorChars = 511;
 
@@ -27,8 +30,9 @@ public:
     CXMLParser& operator=(const CXMLParser&) = delete;
 
     // Sets the base directory from the path, opens the file (data path form,
-    // ".\data\x.xml") and parses it. False when it does not open ("XML File
-    // <path> not found") or the parse fails.
+    // ".\data\x.xml") and parses it. False when it is not there ("XML File
+    // <path> not found"), does not open or is no regular file ("XML File
+    // <path> can not be read: <reason>"), or the parse fails.
     bool parseFile(std::string_view path);
     // Parses a stream or bytes; `name` appears in messages ("<UNNAMED>" when
     // empty). True on success or after a stop request.
@@ -46,6 +50,8 @@ public:
 
     // Empty after a successful parse.
     const std::string& lastError() const { return lastError_; }
+    // True when the last parseFile failed because the file is not there.
+    bool fileMissing() const { return missing_; }
     // Expat's error code (0 none), line (1-based) and column (0-based) of the
     // last failed parse.
     int lastErrorCode() const { return lastErrorCode_; }
@@ -59,11 +65,17 @@ protected:
     // Readers that never look at element text switch its delivery off, which
     // spares the reduction of every text run.
     void setTextWanted(bool wanted) { textWanted_ = wanted; }
+    // Readers that want to know of comments switch their delivery on.
+    void setCommentsWanted(bool wanted) { commentsWanted_ = wanted; }
+    // The line (1-based) of the event being handled; 0 outside a parse.
+    int currentLine() const;
 
     virtual void onStartElement(std::string_view name, const XMLAttributes& attributes);
     // Text runs, reduced to one byte per character.
     virtual void onCharacters(std::string_view text);
     virtual void onEndElement(std::string_view name);
+    // Comment text as the file holds it (UTF-8).
+    virtual void onComment(std::string_view text);
 
 private:
     // Feeds blocks from `read(buffer, capacity) -> bytes` until a final empty
@@ -74,11 +86,15 @@ private:
     static void expatStart(void* self, const char* name, const char** attributes);
     static void expatText(void* self, const char* text, int length);
     static void expatEnd(void* self, const char* name);
+    static void expatComment(void* self, const char* text);
 
     bool stopRequested_ = false;
     bool verbose_ = true;
     bool readFailed_ = false;
     bool textWanted_ = true;
+    bool commentsWanted_ = false;
+    void* expat_ = nullptr; // the Expat parser while a parse runs
+    bool missing_ = false;
     std::string lastError_;
     int lastErrorCode_ = 0;
     int lastErrorLine_ = 0;

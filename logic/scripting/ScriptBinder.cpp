@@ -9,10 +9,17 @@ using scriptbind::Userdata;
 const char kClassInfoKey = 0; // metatable -> ClassInfo* (light userdata)
 const char kUsingKey = 0;     // metatable of _G made by SLB.using
 
-// The ClassInfo of a value made by the binder, or nullptr.
+// The ClassInfo of a block made by the binder, or nullptr. Found through
+// the class the block was made for, never through its (changeable) metatable.
 const ClassInfo* classInfoOf(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) {
+    const Userdata* ud = scriptbind::ourBlock(L, index);
+    if (ud == nullptr) {
+        return nullptr;
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, ud->classKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
         return nullptr;
     }
     lua_rawgetp(L, -1, &kClassInfoKey);
@@ -52,7 +59,7 @@ int slbRawptr(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    const void* target = info->target(static_cast<Userdata*>(lua_touserdata(L, 1)));
+    const void* target = info->target(scriptbind::ourBlock(L, 1));
     lua_pushnumber(L, static_cast<lua_Number>(reinterpret_cast<uintptr_t>(target)));
     return 1;
 }
@@ -131,7 +138,7 @@ int slbUsing(lua_State* L)
 int objectToString(lua_State* L)
 {
     const ClassInfo* info = classInfoOf(L, 1);
-    auto* ud = static_cast<Userdata*>(lua_touserdata(L, 1));
+    Userdata* ud = scriptbind::ourBlock(L, 1);
     if (info == nullptr || ud == nullptr) {
         lua_pushstring(L, "?");
     } else if (info->handled) {
@@ -210,9 +217,9 @@ void ScriptBinder::publish(lua_State* L) const
             lua_setfield(L, meta, "__cache");
             setFunction(L, meta, "__tostring", &objectToString);
         }
-        if (info->gc != nullptr) {
-            setFunction(L, meta, "__gc", info->gc);
-        }
+        // On every class, so that an owned block relabelled with another
+        // class's metatable is still freed when it is collected.
+        setFunction(L, meta, "__gc", &scriptbind::ownedGc);
         if (info->eq != nullptr) {
             setFunction(L, meta, "__eq", info->eq);
         }
@@ -237,9 +244,7 @@ void ScriptBinder::publish(lua_State* L) const
         lua_setfield(L, slb, info->name.c_str());
 
         for (const auto& method : info->methods) {
-            lua_pushvalue(L, meta);
-            lua_pushcclosure(L, method.function, 1);
-            lua_setfield(L, table, method.name.c_str());
+            setFunction(L, table, method.name.c_str(), method.function);
         }
         lua_settop(L, slb);
     }

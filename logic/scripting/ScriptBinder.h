@@ -58,9 +58,8 @@ struct ClassInfo {
     bool handled = false;
     lua_CFunction constructor = nullptr; // "__call" of the class table
     lua_CFunction copier = nullptr;      // "SLB.copy" of an owned object
-    lua_CFunction gc = nullptr;          // "__gc" of owned objects
     lua_CFunction eq = nullptr;          // "__eq" of handle objects
-    const void* (*target)(Userdata*) = nullptr; // the object behind a userdata, or nullptr
+    const void* (*target)(Userdata*) = nullptr; // the object behind one of our blocks, or nullptr
     std::vector<MethodInfo> methods;
 };
 
@@ -72,19 +71,13 @@ inline void checkCount(lua_State* L, int given, int expected)
     }
 }
 
-// The receiver at #1 must be an object of the class whose metatable is the
-// adapter's upvalue 1, and (for handles) still alive.
+// The receiver at #1 must be a block we made for T (whatever its metatable
+// says) and, for handles, still alive.
 template <class T>
 T* checkReceiver(lua_State* L)
 {
-    T* self = nullptr;
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-        bool same = lua_rawequal(L, -1, lua_upvalueindex(1));
-        lua_pop(L, 1);
-        if (same) {
-            self = targetOf<T>(static_cast<Userdata*>(lua_touserdata(L, 1)));
-        }
-    }
+    Userdata* ud = blockOf<T>(L, 1);
+    T* self = ud != nullptr ? targetOf<T>(ud) : nullptr;
     if (self == nullptr) {
         luaL_error(L, "Invalid object for this method");
     }
@@ -208,21 +201,16 @@ int staticAdapter(lua_State* L)
     return guarded(L, [&] { return S::template callStatic<F>(L, 1, std::make_index_sequence<S::arity>{}); });
 }
 
-// "__gc" of owned objects. Scripts can reach it (getmetatable(v).__gc) and
-// call it with any value: only a userdata of T's own class is ours to free.
-template <class T>
-int ownedGc(lua_State* L)
+// "__gc" of every class's objects. Scripts can reach it (getmetatable(v).__gc)
+// and call it with any value, and can put the metatable on any userdata: only
+// an owned block we made is freed, by its own destructor, and only once.
+inline int ownedGc(lua_State* L)
 {
-    bool ours = false;
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-        lua_rawgetp(L, LUA_REGISTRYINDEX, &TypeKey<T>::metatable);
-        ours = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-    }
-    auto* ud = ours ? static_cast<Userdata*>(lua_touserdata(L, 1)) : nullptr;
+    Userdata* ud = ourBlock(L, 1);
     if (ud != nullptr && ud->destroy != nullptr) {
-        ud->destroy(ud->pointer);
+        void (*destroy)(void*) = ud->destroy;
         ud->destroy = nullptr;
+        destroy(ud->pointer);
         ud->pointer = nullptr;
     }
     return 0;
@@ -243,9 +231,8 @@ void pushOwned(lua_State* L, A&&... args)
     if (lua_isnil(L, -1)) {
         luaL_error(L, "Class %s is not avaliable! ", std::string(typeName<T>()).c_str());
     }
-    void* block = lua_newuserdata(L, kOwnedOffset + sizeof(T));
-    auto* ud = new (block) Userdata{};
-    void* storage = static_cast<char*>(block) + kOwnedOffset;
+    Userdata* ud = newBlock(L, kOwnedOffset + sizeof(T), &TypeKey<T>::metatable);
+    void* storage = reinterpret_cast<char*>(ud) + kOwnedOffset;
     new (storage) T(std::forward<A>(args)...); // the metatable (and __gc) is set only once this succeeded
     ud->pointer = storage;
     ud->destroy = &destroyOwned<T>;
@@ -276,8 +263,7 @@ int copyAdapter(lua_State* L)
             pushOwned<T>(L, *source);
         } else {
             pushOwned<T>(L);
-            auto* ud = static_cast<Userdata*>(lua_touserdata(L, -1));
-            static_cast<T*>(ud->pointer)->assign(*source); // types that copy in place
+            static_cast<T*>(blockOf<T>(L, -1)->pointer)->assign(*source); // types that copy in place
         }
         return 1;
     });
@@ -287,13 +273,9 @@ int copyAdapter(lua_State* L)
 template <class T>
 int handleEq(lua_State* L)
 {
-    bool same = false;
-    if (lua_getmetatable(L, 1) && lua_getmetatable(L, 2)) {
-        same = lua_rawequal(L, -1, -2) != 0;
-    }
-    auto* a = static_cast<Userdata*>(lua_touserdata(L, 1));
-    auto* b = static_cast<Userdata*>(lua_touserdata(L, 2));
-    lua_pushboolean(L, same && a != nullptr && b != nullptr && a->handle == b->handle);
+    Userdata* a = blockOf<T>(L, 1);
+    Userdata* b = blockOf<T>(L, 2);
+    lua_pushboolean(L, a != nullptr && b != nullptr && a->handle == b->handle);
     return 1;
 }
 
@@ -329,7 +311,6 @@ public:
     {
         static_assert(!scriptbind::isHandled<T>, "handle classes are never made by scripts");
         info_->constructor = &scriptbind::constructorAdapter<T>;
-        info_->gc = &scriptbind::ownedGc<T>;
         if constexpr (std::is_copy_constructible_v<T> || requires(T& a, const T& b) { a.assign(b); }) {
             info_->copier = &scriptbind::copyAdapter<T>;
         }

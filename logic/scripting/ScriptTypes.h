@@ -60,14 +60,59 @@ struct TypeKey {
 
 // Layout of every full userdata the binder makes. Owned objects (made by a
 // script, freed by the collector) are stored right after the header.
+//
+// Scripts can put any metatable on any userdata (debug.setmetatable), so a
+// metatable says nothing about what a block holds. A block is taken as ours
+// only when it is large enough for this header, its tag and recorded size
+// match, and (for a class) it was made for that class.
 struct Userdata {
-    void* pointer = nullptr;   // plain and owned objects
-    ScriptHandle handle;       // handle objects
+    uint64_t tag = 0;                 // kUserdataTag in every block we made
+    uint64_t size = 0;                // the block's size as we made it
+    const void* classKey = nullptr;   // &TypeKey<T>::metatable of the class it holds
+    void* pointer = nullptr;          // plain and owned objects
+    ScriptHandle handle;              // handle objects
     void (*destroy)(void*) = nullptr; // owned objects: runs the destructor
 };
+constexpr uint64_t kUserdataTag = 0x4e494d42534c4231ull; // "NIMBSLB1"
 // Lua aligns userdata blocks to 8 bytes (LUAI_USER_ALIGNMENT_T).
 constexpr size_t kUserdataAlign = 8;
 constexpr size_t kOwnedOffset = (sizeof(Userdata) + kUserdataAlign - 1) / kUserdataAlign * kUserdataAlign;
+
+// A new block of `size` bytes with our header, for the class of `classKey`.
+inline Userdata* newBlock(lua_State* L, size_t size, const void* classKey)
+{
+    auto* ud = new (lua_newuserdata(L, size)) Userdata{};
+    ud->tag = kUserdataTag;
+    ud->size = size;
+    ud->classKey = classKey;
+    return ud;
+}
+
+// The header of a block the binder made, or nullptr for any other value.
+// The size is checked before a byte of the block is read.
+inline Userdata* ourBlock(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA) {
+        return nullptr;
+    }
+    const size_t size = lua_rawlen(L, index);
+    if (size < sizeof(Userdata)) {
+        return nullptr;
+    }
+    auto* ud = static_cast<Userdata*>(lua_touserdata(L, index));
+    if (ud->tag != kUserdataTag || ud->size != size) {
+        return nullptr;
+    }
+    return ud;
+}
+
+// Our block holding an object of class T, or nullptr.
+template <class T>
+Userdata* blockOf(lua_State* L, int index)
+{
+    Userdata* ud = ourBlock(L, index);
+    return ud != nullptr && ud->classKey == &TypeKey<T>::metatable ? ud : nullptr;
+}
 
 // The published name of T (for messages), or its C++ name when T is not
 // published in this state.
@@ -107,16 +152,13 @@ T* toObject(lua_State* L, int index)
 {
     int type = lua_type(L, index);
     if (type == LUA_TUSERDATA) {
-        if (!lua_getmetatable(L, index)) {
-            return nullptr;
-        }
         lua_rawgetp(L, LUA_REGISTRYINDEX, &TypeKey<T>::metatable);
         if (lua_isnil(L, -1)) {
             luaL_error(L, "Unknown class %s", std::string(typeName<T>()).c_str());
         }
-        bool same = lua_rawequal(L, -1, -2);
-        lua_pop(L, 2);
-        return same ? targetOf<T>(static_cast<Userdata*>(lua_touserdata(L, index))) : nullptr;
+        lua_pop(L, 1);
+        Userdata* ud = blockOf<T>(L, index);
+        return ud != nullptr ? targetOf<T>(ud) : nullptr;
     }
     if (type == LUA_TTABLE) {
         lua_rawgetp(L, LUA_REGISTRYINDEX, &TypeKey<T>::classTable);
@@ -141,8 +183,7 @@ void pushObject(lua_State* L, T* object)
         luaL_error(L, "Unknown class %s", std::string(typeName<T>()).c_str());
     }
     if constexpr (isHandled<T>) {
-        auto* ud = static_cast<Userdata*>(lua_newuserdata(L, sizeof(Userdata)));
-        new (ud) Userdata{};
+        Userdata* ud = newBlock(L, sizeof(Userdata), &TypeKey<T>::metatable);
         ud->handle = static_cast<ScriptHandled<T>*>(object)->scriptHandle();
         lua_insert(L, -2);
         lua_setmetatable(L, -2);
@@ -157,8 +198,7 @@ void pushObject(lua_State* L, T* object)
             return;
         }
         lua_pop(L, 1);
-        auto* ud = static_cast<Userdata*>(lua_newuserdata(L, sizeof(Userdata)));
-        new (ud) Userdata{};
+        Userdata* ud = newBlock(L, sizeof(Userdata), &TypeKey<T>::metatable);
         ud->pointer = object;
         lua_pushvalue(L, -3);
         lua_setmetatable(L, -2);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,18 +38,52 @@ std::string_view folderOf(std::string_view path)
 
 namespace {
 
-// fopen, except that a folder is not a file: opening one to read would
-// succeed and then report a size the folder does not have.
-std::FILE* openNative(const std::string& native, const char* mode)
+bool isReadMode(const char* mode)
 {
+    return std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr;
+}
+
+// Reading opens only regular files: a folder would open and then report a
+// size it does not have, and a FIFO would block the caller until someone
+// writes to it. Other modes are fopen's, except that a folder does not open.
+std::FILE* openNative(const std::string& native, const char* mode, std::string* why)
+{
+    auto fail = [&](int code, const char* reason) -> std::FILE* {
+        if (why)
+            *why = reason ? reason : std::strerror(code);
+        errno = code;
+        return nullptr;
+    };
+    if (isReadMode(mode)) {
+        const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return fail(errno, nullptr);
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return fail(e, nullptr);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return S_ISDIR(st.st_mode) ? fail(EISDIR, nullptr) : fail(EINVAL, "not a regular file");
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::FILE* f = ::fdopen(fd, mode);
+        if (!f) {
+            const int e = errno;
+            ::close(fd);
+            return fail(e, nullptr);
+        }
+        return f;
+    }
     std::FILE* f = std::fopen(native.c_str(), mode);
     if (!f)
-        return nullptr;
+        return fail(errno, nullptr);
     struct stat st;
     if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(f);
-        errno = EISDIR;
-        return nullptr;
+        return fail(EISDIR, nullptr);
     }
     return f;
 }
@@ -63,9 +98,10 @@ bool readWholeFile(std::string_view path, std::vector<char>& out, std::string* e
             *error = std::string("can not read ") + std::string(path) + ": " + why;
         return false;
     };
-    std::FILE* f = openNative(native, "rb");
+    std::string why;
+    std::FILE* f = openNative(native, "rb", &why);
     if (!f)
-        return fail(std::strerror(errno));
+        return fail(why.c_str());
     if (std::fseek(f, 0, SEEK_END) != 0) {
         std::fclose(f);
         return fail("not seekable");
@@ -86,41 +122,135 @@ bool readWholeFile(std::string_view path, std::vector<char>& out, std::string* e
     return true;
 }
 
-bool writeFileAtomic(std::string_view path, std::string_view bytes, std::string* error)
+namespace {
+
+constexpr int kMaxLinks = 40; // as the kernel's own limit on a path walk
+
+// The file a path designates once every symlink on it is followed: the
+// path itself when it is no link or names nothing yet. ELOOP on a cycle.
+bool followLinks(std::string& path, std::string& why)
 {
-    const std::string native = nativePath(path);
-    const std::string temp = native + ".tmp";
-    auto fail = [&](const std::string& why) {
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        target.resize(static_cast<size_t>(n));
+        if (target.empty() || target[0] != '/') {
+            const size_t cut = path.find_last_of('/');
+            if (cut != std::string::npos)
+                target = path.substr(0, cut + 1) + target;
+        }
+        path = std::move(target);
+    }
+    why = std::strerror(ELOOP);
+    return false;
+}
+
+// No write permission for anyone, or none for us: the user made it so.
+bool isReadOnly(const std::string& native, const struct stat& st)
+{
+    return S_ISREG(st.st_mode)
+           && ((st.st_mode & 0222) == 0 || (::access(native.c_str(), W_OK) != 0 && errno == EACCES));
+}
+
+} // namespace
+
+bool isReadOnlyFile(std::string_view path)
+{
+    std::string target = nativePath(path);
+    std::string why;
+    struct stat st;
+    return followLinks(target, why) && ::stat(target.c_str(), &st) == 0 && isReadOnly(target, st);
+}
+
+WriteStatus writeFile(std::string_view path, std::string_view bytes, std::string* error)
+{
+    std::string target = nativePath(path);
+    std::string why;
+    auto fail = [&](const std::string& file, const std::string& reason) {
         if (error)
-            *error = "can not write " + std::string(path) + ": " + why;
-        ::unlink(temp.c_str());
-        return false;
+            *error = file + ": " + reason;
+        return WriteStatus::Failed;
     };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!followLinks(target, why))
+        return fail(target, why);
+
+    // An existing file keeps its permission bits; one without write
+    // permission is the user's choice and is left as it is.
+    mode_t mode = 0666; // before the umask, as for any new file
+    bool keepMode = false;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail(target, std::strerror(EISDIR));
+        if (S_ISREG(st.st_mode)) {
+            if (isReadOnly(target, st)) {
+                if (error)
+                    *error = target + ": the file is read-only";
+                return WriteStatus::ReadOnly;
+            }
+            mode = st.st_mode & 07777;
+            keepMode = true;
+        }
+    }
+
+    const std::string temp = target + ".tmp";
+    auto failTemp = [&](int code) {
+        ::unlink(temp.c_str());
+        return fail(temp, std::strerror(code));
+    };
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
-        return fail(std::strerror(errno));
+        return fail(temp, std::strerror(errno));
+    if (keepMode && ::fchmod(fd, mode) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return failTemp(e);
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int e = errno;
+            const int e = errno;
             ::close(fd);
-            return fail(std::strerror(e));
+            return failTemp(e);
         }
         done += static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0 && errno != EINVAL) {
-        int e = errno;
+        const int e = errno;
         ::close(fd);
-        return fail(std::strerror(e));
+        return failTemp(e);
     }
     if (::close(fd) != 0)
-        return fail(std::strerror(errno));
-    if (std::rename(temp.c_str(), native.c_str()) != 0)
-        return fail(std::strerror(errno));
-    return true;
+        return failTemp(errno);
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        return fail(target, std::strerror(e));
+    }
+    return WriteStatus::Written;
+}
+
+bool writeFileAtomic(std::string_view path, std::string_view bytes, std::string* error)
+{
+    return writeFile(path, bytes, error) == WriteStatus::Written;
+}
+
+std::string resolvedPath(std::string_view path)
+{
+    std::string target = nativePath(path);
+    std::string why;
+    followLinks(target, why);
+    return target;
 }
 
 bool fileExists(std::string_view path)
@@ -146,9 +276,22 @@ bool makeFolders(std::string_view path)
     return !ec;
 }
 
-std::FILE* openFile(std::string_view path, const char* mode)
+std::FILE* openFile(std::string_view path, const char* mode, std::string* why)
 {
-    return openNative(nativePath(path), mode);
+    return openNative(nativePath(path), mode, why);
+}
+
+std::string workingFolder()
+{
+    std::error_code ec;
+    return fs::current_path(ec).string();
+}
+
+std::string executableFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
 }
 
 std::vector<std::string> listFiles(std::string_view folder, std::string_view suffix)

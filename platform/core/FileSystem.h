@@ -24,17 +24,42 @@ std::string_view folderOf(std::string_view path);
 // given) says why, naming the file.
 bool readWholeFile(std::string_view path, std::vector<char>& out, std::string* error = nullptr);
 
-// Writes to a temporary file in the same folder, flushes it and renames it
-// over `path`, so a failed or interrupted write leaves the old file intact.
+enum class WriteStatus { Written, ReadOnly, Failed };
+
+// Replaces the contents of the file at `path`: writes a temporary file
+// beside it, flushes it and renames it over the file, so a failed or
+// interrupted write leaves the old file intact. A symlink is followed and
+// its target written; an existing file keeps its permission bits; a file
+// without write permission is the user's choice: it is left untouched and
+// the answer is ReadOnly. On failure `error` (when given) holds "<file>:
+// <the system's reason>", naming the file that failed (the temporary file
+// or the target, in native form).
+WriteStatus writeFile(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+// The same, true only when the file was written.
 bool writeFileAtomic(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+
+// A regular file (after its symlinks) that has no write permission.
+bool isReadOnlyFile(std::string_view path);
+
+// The native path of the file `path` designates once its symlinks are
+// followed (itself when it is none).
+std::string resolvedPath(std::string_view path);
 
 bool fileExists(std::string_view path);
 bool removeFile(std::string_view path);
 bool renameFile(std::string_view from, std::string_view to);
 bool makeFolders(std::string_view path);
 
-// fopen over the converted path. A folder does not open, like a missing file.
-std::FILE* openFile(std::string_view path, const char* mode);
+// fopen over the converted path. To read, only a regular file opens: a
+// folder, a FIFO (which never blocks the call) or a device fails. On failure
+// errno is set (ENOENT: the file is not there) and `why`, when given, holds
+// the system's reason.
+std::FILE* openFile(std::string_view path, const char* mode, std::string* why = nullptr);
+
+// The process's working directory, and the folder of its executable (empty
+// when it can not be found), both absolute.
+std::string workingFolder();
+std::string executableFolder();
 
 // Names (without folder) of the regular files in `folder` whose names end in
 // `suffix`, compared case-insensitively, sorted by byte order.

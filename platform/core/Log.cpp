@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,23 @@ void LogCapture::add(std::string line)
 {
     std::lock_guard lock(state_->mutex);
     state_->lines.push_back(std::move(line));
+}
+
+void tellUser(std::string_view line)
+{
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    std::lock_guard lock(gCaptureMutex);
+    for (LogCapture* c : gCaptures)
+        c->add(text);
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stderr); // a closed stderr drops it
+}
+
+void ignoreBrokenPipes()
+{
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace platform

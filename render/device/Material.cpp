@@ -100,9 +100,11 @@ const Material::BoundVariant& Material::bind(InstanceShader& variant) const
     fresh.effect = effect;
     for (const auto& [channel, property] : properties_) {
         for (const auto& slot : property.textures)
-            fresh.textures.push_back(variant.getParameter(slot.parameter));
+            if (const ShaderParameterHandle handle = variant.getParameter(slot.parameter); handle != kNoShaderParameter)
+                fresh.textures.push_back({handle, slot.texture, 0});
         for (const auto& slot : property.floats)
-            fresh.floats.push_back(variant.getParameter(slot.parameter));
+            if (const ShaderParameterHandle handle = variant.getParameter(slot.parameter); handle != kNoShaderParameter)
+                fresh.floats.push_back({handle, nullptr, slot.value});
     }
     if (bound_.size() < kBoundVariants) {
         bound_.push_back(std::move(fresh));
@@ -118,20 +120,11 @@ void Material::apply(InstanceShader* variant) const
 {
     if (!variant || !variant->getEffect())
         return;
-    const BoundVariant& handles = bind(*variant);
-    size_t texture = 0, value = 0;
-    for (const auto& [channel, property] : properties_) {
-        for (const auto& slot : property.textures) {
-            const ShaderParameterHandle handle = handles.textures[texture++];
-            if (handle != kNoShaderParameter)
-                variant->setTexture(handle, slot.texture);
-        }
-        for (const auto& slot : property.floats) {
-            const ShaderParameterHandle handle = handles.floats[value++];
-            if (handle != kNoShaderParameter)
-                variant->setFloat(handle, slot.value);
-        }
-    }
+    const BoundVariant& bound = bind(*variant);
+    for (const BoundSlot& slot : bound.textures)
+        variant->setTexture(slot.handle, slot.texture);
+    for (const BoundSlot& slot : bound.floats)
+        variant->setFloat(slot.handle, slot.value);
 }
 
 bool Material::isLoaded(ContextRender* context)

@@ -83,9 +83,9 @@ public:
     const std::string& getShaderName() const { return shaderName_; }
     const std::string& getTechniqueName() const { return techniqueName_; }
 
-    // Hands every texture and float slot, channel by channel, to the
-    // variant's parameters of the same name; names the effect lacks are
-    // skipped. The parameter handles are looked up once per variant.
+    // Hands every texture slot, then every float slot (channels ascending)
+    // to the variant's parameter of the same name; names the effect lacks
+    // are skipped. The parameter handles are looked up once per variant.
     void apply(InstanceShader* variant) const;
 
     // True when every texture of every channel is uploaded; uploads what has
@@ -115,15 +115,21 @@ protected:
     ShaderDefineList defines_;                   // in the order added
 
 private:
-    // The handles of one variant's parameters, in slot order (channels
-    // ascending, textures then floats). A variant handed out by its Shader
-    // lives until exit; its effect is checked too, since a recreated effect
-    // may number its parameters anew.
+    // What one variant receives: the slots whose parameter its effect has,
+    // in slot order (channels ascending, textures then floats), with their
+    // handles. A variant handed out by its Shader lives until exit; its
+    // effect is checked too, since a recreated effect may number its
+    // parameters anew. Built again after any `setProperty`.
+    struct BoundSlot {
+        ShaderParameterHandle handle = kNoShaderParameter;
+        InterfaceTexture* texture = nullptr; // a texture slot when set
+        float value = 0;
+    };
     struct BoundVariant {
         const InstanceShader* variant = nullptr;
         const gpu::Effect* effect = nullptr;
-        std::vector<ShaderParameterHandle> textures;
-        std::vector<ShaderParameterHandle> floats;
+        std::vector<BoundSlot> textures;
+        std::vector<BoundSlot> floats;
     };
     static constexpr size_t kBoundVariants = 8; // a material is drawn by a few passes
     const BoundVariant& bind(InstanceShader& variant) const;

@@ -3,12 +3,14 @@
 
 #include "ConfigTestSupport.h"
 #include "engine/config/XMLImporterConfig.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -23,13 +25,13 @@ TEST(ConfigValues, ReadsEveryTypeWithTheReaderDefaults)
 	<player>
 		<att type="int" key="i" value="-12" />
 		<att type="bool" key="b" value="Yes" />
-		<att type="bool" key="no" value="nope" />
+		<att type="bool" key="no" value="False" />
 		<att type="float" key="f" value="2.5" />
 		<att key="untyped" value="0.25" />
 		<att type="float" value="3" />
 		<att type="string" key="s" value="a&amp;b &#xF1;" />
 		<att type="string" key="bare" />
-		<att type="vec3" key="v" value="1 2" />
+		<att type="vec3" key="v" value=" 1 2  0 " />
 		<att type="char" key="c" value="x" />
 		<att type="double" key="d" value="1" />
 		<att type="int" key="twice" value="1" />
@@ -78,7 +80,11 @@ TEST(ConfigValues, AttsOutsideAKnownSectionAreSkipped)
     EXPECT_EQ(store.getValue("", "beforeAnySection"), nullptr);
     EXPECT_EQ(store.getValue("player", "afterPlayer"), nullptr);
     EXPECT_EQ(store.getValue("player", "unknownSection"), nullptr);
-    EXPECT_EQ(reader.skippedCount(), 4);
+    EXPECT_EQ(reader.skippedCount(), 2);
+    // Every one of them is named with its line before a save drops it.
+    EXPECT_EQ(reader.notKeptText(), "the att \"beforeAnySection\" outside a section (line 2); "
+                                    "the att \"afterPlayer\" outside a section (line 4); "
+                                    "the element <graphics> (line 5); the element <group> (line 6)");
 }
 
 TEST(ConfigValues, MissingKeyAndWrongTypeAreConfigurationErrors)
@@ -255,23 +261,36 @@ TEST(ConfigValues, FirstSaveKeepsTheFileThatWasReadAsTheBackup)
     EXPECT_FALSE(fs::exists(dir / "config.xml.tmp"));
 }
 
-TEST(ConfigValues, FailedSaveKeepsThePreviousFileAndSaysSo)
+// Every save that can not be made says why, naming the file that failed,
+// returns false and leaves the user's file as it was.
+TEST(ConfigValues, FailedSaveKeepsThePreviousFileAndSaysWhy)
 {
     struct Case {
         const char* name;
         std::function<bool(const fs::path& dir)> breakFolder; // false: can not break it here
+        const char* failedFile;
+        const char* reason;
     } cases[] = {
         {"read-only folder",
             [](const fs::path& dir) {
                 fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
                 std::ofstream probe(dir / "probe");
                 return !probe.is_open(); // the superuser writes anyway
-            }},
+            },
+            "config.xml.tmp", "Permission denied"},
         {"temporary name taken by a folder",
             [](const fs::path& dir) {
                 fs::create_directory(dir / "config.xml.tmp");
                 return true;
-            }},
+            },
+            "config.xml.tmp", "Is a directory"},
+        {"a folder in the file's place",
+            [](const fs::path& dir) {
+                fs::rename(dir / "config.xml", dir / "kept.xml");
+                fs::create_directory(dir / "config.xml");
+                return true;
+            },
+            "config.xml", "Is a directory"},
     };
     for (const Case& c : cases) {
         const fs::path dir = freshFolder();
@@ -286,12 +305,158 @@ TEST(ConfigValues, FailedSaveKeepsThePreviousFileAndSaysSo)
         }
         platform::MessageCapture boxes;
         EXPECT_FALSE(store.save()) << c.name;
+        EXPECT_EQ(store.lastSave(), platform::WriteStatus::Failed) << c.name;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        EXPECT_EQ(readText(dir / "config.xml"), before) << c.name;
-        ASSERT_EQ(boxes.messages().size(), 1u) << c.name;
-        EXPECT_EQ(boxes.messages()[0].text, "Can not save " + (dir / "config.xml").string()) << c.name;
-        EXPECT_EQ(boxes.messages()[0].caption, "error") << c.name;
+        const fs::path kept = fs::is_directory(dir / "config.xml") ? dir / "kept.xml" : dir / "config.xml";
+        EXPECT_EQ(readText(kept), before) << c.name;
+        ASSERT_FALSE(boxes.messages().empty()) << c.name;
+        const std::string wanted = "Can not save " + (dir / c.failedFile).string() + ": " + c.reason;
+        EXPECT_EQ(boxes.messages().back().text, wanted) << c.name;
+        EXPECT_EQ(boxes.messages().back().caption, "error") << c.name;
     }
+}
+
+// The save writes where the user's file is, as the user keeps it.
+TEST(ConfigValues, SaveFollowsSymlinksKeepsPermissionsAndLeavesReadOnlyFilesAlone)
+{
+    const std::string original = "<config><system><att type='int' key='width' value='640'/></system></config>";
+    auto loadAndChange = [](ConfigValues& store, const fs::path& file) {
+        ASSERT_TRUE(store.load(file.string()));
+        store.setInt("system", "width", 800);
+    };
+
+    // A symlink: its target takes the new text, the link stays a link, and
+    // the target's old text becomes the backup beside the link.
+    {
+        const fs::path dir = freshFolder();
+        fs::create_directory(dir / "real");
+        writeText(dir / "real" / "settings.xml", original);
+        fs::permissions(dir / "real" / "settings.xml", fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace);
+        fs::create_symlink("real/settings.xml", dir / "config.xml");
+        ConfigValues store;
+        loadAndChange(store, dir / "config.xml");
+        ASSERT_TRUE(store.save());
+        EXPECT_TRUE(fs::is_symlink(dir / "config.xml"));
+        EXPECT_NE(readText(dir / "real" / "settings.xml").find("value=\"800\""), std::string::npos);
+        EXPECT_EQ(readText(dir / "config_old.xml"), original);
+        EXPECT_EQ(fs::status(dir / "real" / "settings.xml").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(dir / "real" / "settings.xml.tmp"));
+    }
+    // A read-only file is the user's choice: untouched, said in one line,
+    // and no failure.
+    {
+        const fs::path dir = freshFolder();
+        writeText(dir / "config.xml", original);
+        writeText(dir / "config_old.xml", "older");
+        ConfigValues store;
+        loadAndChange(store, dir / "config.xml");
+        fs::permissions(dir / "config.xml", fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+        platform::MessageCapture boxes;
+        platform::LogCapture lines;
+        EXPECT_FALSE(store.save());
+        EXPECT_EQ(store.lastSave(), platform::WriteStatus::ReadOnly);
+        EXPECT_TRUE(boxes.messages().empty());
+        EXPECT_EQ(lines.count("The settings were not saved: " + (dir / "config.xml").string() + " is read-only"), 1u);
+        EXPECT_EQ(readText(dir / "config.xml"), original);
+        EXPECT_EQ(readText(dir / "config_old.xml"), "older");
+        EXPECT_EQ(fs::status(dir / "config.xml").permissions(), fs::perms::owner_read | fs::perms::group_read);
+    }
+    // A backup that can not be written is said; the settings are saved.
+    {
+        const fs::path dir = freshFolder();
+        writeText(dir / "config.xml", original);
+        fs::create_directory(dir / "config_old.xml.tmp");
+        ConfigValues store;
+        loadAndChange(store, dir / "config.xml");
+        platform::MessageCapture boxes;
+        EXPECT_TRUE(store.save());
+        EXPECT_EQ(store.lastSave(), platform::WriteStatus::Written);
+        ASSERT_EQ(boxes.messages().size(), 1u);
+        EXPECT_EQ(boxes.messages()[0].text,
+                  "Can not save " + (dir / "config_old.xml.tmp").string() + ": Is a directory");
+        EXPECT_NE(readText(dir / "config.xml").find("value=\"800\""), std::string::npos);
+    }
+}
+
+// A value that does not read as its type, or a string the game can not
+// hold, is a configuration error naming the key and the value; the file is
+// never rewritten. (Other data files keep their lenient number readers.)
+TEST(ConfigValues, ValuesThatDoNotReadAsTheirTypeAreConfigurationErrors)
+{
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* why; // nullptr: the value is good
+    } cases[] = {
+        {"int", "abc", "is not an int"},
+        {"int", "12abc", "is not an int"},
+        {"int", "1.5", "is not an int"},
+        {"int", "99999999999", "is not an int"},
+        {"int", "", "is not an int"},
+        {"int", " -7 ", nullptr},
+        {"float", "fast", "is not a float"},
+        {"float", "1,5", "is not a float"},
+        {"float", "+2.5e1", nullptr},
+        {"bool", "nope", "is not a bool"},
+        {"bool", "No", nullptr},
+        {"vec3", "1 2", "is not three numbers"},
+        {"vec3", "1 2 3 4", "is not three numbers"},
+        {"vec3", "1 x 3", "is not three numbers"},
+        {"vec3", "1\t2 3", nullptr},
+        {"string", "price \xE2\x82\xAC", "holds characters the game can not keep"},
+        {"string", "smile \xF0\x9F\x98\x80", "holds characters the game can not keep"},
+        {"string", "ni\xC3\xB1o", nullptr},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = freshFolder();
+        const std::string text = std::string("<config>\n<system>\n<att type=\"") + c.type + "\" key=\"k\" value=\""
+                                 + c.value + "\" />\n</system>\n</config>\n";
+        writeText(dir / "config.xml", text);
+        ConfigValues store;
+        std::string error;
+        const bool loaded = store.load((dir / "config.xml").string(), &error);
+        const std::string label = std::string(c.type) + " \"" + c.value + "\"";
+        if (!c.why) {
+            EXPECT_TRUE(loaded) << label << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << label;
+        const std::string wanted = (dir / "config.xml").string() + ": section \"system\" key \"k\" (" + c.type
+                                   + ") at line 3: \"" + c.value + "\" " + c.why;
+        EXPECT_EQ(error.rfind(wanted, 0), 0u) << label << ": " << error;
+        EXPECT_FALSE(store.save()) << label;
+        EXPECT_EQ(readText(dir / "config.xml"), text) << label;
+    }
+}
+
+// What the store does not keep is named, with its lines, in one line.
+TEST(ConfigValues, ContentTheStoreDoesNotKeepIsListedWithItsLines)
+{
+    const fs::path dir = freshFolder();
+    writeText(dir / "config.xml", "<config version=\"1\">\n"
+                                  "<!-- my notes -->\n"
+                                  "<system><att type=\"int\" key=\"width\" value=\"640\" /></system>\n"
+                                  "<mods>\n<att type=\"int\" key=\"speed\" value=\"2\" />\n</mods>\n"
+                                  "<att type=\"int\" key=\"loose\" value=\"1\" />\n"
+                                  "<system><att type=\"char\" key=\"c\" value=\"x\" />\n"
+                                  "<att type=\"int\" key=\"width\" value=\"800\" /></system>\n"
+                                  "</config>\n");
+    ConfigValues store;
+    platform::LogCapture trace;
+    ASSERT_TRUE(store.load((dir / "config.xml").string()));
+    EXPECT_EQ(store.notKeptMessage(),
+              (dir / "config.xml").string()
+                  + ": the next save drops what the game does not keep: a comment (line 2); the element <mods> "
+                    "(line 4); the att \"loose\" outside a section (line 7); the att \"c\" of type \"char\" (line 8); "
+                    "the earlier \"width\" of section \"system\", given again (line 9)");
+    EXPECT_FALSE(trace.contains("\"speed\" outside a section"));
+    EXPECT_EQ(store.getInt("system", "width"), 800);
+
+    writeText(dir / "plain.xml", "<config><system><att type=\"int\" key=\"width\" value=\"640\" /></system></config>");
+    ASSERT_TRUE(store.load((dir / "plain.xml").string()));
+    EXPECT_EQ(store.notKeptMessage(), "");
 }
 
 TEST(ConfigValues, BrokenOrMissingFileFailsAndIsNeverOverwritten)

@@ -108,6 +108,42 @@ TEST_F(LogicManagerTest, WrongCallsOfTheFacadeFailWithTheBindingMessages)
     EXPECT_EQ(LogicManager::getInstance().getSequencer()->pendingCount(), 0u);
 }
 
+// Scripts can relabel any userdata with a class's metatable; the published
+// classes never take such a block for one of their objects.
+TEST_F(LogicManagerTest, RelabelledObjectsAreRefused)
+{
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"local mt = getmetatable(SLB.Value()); debug.setmetatable(io.stdout, mt); SLB.Value.setInt(io.stdout, 3)",
+         "Invalid object for this method"},
+        {"local v = SLB.Value(); debug.setmetatable(v, getmetatable(lm)); v:getCaller()",
+         "Invalid object for this method"},
+        {"local v = SLB.Value(); debug.setmetatable(v, getmetatable(lm)); v:print('x')",
+         "Invalid object for this method"},
+        {"local f = io.tmpfile(); debug.setmetatable(f, getmetatable(SLB.Value())); lm:getCaller():setData(f)",
+         "Can not get a reference of class Value"},
+        {"local f = io.tmpfile(); debug.setmetatable(f, getmetatable(lm:getCaller())); lm:activateWorldObject(f); done = true",
+         nullptr},
+    };
+    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    int activations = 0;
+    object.onActivate = [&] { ++activations; };
+    for (const Case& c : cases) {
+        platform::LogCapture log;
+        LogicManager::getInstance().executeScript(c.code, &object);
+        if (c.message) {
+            EXPECT_TRUE(log.contains(c.message)) << c.code;
+        }
+        run("collectgarbage(); collectgarbage()");
+    }
+    EXPECT_EQ(global("done"), "true");
+    EXPECT_EQ(activations, 0);
+    EXPECT_TRUE(object.dataType.empty());
+}
+
 TEST_F(LogicManagerTest, PrintAndTheInstanceIdentity)
 {
     platform::LogCapture log;

@@ -214,6 +214,59 @@ TEST_F(ScriptBinderTest, OwnedValuesAreIndependentAndCollected)
     EXPECT_EQ(Box::alive, before);
 }
 
+// debug.setmetatable puts any class's metatable on any userdata: the binder
+// goes by what it wrote into its own blocks, never by the metatable.
+TEST_F(ScriptBinderTest, RelabelledBlocksAreNoObjects)
+{
+    struct Case {
+        const char* code;
+        const char* message; // nullptr: the chunk must run to its end
+    };
+    const Case cases[] = {
+        // Another library's userdata dressed as ours.
+        {"debug.setmetatable(forged, getmetatable(SLB.Box())); SLB.Box.set(forged, 3)",
+         "Invalid object for this method"},
+        {"debug.setmetatable(forged, getmetatable(thing)); forged:hit()", "Invalid object for this method"},
+        {"debug.setmetatable(forged, getmetatable(thing)); noneArg = SLB.Thing.same(forged, nil)", nullptr},
+        {"debug.setmetatable(forged, getmetatable(SLB.Box())); SLB.Box.valueOf(forged)",
+         "Can not get a reference of class Box"},
+        {"debug.setmetatable(forged, getmetatable(SLB.Box())); SLB.copy(forged)", "Invalid object for this method"},
+        {"debug.setmetatable(forged, getmetatable(thing)); helpers = tostring(forged) .. tostring(SLB.type(forged))"
+         " .. tostring(SLB.rawptr(forged)) .. tostring(forged == thing)",
+         nullptr},
+        {"debug.setmetatable(forged, getmetatable(SLB.Box())); getmetatable(forged).__gc(forged)", nullptr},
+        // Our blocks of one class dressed as another.
+        {"local b = SLB.Box(); debug.setmetatable(b, getmetatable(thing)); b:hit()", "Invalid object for this method"},
+        {"local t = SLB.Thing.get(); debug.setmetatable(t, getmetatable(SLB.Box())); t:get()",
+         "Invalid object for this method"},
+        {"local t = SLB.Thing.get(); debug.setmetatable(t, getmetatable(SLB.Box())); SLB.Box.valueOf(t)",
+         "Can not get a reference of class Box"},
+        {"local o = SLB.Other.get(); debug.setmetatable(o, getmetatable(thing)); o:hit()",
+         "Invalid object for this method"},
+        {"local o = SLB.Other.get(); debug.setmetatable(o, getmetatable(thing)); otherArg = SLB.Thing.same(o, nil)",
+         nullptr},
+    };
+    const int boxes = Box::alive;
+    for (const Case& c : cases) {
+        platform::LogCapture log;
+        // A fresh foreign userdata each time: a file handle of the io library.
+        run(std::string("forged = io.tmpfile()\nafterError = nil\n") + c.code + "\nafterError = true");
+        if (c.message) {
+            EXPECT_TRUE(log.contains(c.message)) << c.code;
+            EXPECT_EQ(global("afterError"), "nil") << c.code;
+        } else {
+            EXPECT_EQ(global("afterError"), "true") << c.code;
+        }
+        // The collector meets every relabelled block, with no call at all.
+        run("forged = nil; collectgarbage(); collectgarbage()");
+    }
+    EXPECT_EQ(global("noneArg"), "true");
+    EXPECT_EQ(global("otherArg"), "true");
+    EXPECT_EQ(global("helpers").find("Thing"), std::string::npos);
+    EXPECT_EQ(gThing->hits, 0);
+    EXPECT_EQ(Box::alive, boxes);
+}
+
 TEST_F(ScriptBinderTest, HelpersAndListing)
 {
     run("SLB.using(SLB)\n"

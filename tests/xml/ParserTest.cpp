@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,70 @@ TEST(CXMLParser, OneReaderReadsSeveralFilesAndLargeInputsInBlocks)
     EXPECT_TRUE(r.parseBuffer(big));
     EXPECT_EQ(count, 10000);
     EXPECT_EQ(sum, 2L * 4999 * 5000 / 2);
+}
+
+// A token open across many blocks (a huge attribute value, a long comment)
+// reads in time linear in the file: within 3 times the time of a file of the
+// same size made of small attributes. Line, column and message stay Expat's.
+TEST(CXMLParser, HugeTokensReadInLinearTime)
+{
+    const std::filesystem::path dir = std::filesystem::path(NIMBRELS_BINARY_DIR) / "tests_xml_huge";
+    std::filesystem::create_directories(dir);
+    constexpr size_t kBytes = 20u << 20;
+
+    struct Counting : CXMLParser {
+        size_t elements = 0;
+        size_t valueBytes = 0;
+        void onStartElement(std::string_view, const XMLAttributes& attributes) override
+        {
+            ++elements;
+            for (const auto& entry : attributes)
+                valueBytes += entry.value.size();
+        }
+    };
+    auto timeRead = [&](const std::string& name, const std::string& text, Counting& reader) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << text;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(reader.parseFile(path)) << name << ": " << reader.lastError();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+
+    std::string small = "<config><system>\n";
+    const std::string att = "<att type=\"int\" key=\"k\" value=\"1\" />\n";
+    while (small.size() < kBytes)
+        small += att;
+    small += "</system></config>\n";
+    Counting smallReader;
+    const double smallSeconds = timeRead("small.xml", small, smallReader);
+    EXPECT_GT(smallReader.elements, kBytes / att.size());
+
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t valueBytes;
+    } cases[] = {
+        {"attribute", "<config><system><att type=\"string\" key=\"k\" value=\"" + std::string(kBytes, 'x')
+                          + "\" /></system></config>",
+         kBytes + 7},
+        {"comment", "<config><!--" + std::string(kBytes, 'x') + "--><system/></config>", 0},
+    };
+    for (Case& c : cases) {
+        Counting reader;
+        const double seconds = timeRead(std::string(c.name) + ".xml", c.text, reader);
+        EXPECT_EQ(reader.valueBytes, c.valueBytes) << c.name;
+        EXPECT_LT(seconds, 3 * smallSeconds) << c.name << ": " << seconds << " s against " << smallSeconds << " s";
+    }
+
+    // An error behind a huge value is placed as before, on the byte.
+    Counting reader;
+    const std::string bad = "<r>\n<a v='" + std::string(kBytes, 'x') + "'/><b></c></r>";
+    std::ofstream((dir / "bad.xml").string(), std::ios::binary) << bad;
+    EXPECT_FALSE(reader.parseFile((dir / "bad.xml").string()));
+    EXPECT_EQ(reader.lastErrorLine(), 2);
+    EXPECT_EQ(reader.lastErrorColumn(), static_cast<int>(kBytes) + 14) << reader.lastError();
+    EXPECT_NE(reader.lastError().find("mismatched tag"), std::string::npos) << reader.lastError();
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
