@@ -6,7 +6,7 @@
 
 #include "engine/loading/FileBuffer.h"
 #include "engine/loading/InterfaceTask.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/TaskQueue.h"
 #include "platform/gpu/Device.h"
@@ -15,7 +15,7 @@
 #include "render/device/EffectBuilder.h"
 #include "render/device/InstanceShader.h"
 #include "render/device/Shader.h"
-#include "render/device/XMLImporterShaders.h"
+#include "resources/XMLImporterShaders.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,10 +6,10 @@
 // Usage: bench_loading [folder]   (default: a scratch folder in /tmp)
 
 #include "engine/loading/FileBuffer.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadsManager.h"
-#include "render/effects/FontTTF.h"
+#include "render/device/FontTTF.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,17 +7,14 @@
 #include "engine/physics/PhysicsOwner.h"
 #include "engine/physics/RigidObject.h"
 #include "engine/physics/ShapeParser.h"
-#include "render/device/Mesh.h"
 
 namespace {
 
 constexpr const char* kNoMeshName = "no_mesh";
 constexpr const char* kSlipperySuffix = "_slippery";
 
-const std::vector<Vector3>* trianglesOf(Mesh* mesh) {
-    if (!mesh) return nullptr;
-    mesh->buildTriangleList();  // once; later calls keep the list
-    return &mesh->getTrianglePositions();
+const std::vector<Vector3>* trianglesOf(const MeshLoadPhysicsEvent::MeshData& mesh) {
+    return mesh.present ? &mesh.triangles : nullptr;
 }
 
 CollisionSet collisionSetOf(const MeshLoadPhysicsEvent::Set& set) {
@@ -42,7 +39,7 @@ void MeshLoadPhysicsEvent::buildShapes() {
 
 void MeshLoadPhysicsEvent::createObjects() {
     PhysicsManager& manager = PhysicsManager::getInstance();
-    const std::string baseName = mesh ? mesh->getName() : std::string(kNoMeshName);
+    const std::string baseName = mesh.present ? mesh.name : std::string(kNoMeshName);
 
     for (size_t i = 0; i < slipperySets.size() && i < slipperyDescriptions.size(); ++i) {
         const std::string name =
@@ -61,9 +58,8 @@ void MeshLoadPhysicsEvent::createObjects() {
     if (kinematic) {
         body = manager.createKinematicObject(owner, position, rotation, std::move(description), group,
                                              mask, addNow);
-        if (mesh && mesh->hasData() && owner) {
-            const MeshHeader& header = mesh->getHeader();
-            const float height = header.boxMax[1] - header.boxMin[1];
+        if (mesh.present && mesh.hasBox && owner) {
+            const float height = mesh.boxMax.y - mesh.boxMin.y;
             owner->setPhysicsCenterOffset(Vector3(0.0f, -height / 2, 0.0f));
         }
         return;

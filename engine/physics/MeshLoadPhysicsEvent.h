@@ -11,7 +11,6 @@
 
 class InterfacePhysicsBodyKeeper;
 class InterfacePhysicsOwner;
-class Mesh;
 class PhysicObject;
 
 // One level object's collision data on its way from the level reader to the
@@ -20,11 +19,23 @@ class PhysicObject;
 // does nothing. Made by the level reader, owned by its TaskLoadPhysicsMesh.
 class MeshLoadPhysicsEvent : public Event {
 public:
-    // One "collision" element and the mesh its triangles come from (may be
-    // null; the mesh must be loaded before buildShapes runs).
+    // What the build reads of a mesh: its name, its box and the corners of
+    // its triangles (three per triangle). Filled in from the loaded mesh
+    // before buildShapes runs (see TaskLoadPhysicsMesh); `present` is false
+    // where no mesh was named.
+    struct MeshData {
+        bool present = false;
+        std::string name;
+        bool hasBox = false; // the mesh loaded with data
+        Vector3 boxMin;
+        Vector3 boxMax;
+        std::vector<Vector3> triangles;
+    };
+
+    // One "collision" element and the mesh its triangles come from.
     struct Set {
         XMLAttributes attributes;
-        Mesh* mesh = nullptr;
+        MeshData mesh;
     };
 
     MeshLoadPhysicsEvent();
@@ -48,7 +59,7 @@ public:
     InterfacePhysicsOwner* defaultOwner = nullptr;  // owner of the slippery bodies
     std::unique_ptr<BasicShapeAttributes> description;
     std::vector<std::unique_ptr<BasicShapeAttributes>> slipperyDescriptions;  // one per slippery set
-    Mesh* mesh = nullptr;                             // the object's mesh, may be null
+    MeshData mesh;                                    // the object's own mesh (name and box)
     InterfacePhysicsBodyKeeper* section = nullptr;    // keeps the slippery bodies
     float mass = 0.0f;
     int32_t group = 0;

@@ -6,7 +6,7 @@
 // handles. Main thread only.
 
 #include "gameplay/ai/InterfaceController.h"
-#include "logic/scripting/ScriptHandle.h"
+#include "engine/util/ScriptHandle.h"
 
 #include <deque>
 #include <memory>

@@ -6,7 +6,7 @@
 // registry or object that created it; scripts hold it through checked
 // handles. Main thread only.
 
-#include "logic/scripting/ScriptHandle.h"
+#include "engine/util/ScriptHandle.h"
 #include "platform/math/Math3D.h"
 
 #include <cstdint>

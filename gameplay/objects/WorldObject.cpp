@@ -4,7 +4,7 @@
 #include "engine/physics/PhysicsManager.h"
 #include "engine/sound/SoundManager.h"
 #include "gameplay/objects/ObjectServices.h"
-#include "gameplay/objects/RenderRecordSink.h"
+#include "render/frame/RenderRecordSink.h"
 #include "logic/facade/LogicManager.h"
 #include "particles/ParticleManager.h"
 #include "render/frame/RenderObject.h"

@@ -9,7 +9,7 @@
 // One instance, made on first use and kept to process exit; main thread only.
 
 #include "logic/facade/Sequencer.h"
-#include "logic/scripting/ScriptHandle.h"
+#include "engine/util/ScriptHandle.h"
 
 #include <map>
 #include <memory>

@@ -6,7 +6,7 @@
 // LogicManager; main thread only. Commands may queue, pause, resume, clear
 // or run any track, their own included, while they run.
 
-#include "logic/scripting/ScriptHandle.h"
+#include "engine/util/ScriptHandle.h"
 
 #include <cstdint>
 #include <map>

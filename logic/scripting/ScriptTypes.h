@@ -21,7 +21,7 @@
 // Lua errors raised here are C++ exceptions of the C++ build of Lua; they
 // unwind through these frames normally. Main thread only.
 
-#include "logic/scripting/ScriptHandle.h"
+#include "engine/util/ScriptHandle.h"
 #include "platform/math/Math3D.h"
 
 #include <lua.hpp>

@@ -1,7 +1,5 @@
 #include "render/device/ContextRender.h"
 
-#include "engine/app/Window.h"
-
 namespace {
 
 ContextRender* g_currentContext = nullptr;
@@ -25,15 +23,6 @@ ContextRender::~ContextRender() {
     release();
     // A context that is gone must not stay reachable through the global.
     if (g_currentContext == this) g_currentContext = nullptr;
-}
-
-bool ContextRender::createDevice(Window& window, gpu::Backend backend, std::string* error) {
-    gpu::DeviceWindow target;
-    target.nativeWindow = window.native().nativeHandle();
-    target.width = window.getWidth();
-    target.height = window.getHeight();
-    target.fullScreen = window.isFullScreen();
-    return createDevice(target, backend, error);
 }
 
 bool ContextRender::createDevice(const gpu::DeviceWindow& window, gpu::Backend backend, std::string* error) {

@@ -14,8 +14,6 @@
 #include <span>
 #include <string>
 
-class Window;
-
 // One vertex of the full-screen quad and of drawQuad: position, texture
 // coordinate (the XYZ | TEX1 layout, 20 bytes).
 struct QuadVertex {
@@ -40,7 +38,6 @@ public:
     // Opens the device for the window (its size; its native window when it
     // has one, else a hidden one of the device's own). Makes this context
     // current first. False when no device opens.
-    bool createDevice(Window& window, gpu::Backend backend = gpu::Backend::GL, std::string* error = nullptr);
     bool createDevice(const gpu::DeviceWindow& window, gpu::Backend backend, std::string* error = nullptr);
     // Releases the device; safe to call again, and on a context never opened.
     void release();

@@ -1,6 +1,6 @@
 #include "render/device/Shader.h"
 
-#include "engine/util/MathHelpers.h"
+#include "platform/core/Hash.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"

@@ -1,6 +1,6 @@
 #include "render/device/ShaderVariantKey.h"
 
-#include "engine/util/MathHelpers.h"
+#include "platform/core/Hash.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #include "render/frame/EdgeRenderList.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "render/frame/PassEffects.h"
 #include "render/frame/RenderObject.h"
 #include "render/frame/RenderQueue.h"

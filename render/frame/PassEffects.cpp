@@ -1,6 +1,6 @@
 #include "render/frame/PassEffects.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "platform/core/Log.h"
 
 #include <set>

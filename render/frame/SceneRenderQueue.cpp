@@ -1,6 +1,6 @@
 #include "render/frame/SceneRenderQueue.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "render/device/Material.h"
 #include "render/frame/PassEffects.h"
 #include "render/frame/RenderObject.h"

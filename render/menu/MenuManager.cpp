@@ -1,6 +1,6 @@
 #include "render/menu/MenuManager.h"
 
-#include "engine/app/App.h"
+#include "render/menu/MenuMode.h"
 
 void MenuManager::pushMenu(int id)
 {

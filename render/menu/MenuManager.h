@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-class App;
+class MenuMode;
 
 // Menu page ids, as scripts pass them to "pushMenu".
 constexpr int kPauseMenuId = 1;
@@ -23,8 +23,9 @@ public:
         return instance;
     }
 
-    void setGame(App* game) { game_ = game; }
-    App* getGame() const { return game_; }
+    // The game whose menu-mode flag the stack switches (none: no flag).
+    void setGame(MenuMode* game) { game_ = game; }
+    MenuMode* getGame() const { return game_; }
 
     void pushMenu(int id);
     void popMenu();
@@ -35,6 +36,6 @@ public:
     size_t size() const { return stack_.size(); }
 
 private:
-    App* game_ = nullptr; // the game, set by the entry function
+    MenuMode* game_ = nullptr; // the game, set by the entry function
     std::vector<int> stack_;
 };

@@ -1,7 +1,7 @@
-#include "engine/app/DisplaySize.h"
-#include "engine/app/EscapeRule.h"
-#include "engine/app/MainLoop.h"
-#include "engine/app/Window.h"
+#include "app/DisplaySize.h"
+#include "app/EscapeRule.h"
+#include "app/MainLoop.h"
+#include "app/Window.h"
 
 #include "platform/core/Clock.h"
 

@@ -2,7 +2,7 @@
 // loading screen): fades and the delayed release of paused 3D sounds still
 // run, heard on the loopback device.
 
-#include "engine/app/SoundStep.h"
+#include "app/SoundStep.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/sound/ChannelInterface.h"
 #include "engine/sound/SoundInterface.h"

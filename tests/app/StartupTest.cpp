@@ -1,4 +1,4 @@
-#include "engine/app/Startup.h"
+#include "app/Startup.h"
 
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/ThreadsManager.h"

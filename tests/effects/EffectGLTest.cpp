@@ -4,7 +4,7 @@
 
 #include "engine/loading/FileBuffer.h"
 #include "engine/loading/InterfaceTask.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/TaskQueue.h"
 #include "platform/core/MessageSink.h"
@@ -17,7 +17,7 @@
 #include "render/device/ContextRender.h"
 #include "render/device/InstanceShader.h"
 #include "render/device/Shader.h"
-#include "render/device/XMLImporterShaders.h"
+#include "resources/XMLImporterShaders.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // define combinations the renderer asks for.
 
 #include "engine/loading/FileBuffer.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/TaskQueue.h"
 #include "platform/core/FileSystem.h"
@@ -16,7 +16,7 @@
 #include "render/device/EffectBuilder.h"
 #include "render/device/InstanceShader.h"
 #include "render/device/Shader.h"
-#include "render/device/XMLImporterShaders.h"
+#include "resources/XMLImporterShaders.h"
 
 #include "engine/loading/InterfaceTask.h"
 

@@ -1,7 +1,7 @@
 // Shader variants without a GPU: the key table, the cache file table and
 // lookup sequences with a counting builder over the null effect backend.
 
-#include "engine/util/MathHelpers.h"
+#include "platform/core/Hash.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"

@@ -1,7 +1,7 @@
 // The facade methods that reach the girl's controller, bots, the camera
 // manager's cinematic flag, the plot-active flag and the menu stack.
 #include "FacadeFixture.h"
-#include "engine/app/App.h"
+#include "app/App.h"
 
 #include "gameplay/ai/Controller.h"
 #include "gameplay/camera/CameraManager.h"

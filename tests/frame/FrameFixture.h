@@ -6,7 +6,7 @@
 
 #include "engine/loading/FileBuffer.h"
 #include "engine/loading/InterfaceTask.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"

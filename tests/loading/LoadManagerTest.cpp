@@ -1,4 +1,4 @@
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadTask.h"
 #include "engine/loading/ThreadsManager.h"
@@ -9,7 +9,7 @@
 #include "render/device/Mesh.h"
 #include "render/device/Shader.h"
 #include "render/device/Texture.h"
-#include "render/effects/FontTTF.h"
+#include "render/device/FontTTF.h"
 #include "scene/animation/CinematicAnimation.h"
 #include "scene/animation/SkeletalAnimation.h"
 

@@ -1,4 +1,4 @@
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"

@@ -1,5 +1,5 @@
-#include "engine/loading/CallMeshLoadEvent.h"
-#include "engine/loading/LoadManager.h"
+#include "resources/CallMeshLoadEvent.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadTask.h"
 #include "engine/physics/MeshLoadPhysicsEvent.h"
@@ -30,16 +30,19 @@ protected:
     {
         auto event = std::make_unique<MeshLoadPhysicsEvent>();
         event->owner = object;
-        event->mesh = mesh;
         event->group = 2;
         event->mask = -1;
         event->addNow = true;
         MeshLoadPhysicsEvent::Set set;
         set.attributes.set("type", "mesh");
         set.attributes.set("name", mesh->getPath());
-        set.mesh = mesh;
         event->collisionSets.push_back(std::move(set));
         return event;
+    }
+    // The object's mesh is also its one collision set's.
+    CallMeshLoadEvent* callEvent(FakeOwner* object, Mesh* mesh)
+    {
+        return new CallMeshLoadEvent(&section, meshCollision(object, mesh), PhysicsMeshes{mesh, {mesh}, {}}, &pending);
     }
 
     ScratchFolder dir;
@@ -55,7 +58,7 @@ TEST_F(PhysicsChainTest, TheBodyIsBuiltOnlyAfterTheCollisionMeshHasLoaded)
 {
     Mesh* mesh = cache.getMesh(dir.write("rock.mesh", quadMesh()), &section, true);
     FakeOwner* rock = owner("rock");
-    mesh->addEvent(Mesh::kEventLoaded, new CallMeshLoadEvent(&section, meshCollision(rock, mesh), &pending));
+    mesh->addEvent(Mesh::kEventLoaded, callEvent(rock, mesh));
     EXPECT_EQ(section.getPending(), 1); // only the mesh so far
 
     ThreadTask::runOne(pending, finished);
@@ -75,7 +78,7 @@ TEST_F(PhysicsChainTest, AFailedCollisionMeshStillFinishesAndMakesNoBody)
 {
     Mesh* mesh = cache.getMesh(dir.file("missing.mesh"), &section, true);
     FakeOwner* ghost = owner("ghost");
-    mesh->addEvent(Mesh::kEventLoaded, new CallMeshLoadEvent(&section, meshCollision(ghost, mesh), &pending));
+    mesh->addEvent(Mesh::kEventLoaded, callEvent(ghost, mesh));
     loadAll();
     EXPECT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(section.isLoaded());
@@ -85,7 +88,7 @@ TEST_F(PhysicsChainTest, AFailedCollisionMeshStillFinishesAndMakesNoBody)
 TEST_F(PhysicsChainTest, AnUnrunCallEventFreesItsPhysicsEvent)
 {
     Mesh* mesh = cache.getMesh(dir.write("rock.mesh", quadMesh()), &section, true);
-    mesh->addEvent(Mesh::kEventLoaded, new CallMeshLoadEvent(&section, meshCollision(owner("rock"), mesh), &pending));
+    mesh->addEvent(Mesh::kEventLoaded, callEvent(owner("rock"), mesh));
     cache.clear(); // the mesh goes with its queued event; the sanitizer checks the rest
     EXPECT_EQ(cache.getMeshCount(true), 0u);
 }

@@ -1,7 +1,7 @@
 #include "engine/loading/LoaderCounter.h"
-#include "engine/loading/RemoveRenderObjectEvent.h"
+#include "render/frame/RemoveRenderObjectEvent.h"
 #include "engine/loading/SenderEvents.h"
-#include "gameplay/objects/RenderRecordSink.h"
+#include "render/frame/RenderRecordSink.h"
 #include "render/frame/RenderObject.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadsManager.h"
 #include "platform/core/MessageSink.h"

@@ -3,9 +3,9 @@
 // for (a missing one would leave a slot empty or an overlay blank), and the
 // names the code looks up are there.
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
-#include "engine/loading/XMLImporterTextures.h"
+#include "resources/XMLImporterTextures.h"
 #include "engine/xml/XMLImporter.h"
 #include "platform/gpu/Image.h"
 #include "render/device/CubeMap.h"

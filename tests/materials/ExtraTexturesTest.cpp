@@ -2,9 +2,9 @@
 // and handed to the renderer's uploads, once per element; the end of "extra"
 // ends the requests.
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
-#include "engine/loading/XMLImporterTextures.h"
+#include "resources/XMLImporterTextures.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Texture.h"
 

@@ -2,7 +2,7 @@
 // The renderer's upload list as the extra-texture reader sees it: it only
 // records what is appended.
 
-#include "engine/loading/PendingTextureList.h"
+#include "resources/PendingTextureList.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // textures' uploads, and the reader's cases that protect a level author
 // (cycles of importer names, texture-coordinate sets out of range).
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "platform/core/Log.h"
 #include "platform/gpu/effect/Effect.h"

@@ -10,7 +10,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include "gameplay/objects/Player.h"
-#include "gameplay/objects/RenderRecordSink.h"
+#include "render/frame/RenderRecordSink.h"
 #include "gameplay/objects/WorldObject.h"
 #include "gameplay/triggers/PrototypeManager.h"
 #include "logic/facade/LogicManager.h"

@@ -2,7 +2,6 @@
 
 #include "engine/physics/MeshLoadPhysicsEvent.h"
 #include "platform/core/Log.h"
-#include "render/device/Mesh.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
 namespace {
@@ -14,7 +13,7 @@ public:
 };
 
 MeshLoadPhysicsEvent::Set set(std::initializer_list<std::pair<const char*, const char*>> pairs,
-                              Mesh* mesh = nullptr) {
+                              const MeshLoadPhysicsEvent::MeshData& mesh = {}) {
     MeshLoadPhysicsEvent::Set s;
     for (const auto& [name, value] : pairs) s.attributes.set(name, value);
     s.mesh = mesh;
@@ -87,14 +86,15 @@ TEST_F(MeshLoadPhysicsEventTest, KinematicObjectsGetAWalkerBody) {
 
 TEST_F(MeshLoadPhysicsEventTest, AMeshThatGaveNoTrianglesMakesNoBody) {
     platform::LogCapture log;
-    Mesh failed(".\\data\\meshes\\Teapot001.mesh");  // loaded without data
-    failed.setName("Teapot001");
+    MeshLoadPhysicsEvent::MeshData failed;  // a mesh that loaded without data
+    failed.present = true;
+    failed.name = "Teapot001";
     FakeOwner* rock = owner("rock");
     MeshLoadPhysicsEvent event;
     event.owner = rock;
-    event.mesh = &failed;
+    event.mesh = failed;
     event.group = 2;
-    event.collisionSets.push_back(set({{"type", "mesh"}, {"name", "rock_collision"}}, &failed));
+    event.collisionSets.push_back(set({{"type", "mesh"}, {"name", "rock_collision"}}, failed));
     event.buildShapes();
     event.createObjects();
     EXPECT_EQ(rock->body, nullptr);

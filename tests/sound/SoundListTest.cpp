@@ -5,7 +5,7 @@
 #include "engine/loading/TaskQueue.h"
 #include "engine/sound/SoundInterface.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/sound/XMLImporterSounds.h"
+#include "resources/XMLImporterSounds.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/sound/AudioDecoder.h"

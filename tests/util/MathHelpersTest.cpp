@@ -1,4 +1,5 @@
 #include "engine/util/MathHelpers.h"
+#include "platform/core/Hash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/gpu/effect/EffectCompiler.h"
 
-#include "engine/util/MathHelpers.h"
+#include "platform/core/Hash.h"
 #include "platform/gpu/effect/EffectBlob.h"
 #include "platform/gpu/effect/EffectParser.h"
 

@@ -1,0 +1,209 @@
+#include "app/Game.h"
+
+#include "scene/world/CurrentWorld.h"
+#include "app/EscapeRule.h"
+#include "app/SoundStep.h"
+#include "app/Window.h"
+#include "engine/input/InputManager.h"
+#include "resources/LoadManager.h"
+#include "engine/physics/PhysicsManager.h"
+#include "engine/sound/SoundManager.h"
+#include "resources/XMLImporterSounds.h"
+#include "gameplay/ai/AIManager.h"
+#include "gameplay/camera/CameraManager.h"
+#include "gameplay/objects/DebugController.h"
+#include "gameplay/objects/ProjectileManager.h"
+#include "gameplay/objects/WorldObject.h"
+#include "gameplay/triggers/PrototypeManager.h"
+#include "gameplay/triggers/TriggerManager.h"
+#include "logic/facade/LogicManager.h"
+#include "logic/scripting/ScriptingManager.h"
+#include "logic/story/PlotManager.h"
+#include "logic/story/TutorialManager.h"
+#include "particles/ParticleManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/input/VirtualKeys.h"
+#include "platform/window/Cursor.h"
+#include "render/device/ContextRender.h"
+#include "resources/XMLImporterShaders.h"
+#include "render/frame/Render.h"
+#include "render/menu/MenuManager.h"
+#include "scene/animation/AnimationManager.h"
+#include "scene/world/CinematicManager.h"
+#include "scene/animation/SplineManager.h"
+#include "scene/animation/XMLImporterSplines.h"
+#include "scene/world/MultiScene.h"
+
+namespace {
+Game* gGame = nullptr;
+constexpr const char* kShadersFile = ".\\data\\shaders\\shaders.xml";
+constexpr const char* kScriptsFolder = ".\\data\\scripts\\";
+constexpr const char* kSoundsFile = ".\\data\\sounds\\sounds.xml";
+} // namespace
+
+Game* getGame()
+{
+    return gGame;
+}
+
+void setGame(Game* game)
+{
+    gGame = game;
+}
+
+Game::Game() = default;
+
+Game::~Game()
+{
+    ParticleManager::getInstance()->clear();
+    MenuManager::getInstance().clearStack();
+    ScriptingManager::getInstance().release();
+    LogicManager::getInstance().shutdown();
+    TriggerManager::getInstance().clear();
+    CameraManager::getInstance().clear();
+    AIManager::getInstance()->clear();
+    AnimationManager::getInstance().clear();
+    SoundManager::getInstance().releaseAll();
+    SplineManager::getInstance().clear();
+    setCurrentMultiScene(nullptr);
+    PrototypeManager::getInstance()->clear();
+    ProjectileManager::getInstance().clear();
+    PhysicsManager::getInstance().clear();
+    renderer_.reset();
+}
+
+Render* Game::getRender() const
+{
+    return renderer_.get();
+}
+
+bool Game::handleEvent(const platform::Event& event)
+{
+    using platform::EventType;
+    switch (event.type) {
+    case EventType::Quit:
+        return true;
+    case EventType::Minimized:
+        minimised_ = true;
+        break;
+    case EventType::Restored:
+        minimised_ = false;
+        break;
+    case EventType::FocusGained:
+        active_ = true;
+        break;
+    case EventType::FocusLost:
+        active_ = false;
+        InputManager::getInstance().handleEvent(event); // no key stays held
+        break;
+    case EventType::Text:
+        onChar(event.character);
+        break;
+    case EventType::MouseWheel:
+        InputManager::getInstance().setMouseWheel(event.wheel);
+        break;
+    case EventType::Input:
+        InputManager::getInstance().handleEvent(event);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Game::load()
+{
+    // Shader loads are not counted against any owner.
+    XMLImporterShaders shaders(LoadManager::getInstance(), nullptr);
+    shaders.parseFile(kShadersFile);
+
+    renderer_ = std::make_unique<RenderNimbrel>();
+    auto world = std::make_unique<MultiSceneNimbrel>();
+
+    ScriptingManager::getInstance().init(kScriptsFolder);
+    if (window_)
+        platform::setCursorPos(static_cast<int>(window_->getWidth() / 2), static_cast<int>(window_->getHeight() / 2));
+
+    XMLImporterSounds sounds(world.get());
+    sounds.parseFile(kSoundsFile);
+
+    XMLImporterSplines splines;
+    splines.parseFile(XMLImporterSplines::kSplineFile);
+
+    setCurrentMultiScene(world.release());
+    if (window_)
+        InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
+                                                  static_cast<int>(window_->getHeight()));
+    DebugController::getInstance()->setRender(renderer_.get());
+}
+
+void Game::run()
+{
+    load();
+    if (window_)
+        window_->show();
+    platform::SystemEventSource events;
+    runLoop(events);
+    if (window_)
+        window_->unregister();
+}
+
+void Game::runLoop(platform::EventSource& events)
+{
+    MainLoop loop(events, *this);
+    const uint32_t start = platform::timeGetTime();
+    loop.run();
+    debugLog("main loop: %llu steps, %llu frames drawn, %llu presented in %u ms",
+             static_cast<unsigned long long>(loop.getStepCount()), static_cast<unsigned long long>(loop.getFrameCount()),
+             static_cast<unsigned long long>(context_ ? context_->getPresentCount() : 0),
+             platform::timeGetTime() - start);
+}
+
+void Game::update(float dt)
+{
+    LoadManager::getInstance().processFinishedTasks();
+    if (!active_)
+        return;
+
+    InputManager& input = InputManager::getInstance();
+    MenuManager& menus = MenuManager::getInstance();
+    EscapeState escape;
+    escape.escapePressed = input.isKeyPressed(platform::vk::kEscape);
+    escape.inputEnabled = input.isEnabled();
+    escape.menuMode = menuMode_;
+    escape.menuOpen = !menus.isEmpty();
+    escape.plotActive = LogicManager::getInstance().isPlotActive();
+    escape.cinematicActive = CameraManager::getInstance().isCinematicActive();
+    switch (escapeAction(escape)) {
+    case EscapeAction::PopMenu: menus.popMenu(); break;
+    case EscapeAction::PushPauseMenu: menus.pushMenu(kPauseMenuId); break;
+    case EscapeAction::None: break;
+    }
+
+    input.update();
+
+    auto* world = static_cast<MultiSceneNimbrel*>(getCurrentMultiScene());
+    const Entity* girl = world && world->getPlayer() ? world->getPlayer()->getEntity() : nullptr;
+    stepSound(SoundManager::getInstance(), girl, dt);
+
+    if (!menuMode_) {
+        ProjectileManager::getInstance().update(dt);
+        PhysicsManager::getInstance().update(dt);
+        PlotManager::getInstance().update(dt);
+        CinematicManager::getInstance().update(dt);
+        TutorialManager::getInstance().update(dt);
+    }
+    if (world)
+        world->update(dt, menuMode_);
+    if (!menuMode_) {
+        ParticleManager::getInstance()->update(dt);
+        DebugController::getInstance()->update(dt);
+    }
+}
+
+void Game::render()
+{
+    if (MultiScene* world = getCurrentMultiScene())
+        world->render();
+}

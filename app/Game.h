@@ -1,0 +1,53 @@
+#pragma once
+// The game: the one concrete application. Owns the renderer and the load
+// counter of its own tasks (fonts), follows the window's focus and minimised
+// state, runs the load sequence and the main loop, and performs one fixed
+// step in the game's order. Created by the entry function; reachable through
+// getGame(). Main thread only.
+
+#include "app/App.h"
+#include "app/MainLoop.h"
+#include "engine/loading/LoaderCounter.h"
+
+#include <memory>
+
+class RenderNimbrel;
+class Render;
+
+class Game : public App, public LoopTarget {
+public:
+    Game();
+    ~Game() override;
+
+    // The load sequence, then the main loop over the window system's events.
+    void run() override;
+    // The main loop over any event source (tests drive it directly).
+    void runLoop(platform::EventSource& events);
+    void render() override;
+    void update(float dt) override;
+    void requestQuit() override { quit_ = true; }
+    virtual void onChar(uint8_t character) { (void)character; }
+
+    // The window messages the game reacts to; true when the event ends the loop.
+    bool handleEvent(const platform::Event& event) override;
+    bool isMinimised() const override { return minimised_; }
+    bool isActive() const override { return active_; }
+    bool isQuitRequested() const override { return quit_; }
+
+    Render* getRender() const;
+    LoaderCounter& getLoaderCounter() { return loaderCounter_; }
+
+    // Builds what the load sequence builds (renderer, world, readers).
+    void load();
+
+private:
+    // Destroyed after the destructor's body, as the last thing the game owns.
+    LoaderCounter loaderCounter_;
+    std::unique_ptr<RenderNimbrel> renderer_;
+    bool active_ = true;
+    bool minimised_ = false;
+    bool quit_ = false;
+};
+
+Game* getGame();
+void setGame(Game* game);

@@ -1,0 +1,106 @@
+#include "app/Startup.h"
+
+#include "app/DisplaySize.h"
+#include "app/Game.h"
+#include "app/Window.h"
+#include "engine/config/ConfigValues.h"
+#include "engine/input/InputManager.h"
+#include "resources/LoadManager.h"
+#include "engine/loading/ThreadsManager.h"
+#include "gameplay/ai/AIManager.h"
+#include "gameplay/objects/WorldObject.h"
+#include "logic/scripting/ScriptingManager.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/MessageSink.h"
+#include "render/menu/MenuManager.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+constexpr const char* kConfigPath = ".\\data\\config.xml";
+constexpr int kExitRefused = 1;
+
+// The data is read relative to the working directory, which must be the game
+// folder; said when the configuration is missing and the game was started
+// from elsewhere.
+std::string gameFolderHint()
+{
+    const std::string here = platform::workingFolder();
+    const std::string home = platform::executableFolder();
+    if (home.empty() || here == home)
+        return {};
+    return "; the game reads its data from the working directory " + here + ", which must be its game folder "
+           + home;
+}
+} // namespace
+
+void constructStaticManagers()
+{
+    ConfigValues::getInstance();
+    ScriptingManager::getInstance();
+    LoadManager::getInstance(); // with its pending and finished queues
+    InputManager::getInstance();
+    AIManager::getInstance();
+    getDefaultWorldObject();
+    ThreadsManager::getInstance();
+}
+
+int runGame(const StartupHooks& hooks)
+{
+    ConfigValues& config = ConfigValues::getInstance();
+    std::string error;
+    if (!config.loadAndCheck(kConfigPath, error)) {
+        if (config.fileMissing())
+            error += gameFolderHint();
+        // Always one line on stderr, naming file, section, key and type; a
+        // desktop shows it in a box too (headless, the box is that line).
+        if (!platform::isHeadless())
+            std::fprintf(stderr, "%s\n", error.c_str());
+        platform::showMessage(error, "error");
+        return kExitRefused;
+    }
+    const std::string notKept = config.notKeptMessage();
+    if (!notKept.empty())
+        platform::tellUser(notKept);
+    const int width = config.getInt("system", "width");
+    const int height = config.getInt("system", "height");
+
+    const int monitors = hooks.countMonitors ? hooks.countMonitors() : countMonitors();
+    if (monitors != 1) {
+        platform::showMessage("Dual monitor is not supported", "error");
+        return kExitRefused;
+    }
+
+    const DisplaySize size = chooseDisplaySize(static_cast<uint32_t>(width < 0 ? 0 : width),
+                                               static_cast<uint32_t>(height < 0 ? 0 : height));
+    debugLog("display %ux%u", size.width, size.height);
+
+    ThreadsManager::getInstance().createThreads();
+    ThreadsManager::getInstance().startThreads();
+
+    auto game = std::make_unique<Game>();
+    setGame(game.get());
+    MenuManager::getInstance().setGame(game.get());
+
+    auto window = std::make_unique<Window>(size.width, size.height);
+    int status = 0;
+    std::string reason;
+    if (!window->create(&reason) || !game->init(std::move(window), &reason)) {
+        platform::showMessage("Could not create the graphics device: " + reason, "error");
+        status = kExitRefused;
+    } else {
+        game->run();
+        // A read-only configuration is the user's choice; any other save
+        // that fails is a failure of the run.
+        if (!config.save() && config.lastSave() == platform::WriteStatus::Failed)
+            status = kExitRefused;
+    }
+
+    MenuManager::getInstance().setGame(nullptr);
+    game.reset();
+    setGame(nullptr);
+    return status;
+}

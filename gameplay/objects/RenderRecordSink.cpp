@@ -1,8 +1,0 @@
-#include "gameplay/objects/RenderRecordSink.h"
-
-namespace {
-RenderRecordSink* currentSink = nullptr;
-}
-
-RenderRecordSink* RenderRecordSink::get() { return currentSink; }
-void RenderRecordSink::set(RenderRecordSink* sink) { currentSink = sink; }

@@ -1,0 +1,17 @@
+#include "render/frame/RemoveRenderObjectEvent.h"
+
+#include "render/frame/RenderRecordSink.h"
+#include "render/frame/RenderObject.h"
+
+RemoveRenderObjectEvent::RemoveRenderObjectEvent(RenderObject* record) : record_(record) {}
+
+RemoveRenderObjectEvent::~RemoveRenderObjectEvent() = default;
+
+void RemoveRenderObjectEvent::execute()
+{
+    if (!record_)
+        return;
+    if (RenderRecordSink* renderer = RenderRecordSink::get())
+        renderer->removeRenderObject(record_.get());
+    record_.reset();
+}

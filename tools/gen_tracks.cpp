@@ -1,0 +1,88 @@
+// Writes the demo game's cinematic tracks into <data dir>/cinematics/, the
+// files data/cinematics/cinematics.xml names. Each track is a few authored
+// keys per node (time, position, yaw/pitch/roll in degrees), sampled into
+// evenly spaced file keys. Every binding plays relative to where its object
+// stands when the cinematic starts, so the motions are written around the
+// origin in the object's own axes.
+// Usage: gen_tracks <output data dir>
+
+#include "scene/animation/CinematicTrackWriter.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kKeysPerSecond = 30.0f; // file keys; playback blends between them
+
+struct DemoTrack {
+    const char* file;
+    float length; // seconds
+    std::vector<TrackNodeDescription> nodes;
+};
+
+uint32_t keyCountFor(float seconds)
+{
+    return uint32_t(seconds * kKeysPerSecond + 0.5f) + 1;
+}
+
+const std::vector<DemoTrack>& demoTracks()
+{
+    static const std::vector<DemoTrack> tracks = {
+        // "breakTurn": the girl's braking half-turn, played with her animation
+        // of the same name (0.6 s); only the rotation is applied.
+        {"breakTurn.trk", 0.6f, {{"nodo", {{0.0f, {}, {0, 0, 0}}, {0.6f, {}, {180, 0, 0}}}, true}}},
+        // The start island's moving platform: out 12 units along its own x
+        // axis and back, easing at both ends, so the looping run joins up.
+        {"vaiven.trk",
+         8.0f,
+         {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {12, 0, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
+        // The intro fly-by: the eye sweeps in and down from where the intro
+        // camera is placed while the point it looks at drifts along.
+        {"camIntro.trk",
+         6.0f,
+         {{"eye", {{0.0f, {0, 0, 0}, {}}, {3.0f, {14, -5, -16}, {}}, {6.0f, {20, -9, -32}, {}}}, true},
+          {"target", {{0.0f, {0, 0, 0}, {}}, {6.0f, {4, -2, -8}, {}}}, true}}},
+    };
+    return tracks;
+}
+
+bool writeFile(const std::filesystem::path& path, const std::vector<char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gen_tracks <output data dir>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "cinematics";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "gen_tracks: cannot make %s: %s\n", folder.c_str(), error.message().c_str());
+        return 1;
+    }
+    for (const DemoTrack& track : demoTracks()) {
+        TrackDescription description;
+        description.length = track.length;
+        description.keyCount = keyCountFor(track.length);
+        description.nodes = track.nodes;
+        const std::filesystem::path path = folder / track.file;
+        if (!writeFile(path, encodeTrack(description))) {
+            std::fprintf(stderr, "gen_tracks: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
