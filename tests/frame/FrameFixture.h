@@ -29,25 +29,32 @@
 
 namespace frametest {
 
-// A mesh whose data have arrived: `subsets` subsets, `uvSets` texture
-// coordinate sets and the given box.
+// A mesh with `subsets` subsets, `uvSets` texture-coordinate sets and the
+// given box, without streams (it uploads to nothing); its data have arrived
+// unless `arrived` is false, until `arrive`.
 class TestMesh : public Mesh {
 public:
     explicit TestMesh(uint32_t subsets = 1, uint32_t uvSets = 1, Box box = {{-1, -1, -1}, {1, 1, 1}},
-                      const std::string& name = "prop")
-        : Mesh(name + ".mesh")
+                      bool arrived = true, const std::string& name = "prop")
+        : Mesh(name + ".mesh"), table_(subsets)
     {
         setName(name);
-        subsetCount = subsets;
-        header.subsetCount = subsets;
-        header.uvSetCount = uvSets;
+        MeshHeader h;
+        h.subsetCount = subsets;
+        h.uvSetCount = uvSets;
         for (int i = 0; i < 3; ++i) {
-            header.boxMin[i] = box.min[i];
-            header.boxMax[i] = box.max[i];
+            h.boxMin[i] = box.min[i];
+            h.boxMax[i] = box.max[i];
         }
-        loaded = true;
+        setHeader(h);
+        setSubsets(table_.data(), subsets);
+        if (arrived)
+            setLoaded();
     }
-    void setArrived(bool on) { loaded = on; }
+    void arrive() { setLoaded(); }
+
+private:
+    std::vector<MeshSubset> table_;
 };
 
 // A texture that uploads once it has "arrived"; counts its uploads.
@@ -167,7 +174,8 @@ protected:
 
     TestMesh* makeMesh(uint32_t subsets = 1, uint32_t uvSets = 1, Box box = {{-1, -1, -1}, {1, 1, 1}})
     {
-        meshes_.push_back(std::make_unique<TestMesh>(subsets, uvSets, box, "prop" + std::to_string(meshes_.size())));
+        meshes_.push_back(
+            std::make_unique<TestMesh>(subsets, uvSets, box, true, "prop" + std::to_string(meshes_.size())));
         return meshes_.back().get();
     }
 

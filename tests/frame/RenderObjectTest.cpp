@@ -164,15 +164,14 @@ class RenderObjectGeometry : public FrameTest {};
 
 TEST_F(RenderObjectGeometry, TheSphereIsMadeOnUploadFromTheWorldScale)
 {
-    TestMesh mesh(1, 1, {{0, 0, 0}, {2, 2, 2}});
+    TestMesh mesh(1, 1, {{0, 0, 0}, {2, 2, 2}}, false);
     Matrix world = matrixScaling(2, 2, 2) * matrixTranslation(10, 0, 0);
     RenderObject r;
     r.setMesh(&mesh);
     r.setWorldMatrix(&world);
-    mesh.setArrived(false);
     EXPECT_FALSE(r.isReady(&context));
     EXPECT_EQ(r.getBoundingSphere(), nullptr) << "no sphere before the mesh uploads";
-    mesh.setArrived(true);
+    mesh.arrive();
     EXPECT_TRUE(r.isReady(&context));
     EXPECT_TRUE(mesh.isUploaded());
     ASSERT_NE(r.getBoundingSphere(), nullptr);
@@ -295,8 +294,7 @@ TEST_F(RenderObjectReadiness, EveryResourceMustHaveArrived)
     MaterialProperty lodProperty;
     lodProperty.addTexture(&lodTexture, 0, "diffuseTex_0");
     lodMaterial.setProperty(kChannelDiffuse, lodProperty);
-    TestMesh mesh, lodMesh;
-    lodMesh.setArrived(false);
+    TestMesh mesh, lodMesh(1, 1, {{-1, -1, -1}, {1, 1, 1}}, false);
 
     RenderObject r;
     r.setMesh(&mesh);
@@ -319,7 +317,7 @@ TEST_F(RenderObjectReadiness, EveryResourceMustHaveArrived)
     EXPECT_TRUE(r.getPassLists().empty()) << "the main part was ready: the lists are emptied for the builders";
     lodTexture.arrive();
     EXPECT_FALSE(r.isReady(&context)) << "the LOD mesh";
-    lodMesh.setArrived(true);
+    lodMesh.arrive();
     EXPECT_TRUE(r.isReady(&context));
     EXPECT_EQ(diffuse.uploads, 2) << "a material channel found ready is not looked at again";
 }

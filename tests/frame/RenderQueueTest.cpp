@@ -153,8 +153,8 @@ TEST_F(Queues, RecordsWaitUntilTheirResourcesAreReady)
     auto waiting = makeProp(m);
     waiting->setMaterialSlot(0, m, later, "laterTech");
     auto arriving = makeProp(m);
-    TestMesh* mesh = static_cast<TestMesh*>(arriving->getMesh());
-    mesh->setArrived(false);
+    TestMesh late(1, 1, {{-1, -1, -1}, {1, 1, 1}}, false);
+    arriving->setMesh(&late);
 
     SceneRenderQueue queue;
     EXPECT_EQ(queue.processPending(&context), 0) << "nothing pending";
@@ -164,7 +164,7 @@ TEST_F(Queues, RecordsWaitUntilTheirResourcesAreReady)
     EXPECT_EQ(queue.processPending(&context), 2);
     EXPECT_EQ(queue.getPending(), (std::vector<RenderObject*>{waiting.get(), arriving.get()})) << "order kept";
     EXPECT_EQ(recordsOf(queue.getOpaque()), (std::vector<const RenderObject*>{ready.get()}));
-    mesh->setArrived(true);
+    late.arrive();
     EXPECT_EQ(queue.processPending(&context), 1);
     finishHeldTasks();
     EXPECT_EQ(queue.processPending(&context), 0);
@@ -230,7 +230,8 @@ TEST_F(Queues, ARecordRemovedWhilePendingIsForgotten)
 {
     Material* m = makeMaterial();
     auto record = makeProp(m);
-    static_cast<TestMesh*>(record->getMesh())->setArrived(false);
+    TestMesh late(1, 1, {{-1, -1, -1}, {1, 1, 1}}, false);
+    record->setMesh(&late);
     auto other = makeProp(m);
     SceneRenderQueue queue;
     EdgeRenderList edges;
