@@ -44,6 +44,16 @@ void LogicManager::executeScript(std::string_view code, InterfaceWorldObject* ob
     setCaller(nullptr);
 }
 
+void LogicManager::callFunction(std::string_view function, std::initializer_list<std::string_view> arguments,
+                                InterfaceWorldObject* object)
+{
+    setCaller(object);
+    if (scripting != nullptr) {
+        scripting->callFunction(function, arguments);
+    }
+    setCaller(nullptr);
+}
+
 void LogicManager::runCommand(const std::string& code, InterfaceWorldObject* object)
 {
     executeScript(code, object);

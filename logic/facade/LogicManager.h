@@ -31,6 +31,9 @@ public:
     // Runs code with `caller` as the current caller; afterwards there is no
     // caller (an outer caller is not restored).
     void executeScript(std::string_view code, InterfaceWorldObject* caller) override;
+    // Calls the named global function with string arguments, the same way.
+    void callFunction(std::string_view function, std::initializer_list<std::string_view> arguments,
+                      InterfaceWorldObject* caller) override;
     // Drops the object's delayed commands and forgets it as the caller.
     void forgetObject(InterfaceWorldObject* object) override;
 
