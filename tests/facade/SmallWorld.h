@@ -113,12 +113,8 @@ protected:
     static Trigger* addTrigger(const std::string& name, const std::string& father = "ERROR",
                                const std::string& target = "ERROR", const Vector3& at = Vector3())
     {
-        Matrix m;
-        m.m[3][0] = at.x;
-        m.m[3][1] = at.y;
-        m.m[3][2] = at.z;
         return TriggerManager::getInstance().addTrigger(
-            Trigger(Vector3(1, 1, 1), Vector3(-1, -1, -1), name, m, father, target, true));
+            Trigger(Vector3(1, 1, 1), Vector3(-1, -1, -1), name, matrixTranslation(at), father, target, true));
     }
 
     std::vector<std::string> log;

@@ -83,15 +83,6 @@ protected:
         WorldLookup::set(previousLookup_);
     }
 
-    static Matrix translation(float x, float y, float z)
-    {
-        Matrix m;
-        m.m[3][0] = x;
-        m.m[3][1] = y;
-        m.m[3][2] = z;
-        return m;
-    }
-
     // A 2 x 2 x 2 box around the placement's origin.
     static Trigger unitBox(const std::string& name, const Matrix& placement = Matrix(),
                            const std::string& father = "ERROR", const std::string& target = "ERROR",

@@ -9,22 +9,6 @@ namespace {
 
 const Vector3 kFar(100, 100, 100);
 
-Matrix rotationY45At(float x, float y, float z)
-{
-    Matrix m = matrixRotationY(0.78539816f);
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
-Matrix scaled(float s)
-{
-    Matrix m;
-    m.m[0][0] = m.m[1][1] = m.m[2][2] = s;
-    return m;
-}
-
 struct ContainmentCase {
     const char* what;
     Matrix placement;
@@ -34,17 +18,17 @@ struct ContainmentCase {
 
 TEST_F(TriggerTest, TheBoxIsTestedInTheTriggersOwnFrame)
 {
-    const Matrix moved = translation(10, 0, 0);
+    const Matrix moved = matrixTranslation(10, 0, 0);
     const ContainmentCase cases[] = {
         {"centre", moved, {10, 0, 0}, true},
         {"on a face", moved, {11, 0, 0}, true},
         {"on a corner", moved, {9, -1, 1}, true},
         {"just past a face", moved, {11.001f, 0, 0}, false},
         {"at the world origin, not the trigger's", moved, {0, 0, 0}, false},
-        {"inside the rotated box beyond the unrotated one", rotationY45At(0, 0, 0), {1.3f, 0, 0}, true},
-        {"inside the world-axis bounds, outside the rotated box", rotationY45At(0, 0, 0), {1, 0, 1}, false},
-        {"a scaled frame scales the box", scaled(2), {1.9f, -1.9f, 0}, true},
-        {"a flat frame holds nothing", scaled(0), {0, 0, 0}, false},
+        {"inside the rotated box beyond the unrotated one", matrixRotationY(0.78539816f), {1.3f, 0, 0}, true},
+        {"inside the world-axis bounds, outside the rotated box", matrixRotationY(0.78539816f), {1, 0, 1}, false},
+        {"a scaled frame scales the box", matrixScaling(2, 2, 2), {1.9f, -1.9f, 0}, true},
+        {"a flat frame holds nothing", matrixScaling(0, 0, 0), {0, 0, 0}, false},
     };
     for (const ContainmentCase& c : cases) {
         Trigger trigger = unitBox("box", c.placement);
@@ -139,14 +123,14 @@ TEST_F(TriggerTest, TheRegistryKeepsACopyUnderItsOwnIdAndTheFirstOfAName)
     Trigger* stored = nullptr;
     int readerId = 0;
     {
-        Trigger fromReader = unitBox("tCopy", translation(5, 0, 0), "ERROR", "S_target", true);
+        Trigger fromReader = unitBox("tCopy", matrixTranslation(5, 0, 0), "ERROR", "S_target", true);
         fromReader.init();
         fromReader.setEnable(false);
         readerId = fromReader.getId();
         EXPECT_EQ(registry.getEntity(readerId, Trigger::kEntityKind), &fromReader);
         stored = triggers().addTrigger(fromReader);
         ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(triggers().addTrigger(unitBox("tCopy", translation(-5, 0, 0))), nullptr);
+        EXPECT_EQ(triggers().addTrigger(unitBox("tCopy", matrixTranslation(-5, 0, 0))), nullptr);
     }
     EXPECT_EQ(registry.getEntity(readerId, Trigger::kEntityKind), nullptr);
     EXPECT_EQ(registry.getEntity(stored->getId(), Trigger::kEntityKind), stored);
@@ -163,7 +147,7 @@ TEST_F(TriggerTest, TheRegistryKeepsACopyUnderItsOwnIdAndTheFirstOfAName)
 
 TEST_F(TriggerTest, MovingReplacesTheFrameAndResetRestoresTheLevelState)
 {
-    Trigger* door1 = triggers().addTrigger(unitBox("tMove", translation(0, 0, 0), "ERROR", "ERROR", false));
+    Trigger* door1 = triggers().addTrigger(unitBox("tMove", matrixTranslation(0, 0, 0), "ERROR", "ERROR", false));
     door1->setEnable(true);
     door1->move(Vector3(10, 0, 0));
     door1->move(Vector3(0, 5, 0));

@@ -68,7 +68,7 @@ TEST_F(TriggerWalkTest, RemovingAndReAddingTheSameNameDuringTheWalk)
     door.during = [&](const RaisedCall& call) {
         if (call.function == "onEntertA") {
             triggers().removeTrigger(static_cast<Trigger*>(call.caller));
-            triggers().addTrigger(unitBox("tA", translation(50, 0, 0)));
+            triggers().addTrigger(unitBox("tA", matrixTranslation(50, 0, 0)));
         }
     };
     triggers().update(Vector3());
