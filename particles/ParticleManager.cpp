@@ -1,6 +1,8 @@
 #include "particles/ParticleManager.h"
 
 #include "particles/InterfaceParticleEmitter.h"
+#include "particles/InterfaceParticleType.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 
@@ -10,7 +12,26 @@ ParticleManager* ParticleManager::getInstance()
     return &instance;
 }
 
+ParticleManager::ParticleManager() = default;
+
 ParticleManager::~ParticleManager() { clear(); }
+
+void ParticleManager::addType(std::unique_ptr<InterfaceParticleType> type, const std::string& name)
+{
+    if (!type)
+        return;
+    if (types.count(name)) {
+        debugLog("Particle type \"%s\" is defined again; the first definition stays", name.c_str());
+        return;
+    }
+    types.emplace(name, std::move(type));
+}
+
+InterfaceParticleType* ParticleManager::findType(const std::string& name) const
+{
+    auto it = types.find(name);
+    return it == types.end() ? nullptr : it->second.get();
+}
 
 void ParticleManager::addEmitterTemplate(InterfaceParticleEmitter* emitter, const std::string& name)
 {
@@ -66,4 +87,5 @@ void ParticleManager::clear()
 {
     templates.clear();
     liveEmitters.clear();
+    types.clear();
 }
