@@ -255,8 +255,11 @@ ChannelInterface* SoundOpenAL::play3D(SoundSystemInterface* system, float volume
 
 void SoundOpenAL::setChannel3DAttributes(ChannelInterface* channel, const Vector3& position, const Vector3& velocity)
 {
-    // An instance that has ended has nowhere to move.
-    if (!owns(channel) || !channel->isPlaying())
+    // An instance that has ended has nowhere to move. Called for every
+    // moving source every step: whether its voice is still its own is
+    // enough; a voice that finished this step is taken back by the next
+    // update, and moving it meanwhile changes nothing.
+    if (!owns(channel) || !device_ || !device_->isValid(channel->getHandle()))
         return;
     checkError(channel->set3DAttributes(position, velocity));
 }
