@@ -124,14 +124,8 @@ struct HelixParticle {
     float profile = 1;         // 0 to 1: the taper along the ribbon
 };
 
-struct BreezeParticle {
-    Vector3 point;
-    Vector3 previous;
-    Vector3 next;
-    Vector3 afterNext;
-    float width = 4;
-    float profile = 1;
-};
+// The breeze ribbons use the helix layout under a record of their own.
+struct BreezeParticle : HelixParticle {};
 
 struct ThreadParticle {
     Vector3 position;
@@ -212,8 +206,6 @@ static_assert(offsetof(HelixParticle, previous) == 12 && offsetof(HelixParticle,
 static_assert(offsetof(HelixParticle, afterNext) == 36 && offsetof(HelixParticle, width) == 48);
 static_assert(offsetof(HelixParticle, profile) == 52);
 static_assert(kIsParticleRecord<BreezeParticle> && sizeof(BreezeParticle) == 56);
-static_assert(offsetof(BreezeParticle, afterNext) == 36 && offsetof(BreezeParticle, width) == 48);
-static_assert(offsetof(BreezeParticle, profile) == 52);
 
 static_assert(kIsParticleRecord<ThreadParticle> && sizeof(ThreadParticle) == 20);
 static_assert(offsetof(ThreadParticle, alpha) == 12 && offsetof(ThreadParticle, width) == 16);

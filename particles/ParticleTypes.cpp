@@ -114,8 +114,6 @@ constexpr VertexElement kRibbonStream[] = {
     instance(offsetof(HelixParticle, width), type::kFloat2, usage::kTexCoord, 8),
 };
 static_assert(fitsRecord<HelixParticle>(kRibbonStream) && fitsRecord<BreezeParticle>(kRibbonStream));
-static_assert(sizeof(HelixParticle) == sizeof(BreezeParticle) &&
-              offsetof(HelixParticle, width) == offsetof(BreezeParticle, width));
 
 // Vegetation: position; size, image, phase, tilt; swayX, swayZ, swayPhase,
 // light; three zeros and yaw.
