@@ -76,6 +76,8 @@ bool SoundOpenAL::load(SoundSystemInterface* system, int playMode, float minDist
         clip_ = device_->createStream(name_, positional, &error);
         failed |= checkError(clip_ != nullptr);
     }
+    if (clip_ && !clip_->decodeNote().empty())
+        platform::tellUser("Sound " + clip_->decodeNote());
     if (clip_ && positional) {
         setMinMaxDistance(maxDistance, minDistance);
         setMode(playMode);
