@@ -18,8 +18,8 @@ export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 # Fuzz the file readers for a fixed time each (clang, libFuzzer): XML and
 # configuration, effects and their variant cache, pictures, cinematic
-# tracks. Before the tests, so that the test summary closes the run.
-for run in "run.sh 30" "run_effects.sh 15" "run_dds.sh 15" "run_tracks.sh 10"; do
+# tracks, meshes. Before the tests, so that the test summary closes the run.
+for run in "run.sh 30" "run_effects.sh 15" "run_dds.sh 15" "run_tracks.sh 10" "run_mesh.sh 15"; do
   log="$build/fuzz_${run%%.sh*}.log"
   bash fuzz/$run > "$log" 2>&1 || { tail -50 "$log"; echo "fuzzing failed: fuzz/$run" >&2; exit 1; }
   echo "fuzz/$run: no crash"

@@ -391,10 +391,12 @@ struct BoxMesh : Mesh {
     BoxMesh()
     {
         const float lo[3] = {-1, 0, -2}, hi[3] = {1, 3, 2};
+        MeshHeader header;
         for (int i = 0; i < 3; ++i) {
             header.boxMin[i] = lo[i];
             header.boxMax[i] = hi[i];
         }
+        setHeader(header);
     }
 };
 
