@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 nimbrels_install_deps
 
+# The include check: no file includes a header of a floor above its own
+# (scripts/layers.txt), third-party headers stay in their folders.
+python3 scripts/check_layers.py || { echo "layer check failed (scripts/layers.txt)" >&2; exit 1; }
+echo "scripts/check_layers.py: layers kept"
+
 jobs=$(nproc 2>/dev/null || echo 8)
 build=build-asan
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBRELS_SANITIZE=ON >/dev/null
