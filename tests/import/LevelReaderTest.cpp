@@ -257,3 +257,16 @@ TEST_F(ImportTest, AMeshCollisionIsBuiltFromItsTrianglesAfterTheObjectsMeshLoade
                                                     normal),
               object("S_suelo"));
 }
+
+TEST_F(ImportTest, AMeshThatFailsToLoadStillLetsTheSectionFinishAndBuildsItsOtherShapes)
+{
+    readSection(scene("<obj name=\"caja\" nameMesh=\"falta.mesh\" collisionGroup=\"scenario\" loadInScene=\"1\">"
+                      "<collision type=\"box\"/></obj>"
+                      "<obj name=\"suelo\" nameMesh=\"falta.mesh\" collisionGroup=\"island\" loadInScene=\"1\">"
+                      "<collision type=\"mesh\" meshFile=\"falta_col.mesh\"/></obj>"));
+    loadAll();
+    EXPECT_TRUE(section()->isLoaded());
+    EXPECT_EQ(messages.messages().size(), 2u); // one box per file that did not load
+    EXPECT_NE(object("S_caja")->getPhysicObject(), nullptr);
+    EXPECT_EQ(object("S_suelo")->getPhysicObject(), nullptr); // no triangles reach the physics library
+}

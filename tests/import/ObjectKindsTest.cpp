@@ -215,3 +215,14 @@ TEST_F(ImportTest, PartsReachTheOwnerThatFollowsThemInFileOrder)
     // The parts are objects of the section like any other.
     EXPECT_NE(object("S_plataformaParte1"), nullptr);
 }
+
+TEST_F(ImportTest, AWispWhoseLightNameIsTakenKeepsNoLightOfItsOwn)
+{
+    readSection(scene("<obj name=\"wisp01\" objType=\"wisp\"/><obj name=\"wisp01\" objType=\"wisp\"/>"));
+    const auto& updated = section()->getStaticObjects();
+    ASSERT_EQ(updated.size(), 2u);
+    auto* first = dynamic_cast<Wisp*>(updated.front().get());
+    auto* second = dynamic_cast<Wisp*>(updated.back().get());
+    EXPECT_EQ(first->getLight(), section()->findLight("S_light_wisp01"));
+    EXPECT_EQ(second->getLight(), nullptr); // the section deleted the light it refused
+}
