@@ -362,6 +362,7 @@ void StaticBatch::rebuildStreams(ContextRender* context)
         return;
     dirty_ = false;
     instances_.assign(members_.size(), StaticInstance{});
+    places_.assign(members_.size(), MemberPlace{});
     const uint32_t count = uint32_t(members_.size());
     if (instanceMesh_)
         instanceMesh_->setInstanceStream(context, makeInstanceStream(count));
@@ -379,21 +380,70 @@ void StaticBatch::writeInstance(const RenderObject& member)
     out.alpha = member.getAlpha() < 0.0f ? 1.0f : member.getAlpha();
 }
 
-// Writes the members `take` accepts and settles the bounds around them.
+namespace {
+
+constexpr size_t kPrefetchAhead = 6;
+
+void prefetchMember(const RenderObject& member)
+{
+    __builtin_prefetch(&member);
+    __builtin_prefetch(member.getVisibleFlag());
+    __builtin_prefetch(member.getWorldMatrix());
+}
+
+} // namespace
+
+const StaticBatch::MemberPlace& StaticBatch::placeOf(size_t i, const Box& meshBox, bool hasBox)
+{
+    MemberPlace& place = places_[i];
+    const RenderObject& member = *members_[i];
+    const Matrix& world = worldOf(member);
+    const BoundingSphere* sphere = member.getBoundingSphere();
+    const BoundingSphere local = sphere ? *sphere : BoundingSphere{};
+    if (place.known && place.hasSphere == (sphere != nullptr) && std::memcmp(&place.matrix, &world, sizeof world) == 0
+        && place.localSphere.center == local.center && place.localSphere.radius == local.radius)
+        return place;
+    place.matrix = world;
+    place.localSphere = local;
+    place.hasSphere = sphere != nullptr;
+    if (sphere)
+        member.getWorldSphere(place.worldSphere);
+    place.worldBox = emptyBox();
+    if (hasBox)
+        growByMember(place.worldBox, meshBox, world);
+    place.known = true;
+    return place;
+}
+
+// Writes the visible members `take` accepts and settles the bounds around them.
 template <class Take>
 bool StaticBatch::writeMembers(ContextRender* context, Take take)
 {
     rebuildStreams(context);
     visibleCount_ = 0;
+    if (places_.size() != members_.size())
+        places_.assign(members_.size(), MemberPlace{});
     Box world = emptyBox();
-    Box local;
-    const bool hasBox = !members_.empty() && members_.front()->getMeshBox(local);
-    for (const RenderObject* member : members_) {
-        if (!member->isVisible() || visibleCount_ >= instances_.size() || !take(*member))
+    Box meshBox;
+    const bool hasBox = !members_.empty() && members_.front()->getMeshBox(meshBox);
+    const size_t count = members_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The members lie apart in memory: ask for the next ones early.
+        if (i + kPrefetchAhead < count)
+            prefetchMember(*members_[i + kPrefetchAhead]);
+        const RenderObject& member = *members_[i];
+        if (!member.isVisible() || visibleCount_ >= instances_.size())
             continue;
-        writeInstance(*member);
-        if (hasBox)
-            growByMember(world, local, worldOf(*member));
+        const MemberPlace& place = placeOf(i, meshBox, hasBox);
+        if (!take(member, place))
+            continue;
+        writeInstance(member);
+        if (hasBox) {
+            world.min = {std::min(world.min.x, place.worldBox.min.x), std::min(world.min.y, place.worldBox.min.y),
+                         std::min(world.min.z, place.worldBox.min.z)};
+            world.max = {std::max(world.max.x, place.worldBox.max.x), std::max(world.max.y, place.worldBox.max.y),
+                         std::max(world.max.z, place.worldBox.max.z)};
+        }
     }
     settleBounds(world);
     return visibleCount_ > 0;
@@ -401,28 +451,23 @@ bool StaticBatch::writeMembers(ContextRender* context, Take take)
 
 void StaticBatch::update(ContextRender* context, bool fill)
 {
-    writeMembers(context, [](const RenderObject&) { return true; });
+    writeMembers(context, [](const RenderObject&, const MemberPlace&) { return true; });
     if (fill)
         setInstanceCount(-1);
 }
 
-namespace {
-
-bool insideFrustum(const RenderObject& member)
+bool StaticBatch::inFrustum(const MemberPlace& place)
 {
-    BoundingSphere sphere;
-    return !member.getWorldSphere(sphere) || Frustum::getInstance().testSphere(sphere) != Frustum::kOutside;
+    return !place.hasSphere || Frustum::getInstance().testSphere(place.worldSphere) != Frustum::kOutside;
 }
-
-} // namespace
 
 bool StaticBatch::updateWithLod(ContextRender* context, const Vector3& cameraPosition, int& lodIndex, bool& allEmpty,
                                 bool fill)
 {
     int smallest = INT_MAX;
     bool anyDrawn = false;
-    const bool written = writeMembers(context, [&](const RenderObject& member) {
-        if (!insideFrustum(member))
+    const bool written = writeMembers(context, [&](const RenderObject& member, const MemberPlace& place) {
+        if (!inFrustum(place))
             return false;
         int index = -1;
         bool empty = false;
@@ -443,7 +488,8 @@ bool StaticBatch::updateWithLod(ContextRender* context, const Vector3& cameraPos
 
 void StaticBatch::updateCulled(ContextRender* context, bool fill, bool& empty)
 {
-    const bool written = writeMembers(context, insideFrustum);
+    const bool written =
+        writeMembers(context, [](const RenderObject&, const MemberPlace& place) { return inFrustum(place); });
     empty = !written;
     if (fill && written)
         setInstanceCount(-1);

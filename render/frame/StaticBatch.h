@@ -128,6 +128,18 @@ private:
     void writeInstance(const RenderObject& member);
     // The box, matrix, header and record sphere from world-space bounds.
     void settleBounds(const Box& world);
+    // Where a member stands, as culling and bounds need it; kept while its
+    // matrix and sphere stay as they were, since static props seldom move.
+    struct MemberPlace {
+        Matrix matrix;
+        BoundingSphere localSphere;
+        BoundingSphere worldSphere;
+        Box worldBox;
+        bool hasSphere = false;
+        bool known = false;
+    };
+    const MemberPlace& placeOf(size_t member, const Box& meshBox, bool hasBox);
+    static bool inFrustum(const MemberPlace& place);
     template <class Take>
     bool writeMembers(ContextRender* context, Take take);
 
@@ -135,6 +147,7 @@ private:
     std::unique_ptr<InstanceMesh> instanceMesh_;
     std::vector<StaticInstance> instances_; // one per member; the instance streams point here
     std::vector<RenderObject*> members_;    // in the order they joined
+    std::vector<MemberPlace> places_;       // one per member, made by the updates
     std::vector<std::unique_ptr<InstanceMesh>> lodMeshes_;
     RenderObject record_; // instanced; its world matrix is `matrix_`
     Matrix matrix_;       // a translation to the batch centre

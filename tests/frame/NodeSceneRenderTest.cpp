@@ -290,22 +290,26 @@ TEST_F(NodeTest, AnObjectGlowWithTheGlowFlagLeavesOnlyTheSharedGlowEntries)
 
 TEST_F(NodeTest, MissingEffectsLeaveTheirPassesOutAndTheNodeStillFinishes)
 {
+    // None of the prefixed effects: no transparent passes, for the last
+    // LOD either.
     LoadManager::getInstance().clear();
     addEffect("defaultShader", "def", {"defaultShader"});
+    addEffect("depth", "depth", {"depthGlobalTechnique"});
     section.records = rocks(4);
     for (RenderObject* r : section.records) {
         r->setCastShadow(true);
-        r->setGlow(true);
+        r->setAlpha(0.5f);
         r->addLod(nullptr, rock, 400);
     }
     NodeSceneRenderNimbrel node(section);
     EXPECT_EQ(settle(node), 0);
     ASSERT_EQ(node.getBatches().size(), 1u);
     const RenderObject& batch = node.getBatches()[0]->getRecord();
-    EXPECT_EQ(batch.getPassList(kPassOpaque).size(), 1u);
-    EXPECT_TRUE(batch.getPassList(kPassShadowDepth).empty());
-    EXPECT_TRUE(batch.getPassList(kPassGlow).empty());
+    EXPECT_TRUE(batch.getPassList(kPassAlphaColor).empty());
+    EXPECT_EQ(batch.getPassList(kPassShadowDepth).size(), 1u) << "per slot, being transparent";
+    ASSERT_EQ(batch.getLodPassLists().size(), 1u);
     EXPECT_EQ(batch.getLodPassLists()[0][kPassOpaque].size(), 1u);
+    EXPECT_TRUE(batch.getLodPassLists()[0][kPassAlphaColor].empty());
 }
 
 } // namespace
