@@ -27,6 +27,7 @@
 #include "render/frame/RenderObject.h"
 #include "render/lights/Light.h"
 #include "resources/LoadManager.h"
+#include "tests/support/BoxMesh.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,45 +49,7 @@ constexpr int kRounds = 7;         // best of
 
 using Clock = std::chrono::steady_clock;
 
-// A box with real vertex and index streams, so it uploads and draws.
-class BoxMesh : public Mesh {
-public:
-    explicit BoxMesh(const std::string& name, float size) : Mesh(name + ".mesh")
-    {
-        setName(name);
-        for (int c = 0; c < 8; ++c)
-            positions_.push_back({(c & 1) ? size : -size, (c & 2) ? size : -size, (c & 4) ? size : -size});
-        indices_ = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
-                    2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
-        auto vertices = std::make_unique<ArrayBufferGeneric>(positions_.data(), 12, 8, kArrayKindVertex, 12);
-        gpu::VertexElement position;
-        position.type = gpu::decltype_::kFloat3;
-        position.usage = gpu::usage::kPosition;
-        vertices->elements = {position};
-        addVertexStream(kVertexStream, std::move(vertices));
-        setIndexStream(std::make_unique<ArrayBufferGeneric>(indices_.data(), 2, 36, kArrayKindIndex, 12));
-        MeshHeader h;
-        h.vertexCount = 8;
-        h.stride = 12;
-        h.triangleCount = 12;
-        h.indexCount = 36;
-        h.indexSize = 2;
-        h.subsetCount = 1;
-        for (int i = 0; i < 3; ++i) {
-            h.boxMin[i] = -size;
-            h.boxMax[i] = size;
-        }
-        setHeader(h);
-        table_ = {{0, 12, {}}};
-        setSubsets(table_.data(), 1);
-        setLoaded();
-    }
-
-private:
-    std::vector<Vector3> positions_;
-    std::vector<uint16_t> indices_;
-    std::vector<MeshSubset> table_;
-};
+using testsupport::BoxMesh;
 
 class Section : public InterfaceRenderSection {
 public:
@@ -203,7 +166,9 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<BoxMesh>> meshes;
     std::vector<Material*> materials;
     for (int k = 0; k < kKinds; ++k) {
-        meshes.push_back(std::make_unique<BoxMesh>("prop" + std::to_string(k), 0.5f + 0.1f * float(k)));
+        const float size = 0.5f + 0.1f * float(k);
+        meshes.push_back(std::make_unique<BoxMesh>("prop" + std::to_string(k), 1,
+                                                  Box{Vector3(-1, -1, -1) * size, Vector3(1, 1, 1) * size}));
         materials.push_back(cache.addMaterial("prop" + std::to_string(k),
                                               std::make_unique<Material>("defaultShader", "defaultShader")));
     }

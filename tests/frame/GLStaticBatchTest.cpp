@@ -5,9 +5,8 @@
 #include "BatchFixture.h"
 
 #include "platform/gpu/Device.h"
-#include "render/device/RenderToTexture.h"
+#include "tests/support/GLDrawTest.h"
 
-#include <cstdlib>
 #include <functional>
 
 using namespace gpu;
@@ -16,7 +15,7 @@ using namespace batchtest;
 namespace {
 
 constexpr uint32_t kSize = 96;
-constexpr uint32_t kClear = 0xFF000000u;
+constexpr uint32_t kClear = testsupport::GLDrawTest::kClearColour;
 
 // Row vectors: p * M is p.x * row0 + p.y * row1 + p.z * row2 + row3.
 const char* kInstancedVS = R"(#version 450 core
@@ -52,41 +51,13 @@ out vec4 color;
 void main() { color = vec4(shade, 0.5, 1.0 - shade, 1.0); }
 )";
 
-class GLStaticBatchTest : public ::testing::Test {
+class GLStaticBatchTest : public testsupport::GLDrawTest {
 protected:
-    void SetUp() override
+    GLStaticBatchTest() : GLDrawTest(kSize) {}
+    gpu::ProgramHandle program(const char* vs, std::vector<ProgramDesc::Input> inputs)
     {
-        setenv("LP_NUM_THREADS", "0", 0);
-        std::string error;
-        ASSERT_TRUE(context.createDevice(DeviceWindow{nullptr, kSize, kSize, false}, Backend::GL, &error)) << error;
-        device = context.getDevice();
-        target.create(&context, kSize, kSize, Format::A8R8G8B8, Format::D24S8, false);
+        return GLDrawTest::program(vs, kShadeFS, std::move(inputs));
     }
-
-    ProgramHandle program(const char* vs, std::vector<ProgramDesc::Input> inputs)
-    {
-        std::string log;
-        ProgramHandle p = device->createProgram({vs, kShadeFS, std::move(inputs)}, &log);
-        EXPECT_TRUE(p) << log;
-        return p;
-    }
-
-    std::vector<uint32_t> drawn(const std::function<void()>& draw)
-    {
-        target.begin(&context);
-        context.clear(kClear, 1.0f, 0, true, true, true);
-        device->applyDefaultState();
-        draw();
-        target.end(&context);
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(device->readSurface(target.getSurface(), pixels, w, h));
-        return pixels;
-    }
-
-    ContextRender context;
-    Device* device = nullptr;
-    RenderToTexture target;
 };
 
 TEST_F(GLStaticBatchTest, ABatchOfPropsDrawsTheSamePixelsAsEachPropDrawnAlone)
@@ -129,22 +100,31 @@ TEST_F(GLStaticBatchTest, ABatchOfPropsDrawsTheSamePixelsAsEachPropDrawnAlone)
                                                            {"alpha", usage::kTexCoord, 8}});
     const ProgramHandle single = program(kSingleVS, {{"position", usage::kPosition, 0}});
     MeshDoubleBufferInstance* mesh = batch.getInstanceMesh();
-    const std::vector<uint32_t> together = drawn([&] {
-        device->setProgram(instanced);
-        mesh->drawAllSubsets(&context);
-        mesh->resetStreamFrequencies(&context);
-    });
-    const std::vector<uint32_t> alone = drawn([&] {
-        device->setProgram(single);
-        const int rows = device->uniformLocation(single, "rows");
-        const int alpha = device->uniformLocation(single, "alpha");
-        for (const RenderObject& p : props) {
-            device->setUniform(single, rows, UniformType::Vec4, 4, p.getWorldMatrix()->data());
-            const float a = p.getAlpha() < 0 ? 1.0f : p.getAlpha();
-            device->setUniform(single, alpha, UniformType::Float, 1, &a);
-            crate.drawAllSubsets(&context);
-        }
-    });
+    const auto drawTogether = [&] {
+        return drawn([&] {
+            device->setProgram(instanced);
+            mesh->drawAllSubsets(&context);
+            mesh->resetStreamFrequencies(&context);
+        });
+    };
+    // The visible crates, each with its matrix and alpha.
+    const auto drawAlone = [&] {
+        return drawn([&] {
+            device->setProgram(single);
+            const int rows = device->uniformLocation(single, "rows");
+            const int alpha = device->uniformLocation(single, "alpha");
+            for (const RenderObject& p : props) {
+                if (!p.isVisible())
+                    continue;
+                device->setUniform(single, rows, UniformType::Vec4, 4, p.getWorldMatrix()->data());
+                const float a = p.getAlpha() < 0 ? 1.0f : p.getAlpha();
+                device->setUniform(single, alpha, UniformType::Float, 1, &a);
+                crate.drawAllSubsets(&context);
+            }
+        });
+    };
+    const std::vector<uint32_t> together = drawTogether();
+    const std::vector<uint32_t> alone = drawAlone();
     ASSERT_EQ(together.size(), size_t(kSize * kSize));
     ASSERT_EQ(alone.size(), together.size());
     size_t lit = 0, differing = 0;
@@ -162,24 +142,8 @@ TEST_F(GLStaticBatchTest, ABatchOfPropsDrawsTheSamePixelsAsEachPropDrawnAlone)
     props[1].setVisible(false);
     props[4].setVisible(false);
     batch.update(&context, true);
-    const std::vector<uint32_t> fewer = drawn([&] {
-        device->setProgram(instanced);
-        mesh->drawAllSubsets(&context);
-        mesh->resetStreamFrequencies(&context);
-    });
-    const std::vector<uint32_t> fewerAlone = drawn([&] {
-        device->setProgram(single);
-        const int rows = device->uniformLocation(single, "rows");
-        const int alpha = device->uniformLocation(single, "alpha");
-        for (const RenderObject& p : props) {
-            if (!p.isVisible())
-                continue;
-            device->setUniform(single, rows, UniformType::Vec4, 4, p.getWorldMatrix()->data());
-            const float a = p.getAlpha() < 0 ? 1.0f : p.getAlpha();
-            device->setUniform(single, alpha, UniformType::Float, 1, &a);
-            crate.drawAllSubsets(&context);
-        }
-    });
+    const std::vector<uint32_t> fewer = drawTogether();
+    const std::vector<uint32_t> fewerAlone = drawAlone();
     EXPECT_EQ(fewer, fewerAlone);
     EXPECT_NE(fewer, together);
     device->releaseProgram(instanced);
