@@ -494,6 +494,7 @@ TEST(EntityRegistry, ARemovedObjectIsForgottenThroughTheScriptDoorOnce)
 {
     struct FakeDoor : ScriptDoor {
         void executeScript(std::string_view, InterfaceWorldObject*) override {}
+        void callFunction(std::string_view, std::initializer_list<std::string_view>, InterfaceWorldObject*) override {}
         void forgetObject(InterfaceWorldObject* object) override { forgotten.push_back(object); }
         std::vector<InterfaceWorldObject*> forgotten;
     } door;
