@@ -127,6 +127,7 @@ bool NodeSceneRenderNimbrel::buildBatchDepthPass(RenderObject* record, Shader* d
 void NodeSceneRenderNimbrel::rebuildBatches(ContextRender* context)
 {
     std::vector<RenderObject*> all = objects_;
+    const size_t placed = objects_.size();
     StaticBatch::buildBatches(context, objects_, batches_, true);
     StaticBatch::buildBatches(context, all, shadowBatches_, false);
     pendingBatchRecords_.clear();
@@ -135,7 +136,8 @@ void NodeSceneRenderNimbrel::rebuildBatches(ContextRender* context)
     pendingShadowBatchRecords_.clear();
     for (const auto& batch : shadowBatches_)
         pendingShadowBatchRecords_.push_back(&batch->getRecord());
-    changed_ = true;
+    if (objects_.size() != placed)
+        changed_ = true;
 }
 
 int NodeSceneRenderNimbrel::buildWaiting(std::vector<RenderObject*>& waiting, ContextRender* context,
