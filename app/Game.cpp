@@ -30,7 +30,7 @@
 #include "render/frame/Render.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
-#include "scene/animation/CinematicManager.h"
+#include "scene/world/CinematicManager.h"
 #include "scene/animation/SplineManager.h"
 #include "scene/animation/XMLImporterSplines.h"
 #include "scene/world/MultiScene.h"

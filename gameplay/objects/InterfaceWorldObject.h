@@ -60,7 +60,7 @@ public:
     Controller* getController() const { return controller; }
     void setController(Controller* c) { controller = c; }
 
-    int id = 0;                       // registry id given by LogicManager, 0 when not registered
+    int id = 0;                       // registry id given by EntityRegistry, 0 when not registered
     Controller* controller = nullptr; // not owned; set when a bot is spawned on this object
     std::map<uint32_t, InterfaceParticleEmitter*> emitters; // the particle registry owns them
     bool enabled = true;

@@ -2,13 +2,13 @@
 
 #include "engine/physics/PhysicsManager.h"
 #include "gameplay/ai/Controller.h"
+#include "gameplay/objects/EntityRegistry.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
-#include "logic/facade/LogicManager.h"
 #include "particles/ParticleManager.h"
 
 void keepObjectServicesAlive()
 {
-    LogicManager::getInstance();
+    EntityRegistry::getInstance();
     PhysicsManager::getInstance();
     ParticleManager::getInstance();
     ScriptHandled<InterfaceWorldObject>::table();

@@ -5,7 +5,6 @@
 #include "engine/sound/SoundManager.h"
 #include "gameplay/objects/ObjectServices.h"
 #include "render/frame/RenderRecordSink.h"
-#include "logic/facade/LogicManager.h"
 #include "particles/ParticleManager.h"
 #include "render/frame/RenderObject.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
@@ -33,7 +32,7 @@ WorldObject::WorldObject() : WorldObject(kDefaultType) {}
 
 WorldObject::WorldObject(const std::string& type_) : type(type_), entity(std::make_unique<Entity>())
 {
-    id = LogicManager::getInstance().addEntity(kEntityKind, this);
+    id = EntityRegistry::getInstance().addEntity(kEntityKind, this);
 }
 
 WorldObject::~WorldObject() { releaseParts(); }
@@ -42,7 +41,7 @@ void WorldObject::releaseParts()
 {
     if (destroyed)
         return;
-    LogicManager::getInstance().removeEntity(id, kEntityKind); // also drops its delayed commands
+    EntityRegistry::getInstance().removeEntity(id, kEntityKind); // also drops its delayed commands
     if (renderObject) {
         if (RenderRecordSink* sink = RenderRecordSink::get())
             sink->removeRenderObject(renderObject.get());

@@ -2,16 +2,16 @@
 // The base of every game object: one transform (Entity) joined with an
 // optional physics body, render record, skeletal instance, 3D sound and the
 // particle emitters of its base, stepped together once per game step.
-// Registers with LogicManager (kind 1) for its life. Owned by its section,
+// Registers with EntityRegistry (kind 1) for its life. Owned by its section,
 // by PrototypeManager, by AIManager or by the object that made it; scripts
 // hold it through checked handles. Main thread only.
 
 #include "engine/physics/PhysicsOwner.h"
 #include "engine/sound/ChannelHandle.h"
 #include "gameplay/objects/Entity.h"
+#include "gameplay/objects/EntityRegistry.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "engine/util/MathHelpers.h"
-#include "logic/facade/LogicManager.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +22,7 @@ class RenderObject;
 
 class WorldObject : public InterfaceWorldObject, public InterfacePhysicsOwner {
 public:
-    static constexpr int kEntityKind = LogicManager::kKindWorldObject;
+    static constexpr int kEntityKind = EntityRegistry::kKindWorldObject;
     static constexpr int kNoNumber = -100;       // number of an object no level file numbered
     static constexpr const char* kNoName = "ERROR";
     static constexpr const char* kSoundFolder = ".\\data\\sounds\\";

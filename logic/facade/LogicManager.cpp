@@ -25,9 +25,15 @@ LogicManager& LogicManager::getInstance()
 LogicManager::LogicManager()
     : sequencer(std::make_unique<Sequencer>(*this)), scripting(&ScriptingManager::getInstance())
 {
+    ScriptDoor::set(this);
 }
 
-LogicManager::~LogicManager() = default;
+LogicManager::~LogicManager()
+{
+    if (ScriptDoor::get() == this) {
+        ScriptDoor::set(nullptr);
+    }
+}
 
 void LogicManager::executeScript(std::string_view code, InterfaceWorldObject* object)
 {
@@ -43,41 +49,14 @@ void LogicManager::runCommand(const std::string& code, InterfaceWorldObject* obj
     executeScript(code, object);
 }
 
-int LogicManager::addEntity(int kind, InterfaceWorldObject* object)
+void LogicManager::forgetObject(InterfaceWorldObject* object)
 {
-    int id = nextEntityId++;
-    entities[kind][id] = object;
-    return id;
-}
-
-void LogicManager::removeEntity(int id, int kind)
-{
-    auto byKind = entities.find(kind);
-    if (byKind == entities.end()) {
-        return;
-    }
-    auto entry = byKind->second.find(id);
-    if (entry == byKind->second.end()) {
-        return;
-    }
-    InterfaceWorldObject* object = entry->second;
     if (sequencer) {
         sequencer->dropCommandsOf(object);
     }
     if (object != nullptr && caller == object->scriptHandle()) {
         caller = ScriptHandle{};
     }
-    byKind->second.erase(entry);
-}
-
-InterfaceWorldObject* LogicManager::getEntity(int id, int kind) const
-{
-    auto byKind = entities.find(kind);
-    if (byKind == entities.end()) {
-        return nullptr;
-    }
-    auto entry = byKind->second.find(id);
-    return entry == byKind->second.end() ? nullptr : entry->second;
 }
 
 void LogicManager::setPlayerController(Controller* controller)

@@ -1,15 +1,16 @@
 #pragma once
 // LogicManager is the facade level scripts drive the game through, and the
 // way the game runs script code on behalf of one of its objects (the current
-// caller). It holds the registry of scriptable objects (ids from one
-// process-wide counter, never reused), the girl's controller, the
-// plot-active flag and the Sequencer of delayed commands, which it owns.
-// The objects, the caller and the controller belong to the world.
+// caller): it is the ScriptDoor of gameplay, open while it lives. It holds
+// the girl's controller, the plot-active flag and the Sequencer of delayed
+// commands, which it owns. The objects (registered in EntityRegistry), the
+// caller and the controller belong to the world.
 //
 // One instance, made on first use and kept to process exit; main thread only.
 
-#include "logic/facade/Sequencer.h"
 #include "engine/util/ScriptHandle.h"
+#include "gameplay/objects/ScriptDoor.h"
+#include "logic/facade/Sequencer.h"
 
 #include <map>
 #include <memory>
@@ -20,11 +21,8 @@ class Controller;
 class InterfaceWorldObject;
 class ScriptingManager;
 
-class LogicManager : public CommandRunner {
+class LogicManager : public CommandRunner, public ScriptDoor {
 public:
-    static constexpr int kKindWorldObject = 1;
-    static constexpr int kKindTrigger = 2;
-
     static LogicManager& getInstance();
     ~LogicManager() override;
     LogicManager(const LogicManager&) = delete;
@@ -32,12 +30,9 @@ public:
 
     // Runs code with `caller` as the current caller; afterwards there is no
     // caller (an outer caller is not restored).
-    void executeScript(std::string_view code, InterfaceWorldObject* caller);
-
-    int addEntity(int kind, InterfaceWorldObject* object);
+    void executeScript(std::string_view code, InterfaceWorldObject* caller) override;
     // Drops the object's delayed commands and forgets it as the caller.
-    void removeEntity(int id, int kind);
-    InterfaceWorldObject* getEntity(int id, int kind) const;
+    void forgetObject(InterfaceWorldObject* object) override;
 
     void setPlayerController(Controller* controller);
     Controller* getPlayerController() const;
@@ -115,8 +110,5 @@ private:
     ScriptHandle caller;               // the current caller (checked: reads none once destroyed)
     ScriptingManager* scripting = nullptr;
     ScriptHandle playerController;     // the girl's controller, or null
-    std::map<int, std::map<int, InterfaceWorldObject*>> entities; // kind -> id -> object (not owned)
     bool plotActive = false;
-
-    static inline int nextEntityId = 1; // shared by every kind, never reset
 };

@@ -1,6 +1,6 @@
 #include "logic/scripting/ScriptingManager.h"
 
-#include "gameplay/ai/BotScriptMethods.h"
+#include "logic/facade/BotScriptMethods.h"
 #include "gameplay/ai/Controller.h"
 #include "engine/config/Value.h"
 #include "gameplay/objects/InterfaceWorldObject.h"

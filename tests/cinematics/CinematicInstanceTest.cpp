@@ -1,7 +1,7 @@
 // Playback of one cinematic onto objects: rebasing, ends, loops, backward
 // runs, rotation-only runs and time scale.
 
-#include "scene/animation/CinematicInstance.h"
+#include "scene/world/CinematicInstance.h"
 
 #include "CinematicTestSupport.h"
 

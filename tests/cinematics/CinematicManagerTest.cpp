@@ -2,9 +2,9 @@
 // cinematics, posing and rebasing idle ones, and the declarations that bind
 // world objects at the finish of loading.
 
-#include "scene/animation/AddCinematic.h"
-#include "scene/animation/CinematicInstance.h"
-#include "scene/animation/CinematicManager.h"
+#include "scene/world/AddCinematic.h"
+#include "scene/world/CinematicInstance.h"
+#include "scene/world/CinematicManager.h"
 
 #include "CinematicTestSupport.h"
 

@@ -1,14 +1,14 @@
 // The cinematics file: declarations, shared track loads counted against the
 // world, and the demo's own file with the tracks the build generates.
 
-#include "scene/animation/XMLImporterCinematic.h"
+#include "scene/world/XMLImporterCinematic.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/ThreadTask.h"
 #include "platform/core/MessageSink.h"
-#include "scene/animation/CinematicInstance.h"
-#include "scene/animation/CinematicManager.h"
+#include "scene/world/CinematicInstance.h"
+#include "scene/world/CinematicManager.h"
 
 #include "CinematicTestSupport.h"
 

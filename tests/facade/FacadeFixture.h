@@ -3,6 +3,7 @@
 // classes, a fresh sequencer, a fake clock, and small fake world objects that
 // register like world objects and triggers do.
 #include "engine/config/Value.h"
+#include "gameplay/objects/EntityRegistry.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptingManager.h"
@@ -18,9 +19,9 @@ class FakeObject : public InterfaceWorldObject {
 public:
     FakeObject(const char* type, int kind) : type_(type), kind_(kind)
     {
-        id = LogicManager::getInstance().addEntity(kind, this);
+        id = EntityRegistry::getInstance().addEntity(kind, this);
     }
-    ~FakeObject() override { LogicManager::getInstance().removeEntity(id, kind_); }
+    ~FakeObject() override { EntityRegistry::getInstance().removeEntity(id, kind_); }
 
     const char* getWorldObjectType() const override { return type_; }
     InterfaceWorldObject* getFather() override { return father; }

@@ -1,6 +1,7 @@
 // LogicManager core: the caller around code runs, the entity registry and
 // its id sequence, destroyed callers, and the published core methods.
 #include "FacadeFixture.h"
+#include "gameplay/objects/EntityRegistry.h"
 
 #include "platform/core/Log.h"
 
@@ -12,8 +13,8 @@ using LogicManagerTest = FacadeTest;
 
 TEST_F(LogicManagerTest, CallerFatherAndTargetInsideATriggerFunction)
 {
-    FakeObject father("WorldObject", LogicManager::kKindWorldObject);
-    FakeObject trigger("trigger", LogicManager::kKindTrigger);
+    FakeObject father("WorldObject", EntityRegistry::kKindWorldObject);
+    FakeObject trigger("trigger", EntityRegistry::kKindTrigger);
     trigger.father = &father;
     run("atLoad = tostring(lm:getCaller())\n"
         "function onEnterGate(fatherName)\n"
@@ -42,21 +43,21 @@ TEST_F(LogicManagerTest, CallerFatherAndTargetInsideATriggerFunction)
 
 TEST_F(LogicManagerTest, IdsComeFromOneSequenceAcrossKinds)
 {
-    auto first = std::make_unique<FakeObject>("WorldObject", LogicManager::kKindWorldObject);
-    FakeObject trigger("trigger", LogicManager::kKindTrigger);
+    auto first = std::make_unique<FakeObject>("WorldObject", EntityRegistry::kKindWorldObject);
+    FakeObject trigger("trigger", EntityRegistry::kKindTrigger);
     first.reset();
-    FakeObject third("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject third("WorldObject", EntityRegistry::kKindWorldObject);
     EXPECT_EQ(trigger.id, third.id - 1);
     EXPECT_GT(trigger.id, 0);
-    EXPECT_EQ(LogicManager::getInstance().getEntity(trigger.id, LogicManager::kKindTrigger), &trigger);
-    EXPECT_EQ(LogicManager::getInstance().getEntity(trigger.id, LogicManager::kKindWorldObject), nullptr);
-    EXPECT_EQ(LogicManager::getInstance().getEntity(trigger.id - 1, LogicManager::kKindWorldObject), nullptr);
-    LogicManager::getInstance().removeEntity(12345678, 7); // unknown: nothing
+    EXPECT_EQ(EntityRegistry::getInstance().getEntity(trigger.id, EntityRegistry::kKindTrigger), &trigger);
+    EXPECT_EQ(EntityRegistry::getInstance().getEntity(trigger.id, EntityRegistry::kKindWorldObject), nullptr);
+    EXPECT_EQ(EntityRegistry::getInstance().getEntity(trigger.id - 1, EntityRegistry::kKindWorldObject), nullptr);
+    EntityRegistry::getInstance().removeEntity(12345678, 7); // unknown: nothing
 }
 
 TEST_F(LogicManagerTest, DestroyedCallerNeverRunsAndReadsAsNone)
 {
-    auto golem = std::make_unique<FakeObject>("golem", LogicManager::kKindWorldObject);
+    auto golem = std::make_unique<FakeObject>("golem", EntityRegistry::kKindWorldObject);
     LogicManager::getInstance().getSequencer()->addCommand("golem", "record('waypoint')", 0, golem.get());
     golem.reset();
     clock_.advance(10);
@@ -64,8 +65,8 @@ TEST_F(LogicManagerTest, DestroyedCallerNeverRunsAndReadsAsNone)
     EXPECT_EQ(global("ran"), "");
 
     // The caller destroyed while its own code runs: getCaller is nil afterwards.
-    auto caller = std::make_unique<FakeObject>("trigger", LogicManager::kKindTrigger);
-    FakeObject killer("WorldObject", LogicManager::kKindWorldObject);
+    auto caller = std::make_unique<FakeObject>("trigger", EntityRegistry::kKindTrigger);
+    FakeObject killer("WorldObject", EntityRegistry::kKindWorldObject);
     killer.onActivate = [&] { caller.reset(); };
     caller->father = &killer;
     run("function onEnterT(f) kept = lm:getCaller(); lm:getCallerFather():activate(); gone = lm:getCaller() == nil end");
@@ -128,7 +129,7 @@ TEST_F(LogicManagerTest, RelabelledObjectsAreRefused)
         {"local f = io.tmpfile(); debug.setmetatable(f, getmetatable(lm:getCaller())); lm:activateWorldObject(f); done = true",
          nullptr},
     };
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     int activations = 0;
     object.onActivate = [&] { ++activations; };
     for (const Case& c : cases) {
@@ -157,7 +158,7 @@ TEST_F(LogicManagerTest, PrintAndTheInstanceIdentity)
 
 TEST_F(LogicManagerTest, WorldObjectMethodsDispatchToTheObject)
 {
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     int activations = 0;
     object.onActivate = [&] { ++activations; };
     LogicManager::getInstance().executeScript(
@@ -177,7 +178,7 @@ TEST_F(LogicManagerTest, WorldObjectMethodsDispatchToTheObject)
 
 TEST_F(LogicManagerTest, ScriptValuesAreIndependentAndReachTheObject)
 {
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     LogicManager::getInstance().executeScript("local o = lm:getCaller()\n"
                                               "local a, b = SLB.Value(), SLB.Value()\n"
                                               "a:setInt(2); b:setString('two')\n"

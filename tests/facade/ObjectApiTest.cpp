@@ -1,6 +1,7 @@
 // The object methods of the facade whose targets are the objects themselves:
 // activation (nil and non-objects do nothing) and attached emitters by id.
 #include "FacadeFixture.h"
+#include "gameplay/objects/EntityRegistry.h"
 
 #include "gameplay/ai/Controller.h"
 #include "particles/InterfaceParticleEmitter.h"
@@ -30,7 +31,7 @@ using ObjectApiTest = FacadeTest;
 
 TEST_F(ObjectApiTest, ActivateTakesObjectsOnly)
 {
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     int activations = 0;
     object.onActivate = [&] { ++activations; };
     LogicManager::getInstance().executeScript("lm:activateWorldObject(lm:getCaller())\n"
@@ -47,7 +48,7 @@ TEST_F(ObjectApiTest, ControllersAndObjectsAreNotEachOther)
         void playAnimation(const std::string&, bool, bool) override { ++plays; }
         int plays = 0;
     };
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     int activations = 0;
     object.onActivate = [&] { ++activations; };
     AnimatedController bot;
@@ -68,7 +69,7 @@ TEST_F(ObjectApiTest, ControllersAndObjectsAreNotEachOther)
 
 TEST_F(ObjectApiTest, ParticleEnableAddressesTheTruncatedId)
 {
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     CountingEmitter emitter;
     object.emitters[2] = &emitter;
     platform::LogCapture log;

@@ -1,6 +1,7 @@
 // The facade methods that reach the girl's controller, bots, the camera
 // manager's cinematic flag, the plot-active flag and the menu stack.
 #include "FacadeFixture.h"
+#include "gameplay/objects/EntityRegistry.h"
 #include "app/App.h"
 
 #include "gameplay/ai/Controller.h"
@@ -36,7 +37,7 @@ TEST_F(PlayerApiTest, PlayerCommandsReachTheGirlsController)
     RecordingController girl;
     girl.setActive(false);
     LogicManager::getInstance().setPlayerController(&girl);
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     LogicManager::getInstance().executeScript("lm:setPlayerActive(0)\n" // 0 is true in Lua
                                               "lm:executePlayerAnimation('jump', true, nil)\n"
                                               "lm:handlePlayerEvent(lm:getCaller(), 4.9, 'yes')",
@@ -60,7 +61,7 @@ TEST_F(PlayerApiTest, ControllerMethodsTakeControllersOnly)
 {
     auto bot = std::make_unique<RecordingController>();
     LogicManager::getInstance().setPlayerController(bot.get());
-    FakeObject object("WorldObject", LogicManager::kKindWorldObject);
+    FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     LogicManager::getInstance().executeScript(
         "lm:executeAnimation(lm:getCaller(), 'wave', true, true)\n" // an object is no controller
         "lm:handleControllerEvent(nil, 3, true)",

@@ -2,6 +2,7 @@
 // operations against the order the commands ran in, plus the two loops that
 // used to hang the game.
 #include "FacadeFixture.h"
+#include "gameplay/objects/EntityRegistry.h"
 
 #include <algorithm>
 #include <memory>
@@ -76,7 +77,7 @@ protected:
                 words >> owner >> name >> delay;
                 InterfaceWorldObject* caller = nullptr;
                 if (op == "obj") {
-                    objects_.push_back(std::make_unique<FakeObject>("golem", LogicManager::kKindWorldObject));
+                    objects_.push_back(std::make_unique<FakeObject>("golem", EntityRegistry::kKindWorldObject));
                     caller = objects_.back().get();
                 }
                 LogicManager::getInstance().delayCommand(owner, "record('" + name + "')", delay, caller);
@@ -180,7 +181,7 @@ TEST_F(SequencerTest, ShutdownDropsPendingCommandsUnrun)
     clock_.advance(100);
     lm.update();
     lm.delayCommand("t", "record('B')", 0, nullptr);
-    FakeObject late("WorldObject", LogicManager::kKindWorldObject); // still registers and unregisters
+    FakeObject late("WorldObject", EntityRegistry::kKindWorldObject); // still registers and unregisters
     EXPECT_EQ(global("ran"), "");
 }
 

@@ -1,4 +1,5 @@
 #include "TrackedBody.h"
+#include "gameplay/objects/EntityRegistry.h"
 #include "FakeEmitter.h"
 
 #include "engine/config/ConfigValues.h"
@@ -13,6 +14,7 @@
 #include "render/frame/RenderRecordSink.h"
 #include "gameplay/objects/WorldObject.h"
 #include "gameplay/triggers/PrototypeManager.h"
+#include "gameplay/objects/ScriptDoor.h"
 #include "logic/facade/LogicManager.h"
 #include "particles/ParticleManager.h"
 #include "render/device/Mesh.h"
@@ -125,7 +127,7 @@ Quaternion bodyRotation(const PhysicObject& body)
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
-bool registered(int id) { return LogicManager::getInstance().getEntity(id, WorldObject::kEntityKind) != nullptr; }
+bool registered(int id) { return EntityRegistry::getInstance().getEntity(id, WorldObject::kEntityKind) != nullptr; }
 
 TEST_F(ObjectTest, TransformTable)
 {
@@ -502,3 +504,31 @@ TEST(DefaultWorldObject, IsInvalidAndCanBeDeletedAndRemade)
 }
 
 } // namespace
+
+// Gameplay reaches the scripts only through the door; an object that goes
+// away is forgotten there once, and without a door nothing is asked.
+TEST(EntityRegistry, ARemovedObjectIsForgottenThroughTheScriptDoorOnce)
+{
+    struct FakeDoor : ScriptDoor {
+        void executeScript(std::string_view, InterfaceWorldObject*) override {}
+        void forgetObject(InterfaceWorldObject* object) override { forgotten.push_back(object); }
+        std::vector<InterfaceWorldObject*> forgotten;
+    } door;
+    ScriptDoor* previous = ScriptDoor::get();
+    ScriptDoor::set(&door);
+    EntityRegistry& registry = EntityRegistry::getInstance();
+    WorldObject* address = nullptr;
+    {
+        WorldObject o("prop");
+        address = &o;
+        EXPECT_EQ(registry.getEntity(o.getId(), EntityRegistry::kKindWorldObject), &o);
+        EXPECT_EQ(registry.getEntity(o.getId(), EntityRegistry::kKindTrigger), nullptr) << "ids are per kind";
+    }
+    registry.removeEntity(123456789, EntityRegistry::kKindWorldObject); // unknown: nothing
+    EXPECT_EQ(door.forgotten, std::vector<InterfaceWorldObject*>{address});
+
+    ScriptDoor::set(nullptr);
+    { WorldObject unseen("prop"); }
+    EXPECT_EQ(door.forgotten.size(), 1u);
+    ScriptDoor::set(previous);
+}

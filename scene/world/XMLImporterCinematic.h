@@ -14,7 +14,7 @@
 //   </cinematics>
 
 #include "engine/xml/XMLImporter.h"
-#include "scene/animation/AddCinematic.h"
+#include "scene/world/AddCinematic.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // so tracks can be authored around the origin. Owned by `CinematicManager`;
 // it owns its bindings, not the objects nor the track. Main thread only.
 
-#include "logic/scripting/ScriptHandle.h"
+#include "engine/util/ScriptHandle.h"
 #include "platform/math/Math3D.h"
 
 #include <string>

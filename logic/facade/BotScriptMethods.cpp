@@ -1,4 +1,4 @@
-#include "gameplay/ai/BotScriptMethods.h"
+#include "logic/facade/BotScriptMethods.h"
 
 #include "gameplay/ai/AIManager.h"
 #include "gameplay/ai/BotWorld.h"

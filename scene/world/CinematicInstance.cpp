@@ -1,4 +1,4 @@
-#include "scene/animation/CinematicInstance.h"
+#include "scene/world/CinematicInstance.h"
 
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "scene/animation/CinematicAnimation.h"

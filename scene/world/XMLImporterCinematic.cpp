@@ -1,8 +1,8 @@
-#include "scene/animation/XMLImporterCinematic.h"
+#include "scene/world/XMLImporterCinematic.h"
 
-#include "engine/loading/LoadManager.h"
+#include "resources/LoadManager.h"
 #include "engine/xml/XMLAttributes.h"
-#include "scene/animation/CinematicManager.h"
+#include "scene/world/CinematicManager.h"
 
 XMLImporterCinematic::XMLImporterCinematic(LoaderCounter* owner, CinematicObjectFinder findObject,
                                            CinematicManager* manager, LoadManager* cache)

@@ -1,7 +1,7 @@
-#include "scene/animation/AddCinematic.h"
+#include "scene/world/AddCinematic.h"
 
-#include "scene/animation/CinematicInstance.h"
-#include "scene/animation/CinematicManager.h"
+#include "scene/world/CinematicInstance.h"
+#include "scene/world/CinematicManager.h"
 
 #include "platform/core/Log.h"
 

@@ -1,0 +1,27 @@
+#pragma once
+// The one door through which gameplay reaches the scripts: it runs a code
+// string with an object as the current caller, and tells the scripts that
+// an object is going away, so that its delayed commands are dropped and it
+// stops being the caller. The script facade implements it and opens it
+// while it lives; with no door open (gameplay without scripts) no script
+// runs and there is nothing to forget. Main thread only.
+
+#include <string_view>
+
+class InterfaceWorldObject;
+
+class ScriptDoor {
+public:
+    virtual ~ScriptDoor() = default;
+
+    // Runs `code` with `caller` as the current caller; afterwards there is
+    // no caller.
+    virtual void executeScript(std::string_view code, InterfaceWorldObject* caller) = 0;
+    // The object is being destroyed: its delayed commands never run, and it
+    // is no longer the current caller.
+    virtual void forgetObject(InterfaceWorldObject* object) = 0;
+
+    // The open door, or null.
+    static ScriptDoor* get();
+    static void set(ScriptDoor* door);
+};
