@@ -110,6 +110,17 @@ CalCoreMeshPtr buildCoreMesh(const std::vector<CoreSubmeshSpec>& submeshes)
     return mesh;
 }
 
+void releaseCoreTracks(CalCoreAnimation* animation)
+{
+    if (!animation)
+        return;
+    for (CalCoreTrack* track : animation->getListCoreTrack()) {
+        track->destroy(); // its keyframes
+        delete track;
+    }
+    animation->getListCoreTrack().clear();
+}
+
 bool saveCoreSkeleton(const std::string& file, CalCoreSkeleton* skeleton, std::string* reason)
 {
     return saved(CalSaver::saveCoreSkeleton(file, skeleton), reason);

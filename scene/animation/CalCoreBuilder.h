@@ -60,5 +60,10 @@ bool saveCoreSkeleton(const std::string& file, CalCoreSkeleton* skeleton, std::s
 bool saveCoreAnimation(const std::string& file, CalCoreAnimation* animation, std::string* reason = nullptr);
 bool saveCoreMesh(const std::string& file, CalCoreMesh* mesh, std::string* reason = nullptr);
 
+// Cal3D 0.11 never deletes the tracks of a core animation: the last holder
+// of one hands it here before letting it go (the tracks are deleted, the
+// animation keeps none).
+void releaseCoreTracks(CalCoreAnimation* animation);
+
 // A rotation of `angle` radians about `axis`, in Cal3D's convention.
 Quaternion calRotation(const Vector3& axis, float angle);

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "render/device/MeshHeader.h"
 #include "scene/animation/AnimationTarget.h"
+#include "scene/animation/CalCoreBuilder.h"
 #include "scene/animation/GameMixer.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
 #include "scene/animation/XMLImporterAnimations.h"
@@ -167,6 +168,11 @@ SkeletalAnimation::SkeletalAnimation(const std::string& name) : CalCoreModel(nam
 
 SkeletalAnimation::~SkeletalAnimation()
 {
+    // Animations only this type still holds go with it, their tracks first
+    // (Cal3D leaves those behind).
+    for (int id = 0; id < getCoreAnimationCount(); ++id)
+        if (CalCoreAnimation* animation = getCoreAnimation(id); animation && animation->getRefCount() == 1)
+            releaseCoreTracks(animation);
     if (lastAnimationId_ != kNoId)
         for (int id = 0; id <= lastAnimationId_ && id < getCoreAnimationCount(); ++id)
             if (getCoreAnimation(id))

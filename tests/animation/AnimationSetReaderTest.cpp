@@ -56,8 +56,11 @@ protected:
         // Authored Z up: the tip one unit above the root.
         auto skeleton = buildCoreSkeleton(twoBones());
         EXPECT_TRUE(saveCoreSkeleton((base / "probe" / "probe.csf").string(), skeleton.get()));
-        EXPECT_TRUE(saveCoreAnimation((base / "probe" / "probeAct.caf").string(), rootSlide(0.5f, 0, 0).get()));
-        EXPECT_TRUE(saveCoreAnimation((base / "probe" / "probeIdle.caf").string(), rootSlide(1.0f, 0, 0).get()));
+        for (auto [file, length] : {std::pair{"probeAct.caf", 0.5f}, std::pair{"probeIdle.caf", 1.0f}}) {
+            CalCoreAnimationPtr animation = rootSlide(length, 0, 0);
+            EXPECT_TRUE(saveCoreAnimation((base / "probe" / file).string(), animation.get()));
+            releaseCoreTracks(animation.get());
+        }
         CoreSubmeshSpec s;
         s.vertices = {{{0, 0, 0}, {0, -1, 0}, {{0, 1.0f}}, {{0, 0}}},
                       {{1, 0, 0}, {0, -1, 0}, {{0, 1.0f}}, {{1, 0}}},
