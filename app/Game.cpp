@@ -33,7 +33,7 @@
 #include "scene/world/CinematicManager.h"
 #include "scene/animation/SplineManager.h"
 #include "scene/animation/XMLImporterSplines.h"
-#include "scene/world/MultiScene.h"
+#include "scene/world/MultiSceneNimbrel.h"
 
 namespace {
 Game* gGame = nullptr;
@@ -119,7 +119,7 @@ void Game::load()
     shaders.parseFile(kShadersFile);
 
     renderer_ = std::make_unique<RenderNimbrel>();
-    auto world = std::make_unique<MultiSceneNimbrel>();
+    auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
 
     ScriptingManager::getInstance().init(kScriptsFolder);
     if (window_)

@@ -1,6 +1,7 @@
 #include "particles/ParticleManager.h"
 
 #include "particles/InterfaceParticleEmitter.h"
+#include "particles/InterfaceParticleType.h"
 
 #include <algorithm>
 
@@ -11,6 +12,18 @@ ParticleManager* ParticleManager::getInstance()
 }
 
 ParticleManager::~ParticleManager() { clear(); }
+
+void ParticleManager::addType(std::unique_ptr<InterfaceParticleType> type, const std::string& name)
+{
+    if (type && !types.count(name))
+        types.emplace(name, std::move(type));
+}
+
+InterfaceParticleType* ParticleManager::findType(const std::string& name) const
+{
+    auto it = types.find(name);
+    return it == types.end() ? nullptr : it->second.get();
+}
 
 void ParticleManager::addEmitterTemplate(InterfaceParticleEmitter* emitter, const std::string& name)
 {
@@ -66,4 +79,5 @@ void ParticleManager::clear()
 {
     templates.clear();
     liveEmitters.clear();
+    types.clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The registry of emitter templates and live emitters. Objects never build
-// emitters themselves: they ask for a clone of a named template, keep the
-// pointer, and give it back here. Created on first use; main thread only.
+// The registry of particle types, emitter templates and live emitters.
+// Objects never build emitters themselves: they ask for a clone of a named
+// template, keep the pointer, and give it back here. Created on first use;
+// main thread only.
 
 #include <map>
 #include <memory>
@@ -9,12 +10,16 @@
 #include <vector>
 
 class InterfaceParticleEmitter;
+class InterfaceParticleType;
 
 class ParticleManager {
 public:
     static ParticleManager* getInstance();
     ~ParticleManager();
 
+    // Keeps the first type of a name; a later one is deleted.
+    void addType(std::unique_ptr<InterfaceParticleType> type, const std::string& name);
+    InterfaceParticleType* findType(const std::string& name) const;
     // Keeps the first template of a name; a later one is deleted.
     void addEmitterTemplate(InterfaceParticleEmitter* emitter, const std::string& name);
     // A clone of the named template, live and owned here; null without one.
@@ -24,7 +29,8 @@ public:
     void removeEmitter(InterfaceParticleEmitter* emitter);
     // Updates every active live emitter, in creation order.
     void update(float dt);
-    // Templates, then live emitters.
+    // Templates, then live emitters, then types (an emitter gives its pool
+    // block back to its type).
     void clear();
 
     size_t liveCount() const { return liveEmitters.size(); }
@@ -33,6 +39,7 @@ public:
 private:
     ParticleManager() = default;
 
+    std::map<std::string, std::unique_ptr<InterfaceParticleType>> types;
     std::map<std::string, std::unique_ptr<InterfaceParticleEmitter>> templates;
     std::vector<std::unique_ptr<InterfaceParticleEmitter>> liveEmitters;
 };

@@ -1,6 +1,5 @@
 #include "resources/TaskLoadShader.h"
 
-#include "platform/core/Log.h"
 #include "render/device/Shader.h"
 
 void TaskLoadShader::run()
@@ -16,8 +15,8 @@ void TaskLoadShader::run()
     }
     target_->setSource(std::move(buffer_));
     target_->setCacheFile(std::move(cache));
-    if (target_->getCacheFile() && !target_->readPrecompiled())
-        debugLog("ERROR TaskLoadShader -> cache %s rejected", cachePath.c_str());
+    if (target_->getCacheFile())
+        target_->readPrecompiled(); // a damaged cache says itself which records it keeps
 }
 
 void TaskLoadShader::complete()

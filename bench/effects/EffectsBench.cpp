@@ -1,7 +1,8 @@
 // bench_effects: (1) cold start, every demo variant compiled, against warm
 // start, every variant from the ".precompiled" files; (2) per-frame parameter
 // setting by name on a variant against setting the same uniforms by cached
-// location straight on the device. Runs on the GL device (SDL offscreen when
+// location straight on the device, with the names as literals and as
+// std::string built each frame (every lookup then hashes the name). Runs on the GL device (SDL offscreen when
 // headless), or on the null device when GL cannot open.
 
 #include "engine/loading/FileBuffer.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 2000;          // parameter rounds per measurement
 constexpr int kObjectsPerFrame = 50;   // entries drawn with one variant per frame
 constexpr int kRounds = 7;             // interleaved measurements, best kept
+constexpr size_t kNameRing = 4096;     // built names in use at once: far more than the name cache holds
 
 class DeviceBuilder : public EffectBuilder {
 public:
@@ -185,6 +189,39 @@ int main()
             variant->end();
             return ms;
         };
+        // The names as std::string built every frame, each set's name in a
+        // string of its own (as names made among other allocations land at
+        // new addresses): the name cache misses, every lookup hashes.
+        std::vector<std::string> ring(kNameRing);
+        size_t next = 0;
+        auto built = [&](const char* text) -> const std::string& {
+            std::string& s = ring[next];
+            next = (next + 1) % kNameRing;
+            s.assign(text);
+            return s;
+        };
+        auto runByBuiltName = [&]() {
+            unsigned passes = 0;
+            variant->begin(&passes);
+            variant->beginPass(0);
+            auto start = Clock::now();
+            for (int f = 0; f < kFrames; ++f) {
+                variant->setMatrix(built("viewProjection"), viewProjection);
+                variant->setMatrix(built("view"), view);
+                variant->setFloat(built("zfar"), zfar);
+                for (int o = 0; o < kObjectsPerFrame; ++o) {
+                    model.m[3][0] = float(o);
+                    variant->setMatrix(built("model"), model);
+                    variant->setFloat(built("alpha"), alpha);
+                    variant->setFloat(built("diffuseAmount_0"), one);
+                    variant->commitChanges();
+                }
+            }
+            double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            variant->endPass();
+            variant->end();
+            return ms;
+        };
         auto runByLocation = [&]() {
             device->setProgram(program);
             auto start = Clock::now();
@@ -204,9 +241,13 @@ int main()
             return ms;
         };
         // Interleaved rounds, best of each: the machine may be busy.
-        double byName = 1e30, byLocation = 1e30;
+        double byName = 1e30, byBuiltName = 1e30, byLocation = 1e30;
+        runByName(); // warm every side once
+        runByBuiltName();
+        runByLocation();
         for (int round = 0; round < kRounds; ++round) {
             byName = std::min(byName, runByName());
+            byBuiltName = std::min(byBuiltName, runByBuiltName());
             byLocation = std::min(byLocation, runByLocation());
         }
         device->releaseProgram(program);
@@ -214,6 +255,9 @@ int main()
         std::printf("[%s] parameters by name: %.1f ns per set; by cached location: %.1f ns per set; "
                     "ratio %.2f (goal <= 1.5)\n",
                     backend, byName * 1e6 / sets, byLocation * 1e6 / sets, byLocation > 0 ? byName / byLocation : 0.0);
+        std::printf("[%s] names built as std::string each frame (hashed): %.1f ns per set; ratio to cached "
+                    "location %.2f\n",
+                    backend, byBuiltName * 1e6 / sets, byLocation > 0 ? byBuiltName / byLocation : 0.0);
     }
     setEffectBuilder(nullptr);
     std::filesystem::remove_all(dir);

@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
         device.finish();
         layerSeconds = std::min(layerSeconds, secondsSince(start));
         target.end(&context);
-        rawFullScreenQuadSeconds(kWidth, kHeight, kWarmupPasses);
-        rawSeconds = std::min(rawSeconds, rawFullScreenQuadSeconds(kWidth, kHeight, passes));
+        rawSeconds = std::min(rawSeconds, rawFullScreenQuadSeconds(kWidth, kHeight, passes, kWarmupPasses));
     }
 
     // 2. Whole passes as the post chain runs them.

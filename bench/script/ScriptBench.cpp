@@ -1,6 +1,8 @@
 // Cost of one bound method call from Lua against a raw lua_CFunction doing
-// the same work, and of one executeScript of a typical trigger call string
-// against calling the same Lua function directly.
+// the same work, with no caller (the method pushes nil) and with a real
+// world object as the caller (it pushes a generation-checked handle), and of
+// one executeScript of a typical trigger call string against calling the
+// same Lua function directly.
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptingManager.h"
@@ -35,9 +37,23 @@ int rawGetCaller(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    lua_pushlightuserdata(L, caller);
+    // A handle object, as the binder pushes it: a full userdata holding the
+    // object's slot and generation, with the class's metatable (upvalue 2).
+    struct HandleBlock {
+        void* pointer;
+        ScriptHandle handle;
+        void (*destroy)(void*);
+    };
+    auto* block = static_cast<HandleBlock*>(lua_newuserdata(L, sizeof(HandleBlock)));
+    *block = HandleBlock{nullptr, caller->scriptHandle(), nullptr};
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_setmetatable(L, -2);
     return 1;
 }
+
+// A world object to be the caller.
+class BenchObject : public InterfaceWorldObject {
+};
 
 double secondsOf(ScriptingManager& host, const std::string& code)
 {
@@ -68,9 +84,21 @@ int main()
     lua_getfield(L, -1, "getInstance");
     lua_call(L, 0, 1);
     lua_getmetatable(L, -1);
-    lua_pushcclosure(L, &rawGetCaller, 1);
+    // The world objects' metatable, from an object the binder pushed.
+    BenchObject object;
+    lm.setCaller(&object);
+    host.doString("benchCaller = SLB.LogicManager.getInstance():getCaller()");
+    lm.setCaller(nullptr);
+    lua_getglobal(L, "benchCaller");
+    if (!lua_getmetatable(L, -1)) {
+        std::fprintf(stderr, "bench_script: getCaller pushed no object\n");
+        return 1;
+    }
+    lua_remove(L, -2);
+    lua_pushcclosure(L, &rawGetCaller, 2);
     lua_setfield(L, -4, "rawGetCaller");
     lua_settop(L, 0);
+    host.doString("benchCaller = nil");
 
     auto loopOf = [](const char* method) {
         std::string code = "local lm = SLB.LogicManager.getInstance()\nfor i = 1, ";
@@ -83,9 +111,21 @@ int main()
     double empty_ = secondsOf(host, emptyLoop);
     double bound = secondsOf(host, loopOf("getCaller")) - empty_;
     double raw = secondsOf(host, loopOf("rawGetCaller")) - empty_;
+    std::printf("no caller (pushes nil):\n");
     std::printf("bound lm:getCaller(): %.1f ns per call\n", bound / kCallsPerLoop * 1e9);
     std::printf("raw lua_CFunction:    %.1f ns per call\n", raw / kCallsPerLoop * 1e9);
     std::printf("ratio bound/raw:      %.2f (goal: within 2)\n", bound / raw);
+
+    lm.setCaller(&object);
+    secondsOf(host, loopOf("getCaller")); // warm up, with the collector now at work
+    secondsOf(host, loopOf("rawGetCaller"));
+    bound = secondsOf(host, loopOf("getCaller")) - empty_;
+    raw = secondsOf(host, loopOf("rawGetCaller")) - empty_;
+    std::printf("a world object as the caller (pushes its handle):\n");
+    std::printf("bound lm:getCaller(): %.1f ns per call\n", bound / kCallsPerLoop * 1e9);
+    std::printf("raw lua_CFunction:    %.1f ns per call\n", raw / kCallsPerLoop * 1e9);
+    std::printf("ratio bound/raw:      %.2f (goal: within 2)\n", bound / raw);
+    lm.setCaller(nullptr);
 
     host.doString("hits = 0\nfunction onEnterbench_trigger(father) local c = lm:getCaller(); hits = hits + 1 end\n"
                   "lm = SLB.LogicManager.getInstance()");

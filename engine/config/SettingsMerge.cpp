@@ -65,6 +65,11 @@ bool updateSavedSettings(std::string_view shippedPath, std::string_view savedPat
     // nobody to click it, so it becomes the report.
     platform::MessageCapture boxes;
     const bool written = merged.save();
+    if (!written && merged.lastSave() == platform::WriteStatus::ReadOnly) {
+        // The player's choice: the store said so in its own line.
+        report = saved + " is read-only: the shipped changes were not merged";
+        return true;
+    }
     if (!written) {
         report = boxes.messages().empty() ? "Can not save " + saved : boxes.messages().back().text;
         return false;

@@ -24,8 +24,9 @@ SettingsMergeCounts mergeSettings(const ConfigValues& shipped, const ConfigValue
 // The build's step. When `savedPath` does not exist, the shipped file is
 // copied there byte for byte. Otherwise both are read and, when the merge
 // changes anything, the result is written to `savedPath` through the store's
-// own save (backup, temporary file, rename). A saved file that can not be
-// read is left as it is: the game reports it at start. `report` receives one
+// own save (backup, temporary file, rename, a symlink's target). A saved file
+// that can not be read is left as it is (the game reports it at start), and
+// so is a read-only one (the player's choice). `report` receives one
 // line for the build's output (empty when nothing was done). False only when
 // the shipped file can not be read or the result can not be written.
 bool updateSavedSettings(std::string_view shippedPath, std::string_view savedPath, std::string& report);

@@ -119,11 +119,16 @@ bool FileBuffer::loadText()
 bool FileBuffer::save(const char* bytes, size_t count)
 {
     std::string error;
-    if (platform::writeFileAtomic(path_, std::string_view(bytes, count), &error))
+    const platform::WriteStatus status = platform::writeFile(path_, std::string_view(bytes, count), &error);
+    if (status == platform::WriteStatus::Written)
         return true;
-    debugLog("%s", error.c_str());
-    std::string text = "Can not save " + path_.substr(0, kSaveMessagePathChars);
-    platform::showMessage(text, "error");
+    debugLog("FileBuffer: can not save %s", error.c_str());
+    if (status == platform::WriteStatus::ReadOnly) {
+        platform::tellUser("Not saved: " + error); // the user's choice, left as it is
+        return false;
+    }
+    // The file that failed and the system's reason.
+    platform::showMessage("Can not save " + error, "error");
     return false;
 }
 

@@ -21,8 +21,6 @@ public:
     // file format of the game, and a folder opened as a file reports an
     // absurd size.
     static constexpr size_t kMaxFileBytes = size_t(1) << 30;
-    // Longest path quoted in the "Can not save" box.
-    static constexpr size_t kSaveMessagePathChars = 127;
 
     using SleepFunction = void (*)(uint32_t ms);
 
@@ -34,8 +32,10 @@ public:
     // empty buffer) when the file does not open, is too large or reads short.
     bool load();
     // Writes the bytes to the buffer's path through a temporary file in the
-    // same folder, so a failed write leaves the previous file intact. A file
-    // that can not be written shows "Can not save <path>" (caption "error").
+    // same folder, so a failed write leaves the previous file intact (a
+    // symlink's target is written, with its permissions; a read-only file is
+    // left alone and said in one line). A write that fails shows "Can not
+    // save <file>: <reason>" (caption "error"), naming the file that failed.
     // Main thread (it may show a message box).
     bool save(const char* bytes, size_t count);
     bool save(std::string_view text) { return save(text.data(), text.size()); }

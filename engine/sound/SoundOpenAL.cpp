@@ -76,6 +76,8 @@ bool SoundOpenAL::load(SoundSystemInterface* system, int playMode, float minDist
         clip_ = device_->createStream(name_, positional, &error);
         failed |= checkError(clip_ != nullptr);
     }
+    if (clip_ && !clip_->decodeNote().empty())
+        platform::tellUser("Sound " + clip_->decodeNote());
     if (clip_ && positional) {
         setMinMaxDistance(maxDistance, minDistance);
         setMode(playMode);
@@ -255,8 +257,11 @@ ChannelInterface* SoundOpenAL::play3D(SoundSystemInterface* system, float volume
 
 void SoundOpenAL::setChannel3DAttributes(ChannelInterface* channel, const Vector3& position, const Vector3& velocity)
 {
-    // An instance that has ended has nowhere to move.
-    if (!owns(channel) || !channel->isPlaying())
+    // An instance that has ended has nowhere to move. Called for every
+    // moving source every step: whether its voice is still its own is
+    // enough; a voice that finished this step is taken back by the next
+    // update, and moving it meanwhile changes nothing.
+    if (!owns(channel) || !device_ || !device_->isValid(channel->getHandle()))
         return;
     checkError(channel->set3DAttributes(position, velocity));
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 namespace {
@@ -71,6 +72,93 @@ void addLevel(luaL_Buffer& report, lua_State* L, int level, lua_Debug& info)
     }
 }
 
+// Registry key of the script object that owns the state (light userdata).
+const char kOwnerKey = 0;
+
+LuaScript* ownerOf(lua_State* L)
+{
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &kOwnerKey);
+    auto* owner = static_cast<LuaScript*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return owner;
+}
+
+// Splits "[string \"...\"]:N: text" (the place Lua puts before a message
+// raised in a string chunk) into N and the text. False when the message has
+// no such place.
+bool splitPlace(std::string_view message, int& line, std::string_view& text)
+{
+    constexpr std::string_view kOpen = "[string \"";
+    constexpr std::string_view kClose = "\"]:";
+    if (message.substr(0, kOpen.size()) != kOpen) {
+        return false;
+    }
+    const size_t close = message.find(kClose);
+    if (close == std::string_view::npos) {
+        return false;
+    }
+    size_t at = close + kClose.size();
+    int n = 0;
+    const size_t digits = at;
+    while (at < message.size() && message[at] >= '0' && message[at] <= '9' && n < 100000000) {
+        n = n * 10 + (message[at] - '0');
+        ++at;
+    }
+    if (at == digits || at >= message.size() || message[at] != ':') {
+        return false;
+    }
+    ++at;
+    if (at < message.size() && message[at] == ' ') {
+        ++at;
+    }
+    line = n;
+    text = message.substr(at);
+    return true;
+}
+
+// The place of a run error: the line Lua's message names, in the chunk of
+// the innermost Lua function running at that line.
+void findPlace(lua_State* L, std::string_view message, LuaScript::ErrorPlace& place)
+{
+    place = {};
+    place.message = std::string(message);
+    std::string_view text;
+    if (!splitPlace(message, place.line, text)) {
+        return;
+    }
+    place.message = std::string(text);
+    lua_Debug info;
+    for (int level = 0; lua_getstack(L, level, &info); ++level) {
+        lua_getinfo(L, "Sl", &info);
+        if (info.currentline == place.line && info.source != nullptr && info.what != nullptr
+            && std::string_view(info.what) != "C") {
+            place.known = true;
+            place.chunkHash = LuaScript::chunkHash(info.source);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+size_t LuaScript::chunkHash(std::string_view source)
+{
+    return std::hash<std::string_view>{}(source);
+}
+
+void LuaScript::interruptHook(lua_State* L, lua_Debug*)
+{
+    const LuaScript* owner = ownerOf(L);
+    if (owner != nullptr && owner->interrupted_ != nullptr && owner->interrupted_()) {
+        luaL_where(L, 0); // the place of the interrupted function itself
+        lua_pushliteral(L, "interrupted");
+        lua_concat(L, 2);
+        lua_error(L);
+    }
+}
+
+namespace {
+
 } // namespace
 
 int luaScriptTraceback(lua_State* L)
@@ -87,8 +175,15 @@ int luaScriptTraceback(lua_State* L)
         size_t length = 0;
         const char* message = lua_tolstring(L, 1, &length);
         luaL_addlstring(&report, message, length);
+        if (LuaScript* owner = ownerOf(L)) {
+            findPlace(L, std::string_view(message, length), owner->place_);
+        }
     } else {
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        if (LuaScript* owner = ownerOf(L)) {
+            owner->place_ = {};
+            owner->place_.message = lua_tostring(L, -1);
+        }
         luaL_addvalue(&report);
     }
     luaL_addstring(&report, "\nTraceback:");
@@ -141,7 +236,10 @@ int luaEngineRandomSeed(lua_State* L)
     return 0;
 }
 
-LuaScript::LuaScript(const ScriptBinder& binder) : binder_(binder) {}
+LuaScript::LuaScript(const ScriptBinder& binder, InterruptCheck interrupted)
+    : binder_(binder), interrupted_(interrupted)
+{
+}
 
 LuaScript::~LuaScript()
 {
@@ -168,22 +266,38 @@ lua_State* LuaScript::state()
     lua_pushcfunction(state_, &luaEngineRandomSeed);
     lua_setfield(state_, -2, "randomseed");
     lua_pop(state_, 1);
+    lua_pushlightuserdata(state_, this);
+    lua_rawsetp(state_, LUA_REGISTRYINDEX, &kOwnerKey);
+    lua_sethook(state_, &LuaScript::interruptHook, LUA_MASKCOUNT, kInterruptCheckInstructions);
     binder_.publish(state_);
     return state_;
 }
 
-bool LuaScript::run(std::string_view chunk, const char* chunkName, std::string& error)
+bool LuaScript::run(std::string_view chunk, const char* chunkName, std::string& error, ErrorPlace* place)
 {
     lua_State* L = state();
     int top = lua_gettop(L);
     lua_pushcfunction(L, &luaScriptTraceback);
-    int status = luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName, "t");
-    if (status == LUA_OK) {
-        status = lua_pcall(L, 0, 0, top + 1);
-    }
+    place_ = {};
+    const bool loaded = luaL_loadbufferx(L, chunk.data(), chunk.size(), chunkName, "t") == LUA_OK;
+    int status = loaded ? lua_pcall(L, 0, 0, top + 1) : LUA_ERRSYNTAX;
     if (status != LUA_OK) {
         const char* text = lua_tostring(L, -1);
         error = text ? text : "(error object is not a string)";
+        if (!loaded) {
+            // A load error is this chunk's own, at the line its message names.
+            place_ = {};
+            place_.message = error;
+            std::string_view rest;
+            if (text != nullptr && splitPlace(error, place_.line, rest)) {
+                place_.known = true;
+                place_.chunkHash = chunkHash(chunkName);
+                place_.message = std::string(rest);
+            }
+        }
+        if (place != nullptr) {
+            *place = place_;
+        }
     }
     lua_settop(L, top);
     return status == LUA_OK;

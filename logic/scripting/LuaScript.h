@@ -3,8 +3,11 @@
 // memory function and every standard library, with math.random and
 // math.randomseed drawing from the engine's generator, and the binder's
 // classes published in "SLB". Runs code strings protected, with a traceback
-// report as message handler. Internal to logic/scripting (ScriptingManager
-// owns it); main thread only.
+// report as message handler. A count hook asks the interrupt check every few
+// thousand instructions and, once it answers true (a quit signal arrived),
+// ends the running code with the error "interrupted", so a runaway script
+// can not hold the game. Internal to logic/scripting (ScriptingManager owns
+// it); main thread only.
 
 #include <lua.hpp>
 
@@ -15,7 +18,11 @@ class ScriptBinder;
 
 class LuaScript {
 public:
-    explicit LuaScript(const ScriptBinder& binder);
+    // Instructions between two looks at the interrupt check.
+    static constexpr int kInterruptCheckInstructions = 10000;
+    using InterruptCheck = bool (*)();
+
+    explicit LuaScript(const ScriptBinder& binder, InterruptCheck interrupted = nullptr);
     ~LuaScript();
     LuaScript(const LuaScript&) = delete;
     LuaScript& operator=(const LuaScript&) = delete;
@@ -24,13 +31,34 @@ public:
     lua_State* state();
     lua_State* existingState() const { return state_; }
 
+    // Where an error arose: the chunk (by the hash of its source text, which
+    // is the chunk's own text) and the line in it as Lua's message gives it,
+    // and Lua's message without its "[string ...]:N: " place.
+    struct ErrorPlace {
+        bool known = false;   // the message named a line
+        size_t chunkHash = 0; // of the chunk whose line it is
+        int line = 0;         // in that chunk
+        std::string message;
+    };
+
     // Loads and runs one chunk. On failure returns false and sets `error` to
-    // the load error or the traceback report; the stack is left as found.
-    bool run(std::string_view chunk, const char* chunkName, std::string& error);
+    // the load error or the traceback report, and `place` (when given); the
+    // stack is left as found.
+    bool run(std::string_view chunk, const char* chunkName, std::string& error, ErrorPlace* place = nullptr);
+
+    static size_t chunkHash(std::string_view source);
+
+    void setInterruptCheck(InterruptCheck interrupted) { interrupted_ = interrupted; }
 
 private:
+    static void interruptHook(lua_State* L, lua_Debug* info);
+
+    friend int luaScriptTraceback(lua_State* L);
+
     const ScriptBinder& binder_;
+    InterruptCheck interrupted_;
     lua_State* state_ = nullptr;
+    ErrorPlace place_; // filled by the message handler of the run in progress
 };
 
 // The report of a run error, built by the message handler from stack level 0

@@ -3,6 +3,7 @@
 #include "logic/scripting/LuaScript.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
+#include "platform/window/Events.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,7 +36,15 @@ ScriptingManager& ScriptingManager::getInstance()
     return *instance;
 }
 
-ScriptingManager::ScriptingManager() : script_(std::make_unique<LuaScript>(binder_)) {}
+ScriptingManager::ScriptingManager() : script_(std::make_unique<LuaScript>(binder_, interrupted_)) {}
+
+void ScriptingManager::setInterruptCheck(InterruptCheck interrupted)
+{
+    interrupted_ = interrupted;
+    if (script_) {
+        script_->setInterruptCheck(interrupted);
+    }
+}
 
 ScriptingManager::~ScriptingManager() = default;
 
@@ -46,8 +55,13 @@ lua_State* ScriptingManager::luaState() const
 
 void ScriptingManager::doString(std::string_view code)
 {
+    runChunk(code, nullptr);
+}
+
+bool ScriptingManager::runChunk(std::string_view code, const std::string* file)
+{
     if (!script_) {
-        return;
+        return true;
     }
     // A nested run (a script calling a method that runs code) must not reuse
     // the outer run's buffer while Lua still reads from it.
@@ -55,16 +69,36 @@ void ScriptingManager::doString(std::string_view code)
     chunk.reserve(kChunkHint.size() + code.size());
     chunk.append(kChunkHint);
     chunk.append(code);
-    std::string error;
-    if (!script_->run(chunk, chunk.c_str(), error)) {
-        debugLog("%s", error.c_str());
+    if (file != nullptr) {
+        scriptFiles_[LuaScript::chunkHash(chunk)] = *file;
     }
+    std::string error;
+    LuaScript::ErrorPlace place;
+    if (script_->run(chunk, chunk.c_str(), error, &place)) {
+        return true;
+    }
+    debugLog("%s", error.c_str());
+    if (file != nullptr) {
+        // Said without the trace too: the file (the one whose function
+        // failed, when that is another script file), its own line, and
+        // Lua's message.
+        std::string where = *file;
+        if (place.known) {
+            const auto other = scriptFiles_.find(place.chunkHash);
+            if (other != scriptFiles_.end()) {
+                where = other->second;
+            }
+            where += ":" + std::to_string(place.line - 1);
+        }
+        platform::tellUser("Script error in " + where + ": " + place.message);
+    }
+    return false;
 }
 
 bool ScriptingManager::init(std::string_view folder)
 {
     if (!script_) {
-        script_ = std::make_unique<LuaScript>(binder_);
+        script_ = std::make_unique<LuaScript>(binder_, interrupted_);
     }
     registerScriptClasses(binder_);
     if (lua_State* state = script_->existingState()) {
@@ -75,7 +109,11 @@ bool ScriptingManager::init(std::string_view folder)
 
 bool ScriptingManager::runScriptFolder(std::string_view folder)
 {
-    std::vector<std::string> names = platform::listFiles(folder, ".lua");
+    std::string why;
+    std::vector<std::string> names = platform::listFiles(folder, ".lua", &why);
+    if (!why.empty()) {
+        platform::tellUser("The scripts folder " + platform::nativePath(folder) + " can not be read: " + why);
+    }
     if (names.empty()) {
         return false;
     }
@@ -88,7 +126,8 @@ bool ScriptingManager::runScriptFolder(std::string_view folder)
             debugLog("ScriptingManager: skipped %s", error.c_str());
             continue;
         }
-        doString(scriptText(bytes));
+        const std::string file = platform::nativePath(path);
+        runChunk(scriptText(bytes), &file);
     }
     return true;
 }

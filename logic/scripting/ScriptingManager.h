@@ -11,10 +11,12 @@
 // another code string in the same state).
 
 #include "logic/scripting/ScriptBinder.h"
+#include "platform/window/Events.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class LuaScript;
 
@@ -42,12 +44,20 @@ public:
 
     // Runs every "*.lua" file of the folder (names matched case-insensitively,
     // in byte order), each read as text (CR LF as LF) up to its first NUL and
-    // run as one chunk with no caller. Unreadable entries are skipped.
-    // False when nothing matches.
+    // run as one chunk with no caller. Unreadable entries are skipped. An
+    // error in a file is also said without the trace, naming the file and
+    // its own line, and so is a folder that can not be read. False when
+    // nothing matches.
     bool runScriptFolder(std::string_view folder);
 
     // Closes the state; from then on doString does nothing.
     void release();
+
+    // Asked every few thousand Lua instructions: once it answers true the
+    // running code ends with the error "interrupted". The quit signal by
+    // default, so a runaway script can not keep the game from quitting.
+    using InterruptCheck = bool (*)();
+    void setInterruptCheck(InterruptCheck interrupted);
 
     ScriptBinder& binder() { return binder_; }
     // The live state, or nullptr (not made yet, or released).
@@ -55,8 +65,14 @@ public:
     bool isReleased() const { return script_ == nullptr; }
 
 private:
+    // Runs one chunk; `file` names the script file it holds, if any. False
+    // on an error (traced, and said when it is a file's).
+    bool runChunk(std::string_view code, const std::string* file);
+
     ScriptBinder binder_; // outlives the script object, whose state points into it
+    InterruptCheck interrupted_ = &platform::quitSignalled;
     std::unique_ptr<LuaScript> script_;
+    std::unordered_map<size_t, std::string> scriptFiles_; // chunk text hash -> file, for error places
 };
 
 // Registers the four script classes ("LogicManager", "InterfaceWorldObject",

@@ -303,7 +303,7 @@ std::string executableFolder()
     return ec ? std::string() : exe.parent_path().string();
 }
 
-std::vector<std::string> listFiles(std::string_view folder, std::string_view suffix)
+std::vector<std::string> listFiles(std::string_view folder, std::string_view suffix, std::string* why)
 {
     std::vector<std::string> names;
     std::error_code ec;
@@ -323,6 +323,8 @@ std::vector<std::string> listFiles(std::string_view folder, std::string_view suf
         if (match)
             names.push_back(std::move(name));
     }
+    if (ec && why)
+        *why = ec.message();
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -65,7 +65,8 @@ std::string workingFolder();
 std::string executableFolder();
 
 // Names (without folder) of the regular files in `folder` whose names end in
-// `suffix`, compared case-insensitively, sorted by byte order.
-std::vector<std::string> listFiles(std::string_view folder, std::string_view suffix);
+// `suffix`, compared case-insensitively, sorted by byte order. A folder that
+// can not be read gives none, with the system's reason in `why` (when given).
+std::vector<std::string> listFiles(std::string_view folder, std::string_view suffix, std::string* why = nullptr);
 
 } // namespace platform

@@ -1,5 +1,5 @@
 // The DDS reader: the classic 128-byte header (magic + 124-byte surface
-// description), no DX10 extension. Every size is computed in 64-bit and
+// description), no DX10 extension and no volume textures. Every size is computed in 64-bit and
 // checked against the file length before a byte is copied.
 
 #include "platform/gpu/Image.h"
@@ -20,6 +20,7 @@ constexpr size_t kOffSize = 0;
 constexpr size_t kOffFlags = 4;
 constexpr size_t kOffHeight = 8;
 constexpr size_t kOffWidth = 12;
+constexpr size_t kOffDepth = 20;
 constexpr size_t kOffMipCount = 24;
 constexpr size_t kOffPfSize = 72;
 constexpr size_t kOffPfFlags = 76;
@@ -29,9 +30,14 @@ constexpr size_t kOffRMask = 88;
 constexpr size_t kOffGMask = 92;
 constexpr size_t kOffBMask = 96;
 constexpr size_t kOffAMask = 100;
+constexpr size_t kOffCaps = 104;
 constexpr size_t kOffCaps2 = 108;
 
 constexpr uint32_t kFlagMipMapCount = 0x20000;
+constexpr uint32_t kFlagDepth = 0x800000;
+constexpr uint32_t kCapsMipMap = 0x400000;
+constexpr uint32_t kCaps2Volume = 0x200000;
+constexpr uint32_t kFourCCDx10 = makeFourCC('D', 'X', '1', '0');
 constexpr uint32_t kPfAlphaPixels = 0x1;
 constexpr uint32_t kPfFourCC = 0x4;
 constexpr uint32_t kPfRgb = 0x40;
@@ -97,11 +103,20 @@ bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, boo
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
         return fail(error, "DDS size out of range");
 
-    uint32_t levels = 1;
-    if ((flags & kFlagMipMapCount) && readU32(header, kOffMipCount) > 1) levels = readU32(header, kOffMipCount);
-    if (levels > fullMipCount(width, height)) return fail(error, "DDS mip count larger than its chain");
-
     const uint32_t caps2 = readU32(header, kOffCaps2);
+    if ((caps2 & kCaps2Volume) || ((flags & kFlagDepth) && readU32(header, kOffDepth) > 1))
+        return fail(error, "DDS volume textures not supported");
+
+    // Writers often leave DDSD_MIPMAPCOUNT out while the caps say "mipmap"
+    // and the chain is stored: a count above 1 is taken either way.
+    const uint32_t mipCount = readU32(header, kOffMipCount);
+    const bool saysMips = (flags & kFlagMipMapCount) || (readU32(header, kOffCaps) & kCapsMipMap);
+    uint32_t levels = mipCount > 1 ? mipCount : 1;
+    if (levels > fullMipCount(width, height)) {
+        if (saysMips) return fail(error, "DDS mip count larger than its chain");
+        levels = 1; // a stray count in a file that claims no chain
+    }
+
     uint32_t faces = 1;
     if (caps2 & kCaps2CubeMap) {
         if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces) return fail(error, "DDS cube map without all six faces");
@@ -113,6 +128,7 @@ bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, boo
     RgbLayout layout = RgbLayout::None;
     if (pfFlags & kPfFourCC) {
         const uint32_t fourCC = readU32(header, kOffFourCC);
+        if (fourCC == kFourCCDx10) return fail(error, "DX10 header not supported");
         if (fourCC == uint32_t(Format::DXT1)) out.pixelFormat = PixelFormat::DXT1;
         else if (fourCC == uint32_t(Format::DXT3)) out.pixelFormat = PixelFormat::DXT3;
         else if (fourCC == uint32_t(Format::DXT5)) out.pixelFormat = PixelFormat::DXT5;
@@ -130,16 +146,25 @@ bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, boo
 
     // Lay out every surface and check the total against the file.
     const bool compressed = out.pixelFormat != PixelFormat::RGBA8;
-    uint64_t total = 0;
-    out.surfaces.reserve(size_t(faces) * levels);
-    for (uint32_t face = 0; face < faces; ++face) {
-        for (uint32_t mip = 0; mip < levels; ++mip) {
-            const uint32_t w = std::max(1u, width >> mip);
-            const uint32_t h = std::max(1u, height >> mip);
-            const uint64_t size = compressed ? compressedLevelSize(out.pixelFormat, w, h) : uint64_t(w) * h * 4;
-            out.surfaces.push_back({w, h, size_t(total), size_t(size)});
-            total += size;
+    auto layOut = [&](uint32_t levelCount) {
+        uint64_t sum = 0;
+        out.surfaces.clear();
+        out.surfaces.reserve(size_t(faces) * levelCount);
+        for (uint32_t face = 0; face < faces; ++face) {
+            for (uint32_t mip = 0; mip < levelCount; ++mip) {
+                const uint32_t w = std::max(1u, width >> mip);
+                const uint32_t h = std::max(1u, height >> mip);
+                const uint64_t size = compressed ? compressedLevelSize(out.pixelFormat, w, h) : uint64_t(w) * h * 4;
+                out.surfaces.push_back({w, h, size_t(sum), size_t(size)});
+                sum += size;
+            }
         }
+        return sum;
+    };
+    uint64_t total = layOut(levels);
+    if (total > uint64_t(bytes.size() - kDataOffset) && !saysMips && levels > 1) {
+        levels = 1; // a stray count in a file that claims no chain: its one level
+        total = layOut(levels);
     }
     if (total > uint64_t(bytes.size() - kDataOffset)) return fail(error, "DDS file shorter than its surfaces");
 

@@ -1265,7 +1265,7 @@ std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* 
 
 namespace gpu {
 
-double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes) {
+double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes, uint32_t warmupPasses) {
     static const char* vs = "#version 450 core\nin vec3 position; in vec2 texcoord; out vec2 uv;\n"
                             "void main() { gl_Position = vec4(position, 1.0); uv = texcoord; }\n";
     static const char* fs = "#version 450 core\nuniform sampler2D source; in vec2 uv; out vec4 color;\n"
@@ -1316,6 +1316,9 @@ double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes
     glBindVertexArray(vao);
     glBindTextureUnit(0, textures[0]);
     glBindSampler(0, 0);
+    // Warmed on these very objects (the driver builds its draw state and
+    // touches the textures at the first draws), as the layer's side is.
+    for (uint32_t i = 0; i < warmupPasses; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < passes; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

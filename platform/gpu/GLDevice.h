@@ -16,8 +16,9 @@ std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* 
 
 // Benchmark baseline: `passes` full-screen quads drawn with bare GL calls
 // (one program, one VAO, one glDrawArrays each) into a width x height RGBA8
-// target, sampling a texture of that size. Needs a current context (open a GL
-// device first); leaves no objects behind. Returns the seconds taken.
-double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes);
+// target, sampling a texture of that size, after `warmupPasses` untimed ones
+// on the same objects. Needs a current context (open a GL device first);
+// leaves no objects behind. Returns the seconds the timed passes took.
+double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes, uint32_t warmupPasses);
 
 } // namespace gpu

@@ -3,7 +3,9 @@
 
 #include "platform/gpu/Image.h"
 
+#include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <cstring>
 
 #include <stb/stb_image.h>
@@ -72,6 +74,32 @@ bool fail(std::string* error, const char* why) {
     return false;
 }
 
+bool startsWith(std::span<const uint8_t> bytes, std::initializer_list<uint8_t> magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+bool isBmp(std::span<const uint8_t> bytes) { return startsWith(bytes, {'B', 'M'}); }
+
+// TGA has no magic: of the formats stb_image reads here it is the one that
+// is not PNG, JPEG or BMP.
+bool isTga(std::span<const uint8_t> bytes) {
+    return !isBmp(bytes) && !startsWith(bytes, {0x89, 'P', 'N', 'G'}) && !startsWith(bytes, {0xFF, 0xD8});
+}
+
+// The image descriptor byte of a TGA header; bit 4 says the pixels of each
+// row run right to left (stb_image honours only the top-to-bottom bit 5).
+constexpr size_t kTgaDescriptor = 17;
+constexpr uint8_t kTgaRightToLeft = 0x10;
+
+void mirrorRows(Image& image) {
+    const size_t rowBytes = size_t(image.width) * 4;
+    for (size_t row = 0; row < image.height; ++row) {
+        uint8_t* left = image.data.data() + row * rowBytes;
+        uint8_t* right = left + rowBytes - 4;
+        for (; left < right; left += 4, right -= 4) std::swap_ranges(left, left + 4, right);
+    }
+}
+
 } // namespace
 
 bool decompressDxt(PixelFormat format, uint32_t width, uint32_t height, std::span<const uint8_t> blocks,
@@ -125,6 +153,7 @@ bool decodeImage(std::span<const uint8_t> bytes, Image& out, std::string* error,
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels))
         return fail(error, stbi_failure_reason() ? stbi_failure_reason() : "unknown picture format");
+    if (isBmp(bytes) && h < 0 && h != INT_MIN) h = -h;  // a top-down BMP: its rows are read in order
     if (w <= 0 || h <= 0 || uint32_t(w) > kMaxImageSide || uint32_t(h) > kMaxImageSide)
         return fail(error, "picture size out of range");
     out.width = uint32_t(w);
@@ -140,6 +169,7 @@ bool decodeImage(std::span<const uint8_t> bytes, Image& out, std::string* error,
     }
     out.data.assign(pixels, pixels + out.surfaces[0].size);
     stbi_image_free(pixels);
+    if (isTga(bytes) && bytes.size() > kTgaDescriptor && (bytes[kTgaDescriptor] & kTgaRightToLeft)) mirrorRows(out);
     return true;
 }
 

@@ -15,12 +15,12 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(std::string_view dataPath, std:
     SNDFILE* file = sf_open(native.c_str(), SFM_READ, &info);
     if (!file) {
         if (error)
-            *error = std::string(sf_strerror(nullptr)) + " (" + native + ")";
+            *error = "sf_open(" + native + "): " + sf_strerror(nullptr);
         return nullptr;
     }
     if (info.channels <= 0 || info.samplerate <= 0) {
         if (error)
-            *error = "unsupported sound format (" + native + ")";
+            *error = "sf_open(" + native + "): no channels or no sample rate";
         sf_close(file);
         return nullptr;
     }
@@ -28,8 +28,17 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(std::string_view dataPath, std:
     decoder->file_ = file;
     decoder->rate_ = static_cast<uint32_t>(info.samplerate);
     decoder->channels_ = info.channels;
-    decoder->frames_ = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+    decoder->path_ = native;
+    decoder->claimed_ = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+    decoder->frames_ = std::min(decoder->claimed_, kMaxFrames);
     return decoder;
+}
+
+std::string AudioDecoder::readError() const
+{
+    if (!file_ || sf_error(file_) == SF_ERR_NO_ERROR)
+        return {};
+    return sf_strerror(file_);
 }
 
 AudioDecoder::~AudioDecoder()

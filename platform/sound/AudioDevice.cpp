@@ -8,6 +8,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,13 +37,14 @@ const char* alErrorText(ALenum code)
     return text ? text : "unknown OpenAL error";
 }
 
-// Takes the pending OpenAL error, if any, into `text`.
-bool takeAlError(std::string& text)
+// Takes the pending OpenAL error, if any, into `text`, naming the call (or
+// group of calls) that raised it.
+bool takeAlError(const char* call, std::string& text)
 {
     const ALenum code = alGetError();
     if (code == AL_NO_ERROR)
         return false;
-    text = alErrorText(code);
+    text = std::string(call) + ": " + alErrorText(code);
     return true;
 }
 
@@ -59,6 +62,42 @@ ALenum formatFor(int channels)
     return channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
 }
 
+// Decodes a whole file into `pcm` (or only counts its frames when `pcm` is
+// null) and returns the frame count. The header's claim is not trusted: the
+// buffer grows as frames arrive, and what decodes is kept, up to the most
+// frames one OpenAL buffer takes. What was wrong with the file goes to `note`.
+uint64_t decodeAll(AudioDecoder& decoder, int channels, std::vector<float>* pcm, std::string& note)
+{
+    const uint64_t frameBytes = static_cast<uint64_t>(channels) * sizeof(float);
+    const uint64_t limit = std::min<uint64_t>(AudioDecoder::kMaxFrames, INT_MAX / frameBytes);
+    std::vector<float> chunk(kDecodeChunkFrames * static_cast<size_t>(channels));
+    uint64_t frames = 0;
+    bool cut = false;
+    for (;;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kDecodeChunkFrames, limit - frames));
+        if (want == 0) {
+            cut = decoder.read(chunk.data(), 1, channels) > 0;
+            break;
+        }
+        const size_t got = decoder.read(chunk.data(), want, channels);
+        if (got == 0)
+            break;
+        if (pcm)
+            pcm->insert(pcm->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got * static_cast<size_t>(channels)));
+        frames += got;
+    }
+    const std::string why = decoder.readError();
+    if (cut) {
+        note = decoder.path() + ": longer than " + std::to_string(limit) + " frames; the sound keeps the first "
+               + std::to_string(limit);
+    } else if (frames != decoder.claimedFrames() || !why.empty()) {
+        note = decoder.path() + ": its header says " + std::to_string(decoder.claimedFrames()) + " frames but "
+               + std::to_string(frames) + " decode (the file is cut short or damaged"
+               + (why.empty() ? std::string() : "; sf_readf_float: " + why) + "); the sound keeps those";
+    }
+    return frames;
+}
+
 } // namespace
 
 struct AudioClip::Impl {
@@ -74,6 +113,7 @@ struct AudioClip::Impl {
     uint64_t frames = 0;
     int channels = 2;
     ALuint buffer = 0;
+    std::string note; // what was wrong with the file, when something was
     // Streams only.
     std::unique_ptr<AudioDecoder> decoder;
     ALuint streamBuffers[kStreamBufferCount] = {};
@@ -119,6 +159,7 @@ uint32_t AudioClip::sampleRate() const { return impl_->rate; }
 uint64_t AudioClip::frameCount() const { return impl_->frames; }
 int AudioClip::channelCount() const { return impl_->channels; }
 const std::string& AudioClip::path() const { return impl_->path; }
+const std::string& AudioClip::decodeNote() const { return impl_->note; }
 
 void AudioClip::setMinMaxDistance(float minDistance, float maxDistance)
 {
@@ -168,12 +209,12 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
         auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         b.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openLoopback || !b.renderSamples) {
-            setError("OpenAL loopback device unavailable");
+            setError("alcGetProcAddress(alcLoopbackOpenDeviceSOFT): the OpenAL loopback extension is not there");
             return false;
         }
         b.device = openLoopback(nullptr);
         if (!b.device) {
-            setError("OpenAL loopback device did not open");
+            setError("alcLoopbackOpenDeviceSOFT: the loopback device did not open");
             return false;
         }
         const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
@@ -192,7 +233,7 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
         }
         b.device = alcOpenDevice(nullptr);
         if (!b.device) {
-            setError("no audio output device");
+            setError("alcOpenDevice: no audio output device");
             debugLog("No audio device: sound is off\n");
             return false;
         }
@@ -202,7 +243,8 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
         sampleRate_ = static_cast<uint32_t>(rate);
     }
     if (!b.context || !alcMakeContextCurrent(b.context)) {
-        setError("OpenAL context could not be created");
+        const ALCchar* why = alcGetString(b.device, alcGetError(b.device));
+        setError(std::string(b.context ? "alcMakeContextCurrent" : "alcCreateContext") + ": " + (why ? why : "failed"));
         if (b.context)
             alcDestroyContext(b.context);
         alcCloseDevice(b.device);
@@ -214,7 +256,7 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
     for (Voice& voice : voices_)
         alGenSources(1, &voice.source);
     std::string text;
-    if (takeAlError(text)) {
+    if (takeAlError("alGenSources", text)) {
         setError(text);
         debugLog("FMOD error! %s\n", text.c_str());
     }
@@ -284,20 +326,13 @@ std::unique_ptr<AudioClip> AudioDevice::createClip(std::string_view path, bool p
         } else {
             // Decode the whole file, then hand it to one buffer.
             std::vector<float> pcm;
-            pcm.reserve(static_cast<size_t>(impl->frames) * static_cast<size_t>(impl->channels));
-            std::vector<float> chunk(kDecodeChunkFrames * 2);
-            for (;;) {
-                const size_t got = decoder->read(chunk.data(), kDecodeChunkFrames, impl->channels);
-                if (got == 0)
-                    break;
-                pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got * static_cast<size_t>(impl->channels)));
-            }
-            impl->frames = pcm.size() / static_cast<size_t>(impl->channels);
+            impl->frames = decodeAll(*decoder, impl->channels, &pcm, impl->note);
             alGenBuffers(1, &impl->buffer);
             alBufferData(impl->buffer, formatFor(impl->channels), pcm.data(),
                          static_cast<ALsizei>(pcm.size() * sizeof(float)), static_cast<ALsizei>(impl->rate));
         }
-        if (takeAlError(text)) {
+        if (takeAlError(stream ? "alGenBuffers" : "alBufferData", text)) {
+            text += " (" + impl->path + ")";
             if (impl->buffer)
                 alDeleteBuffers(1, &impl->buffer);
             if (stream)
@@ -309,8 +344,15 @@ std::unique_ptr<AudioClip> AudioDevice::createClip(std::string_view path, bool p
             return nullptr;
         }
         impl->hasData = true;
-    } else if (stream) {
-        impl->decoder = std::move(decoder);
+    } else {
+        if (decoder->claimedFrames() >= AudioDecoder::kMaxFrames) {
+            // No output to fill, but a claim this large is a damaged header:
+            // count what the file holds so the sound still ends on the clock.
+            impl->frames = decodeAll(*decoder, impl->channels, nullptr, impl->note);
+            decoder->rewind();
+        }
+        if (stream)
+            impl->decoder = std::move(decoder);
     }
     return std::unique_ptr<AudioClip>(new AudioClip(std::move(impl)));
 }
@@ -495,8 +537,8 @@ VoiceHandle AudioDevice::play(AudioClip& clipObject, bool paused, VoiceHandle re
         if (!paused)
             alSourcePlay(s);
         std::string text;
-        if (takeAlError(text)) {
-            setError(text);
+        if (takeAlError("alSourcePlay", text)) {
+            setError(text + " (" + clip.path + ")");
             endVoice(voice);
             return {};
         }
@@ -624,7 +666,7 @@ bool AudioDevice::setListener(const Vector3& position, const Vector3& velocity, 
         alListenerfv(AL_ORIENTATION, orientation);
     }
     std::string text;
-    if (takeAlError(text)) {
+    if (takeAlError("alListener", text)) {
         setError(text);
         return false;
     }

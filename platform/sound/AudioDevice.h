@@ -52,6 +52,9 @@ public:
     uint64_t frameCount() const;
     int channelCount() const; // as played: 1 or 2
     const std::string& path() const;
+    // What was wrong with the file when it did not decode as its header
+    // says (the decoded part is kept), else empty.
+    const std::string& decodeNote() const;
 
     struct Impl;
 

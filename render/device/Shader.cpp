@@ -38,8 +38,10 @@ bool Shader::readPrecompiled()
         return true;
     if (readPrecompiled(reinterpret_cast<const uint8_t*>(cacheFile->getData()), cacheFile->getSize(), cachedBlobs))
         return true;
-    debugLog("WARNING Shader::readPrecompiled -> %s is cut short; later records dropped\n",
-             cacheFile->getPath().c_str());
+    // The records before the damage are good and stay; what follows is lost.
+    debugLog("WARNING Shader::readPrecompiled -> %s is damaged after its first %zu records: those are kept, the "
+             "rest is dropped\n",
+             cacheFile->getPath().c_str(), cachedBlobs.size());
     return false;
 }
 

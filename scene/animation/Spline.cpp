@@ -1,6 +1,7 @@
 #include "scene/animation/Spline.h"
 
-#include <algorithm>
+#include "engine/util/MathHelpers.h"
+
 #include <cfloat>
 
 namespace {
@@ -31,9 +32,8 @@ void Spline::computeBounds()
     min_ = kEmptyMin;
     max_ = kEmptyMax;
     for (size_t i = 1; i + 1 < knots_.size(); ++i) {
-        const Vector3& k = knots_[i];
-        min_ = Vector3(std::min(min_.x, k.x), std::min(min_.y, k.y), std::min(min_.z, k.z));
-        max_ = Vector3(std::max(max_.x, k.x), std::max(max_.y, k.y), std::max(max_.z, k.z));
+        vec3Min(min_, knots_[i]);
+        vec3Max(max_, knots_[i]);
     }
 }
 

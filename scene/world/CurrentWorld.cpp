@@ -1,6 +1,6 @@
 #include "scene/world/CurrentWorld.h"
 
-#include "scene/world/MultiScene.h"
+#include "scene/world/MultiSceneNimbrel.h"
 
 namespace {
 MultiSceneNimbrel* gCurrentWorld = nullptr;

@@ -145,8 +145,8 @@ TEST(SettingsMerge, RebuildKeepsTheSavedChangeAndGainsNewSourceKeys)
 }
 
 // A saved file the store can not read is the player's to mend: it is left
-// alone, and the game reports it at start. A broken shipped file fails the
-// build.
+// alone, and the game reports it at start; a read-only one is the player's
+// choice. A broken shipped file fails the build.
 TEST(SettingsMerge, UnreadableFilesAreLeftAloneOrFailTheStep)
 {
     const fs::path dir = freshFolder();
@@ -156,6 +156,17 @@ TEST(SettingsMerge, UnreadableFilesAreLeftAloneOrFailTheStep)
     EXPECT_TRUE(updateSavedSettings((dir / "shipped.xml").string(), (dir / "saved.xml").string(), report));
     EXPECT_NE(report.find("left as they are"), std::string::npos) << report;
     EXPECT_EQ(readText(dir / "saved.xml"), "<config><system>");
+
+    // Read-only: the player's choice, left as it is.
+    const std::string mine = "<config><system>" + att("int", "width", "1920") + "</system></config>";
+    writeText(dir / "saved.xml", mine);
+    writeText(dir / "shipped.xml", "<config><system>" + att("int", "width", "1280") + att("int", "height", "720")
+                                       + "</system></config>");
+    fs::permissions(dir / "saved.xml", fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+    EXPECT_TRUE(updateSavedSettings((dir / "shipped.xml").string(), (dir / "saved.xml").string(), report));
+    EXPECT_NE(report.find("read-only"), std::string::npos) << report;
+    EXPECT_EQ(readText(dir / "saved.xml"), mine);
+    fs::permissions(dir / "saved.xml", fs::perms::owner_all, fs::perm_options::add);
 
     writeText(dir / "shipped.xml", "<config>");
     writeText(dir / "saved.xml", "<config><system>" + att("int", "width", "1280") + "</system></config>");

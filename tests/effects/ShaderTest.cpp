@@ -7,6 +7,7 @@
 #include "platform/core/MessageSink.h"
 #include "platform/gpu/effect/Effect.h"
 #include "engine/loading/FileBuffer.h"
+#include "resources/TaskLoadShader.h"
 #include "platform/gpu/NullDevice.h"
 #include "render/device/EffectBuilder.h"
 #include "render/device/InstanceShader.h"
@@ -135,6 +136,28 @@ TEST(ShaderCacheFile, WriteThenReadGivesTheRecords)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back[7].data), back[7].length), a);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back[2].data), back[2].length), b);
     EXPECT_EQ(back[9].length, 0u);
+}
+
+// A damaged cache file read by the load task: one message, naming the file
+// and how many records before the damage are kept.
+TEST(ShaderCacheFile, DamagedFileIsReportedOnceWithTheRecordsKept)
+{
+    const std::filesystem::path dir = std::filesystem::path(NIMBRELS_BINARY_DIR) / "shader_damaged_cache";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "fx.fx").string();
+    ASSERT_TRUE(platform::writeFileAtomic(path, "technique t {}"));
+    ASSERT_TRUE(platform::writeFileAtomic(path + ".precompiled",
+                                          u32(3) + record(5, "abc") + record(6, "de") + record(3, "xy").substr(0, 9)));
+    Shader shader;
+    platform::LogCapture log;
+    TaskLoadShader task(nullptr, path, &shader);
+    task.run();
+    EXPECT_EQ(shader.cachedBlobCount(), 2u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "WARNING Shader::readPrecompiled -> " + path
+                                  + ".precompiled is damaged after its first 2 records: those are kept, the rest is "
+                                    "dropped");
+    std::filesystem::remove_all(dir);
 }
 
 // ---- lookup sequences ----------------------------------------------------------

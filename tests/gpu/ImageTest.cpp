@@ -68,6 +68,54 @@ TEST(DdsReader, TableOfFiles) {
     }
 }
 
+// Files whose headers say what they hold in the less common ways: read as
+// they are stored, or refused with the reason.
+TEST(DdsReader, HeadersAreReadAsTheFilesSay) {
+    const uint32_t dxt1 = fourCC("DXT1"), dxt5 = fourCC("DXT5");
+    struct Case {
+        const char* name;
+        DdsSpec spec;
+        const char* refused;  // nullptr: read
+        uint32_t levels;
+        uint32_t face;         // a surface whose first byte tells its offset
+        uint32_t mip;
+        size_t offset;
+    };
+    const Case cases[] = {
+        {"volume cap", [=] { DdsSpec s{4, 4, 1, dxt1}; s.caps2 = 0x200000; s.depth = 4; return s; }(),
+         "DDS volume textures not supported", 0, 0, 0, 0},
+        {"depth above 1", [=] { DdsSpec s{4, 4, 1, dxt1}; s.depth = 2; return s; }(), "DDS volume textures not supported",
+         0, 0, 0, 0},
+        {"depth of 1 is flat", [=] { DdsSpec s{4, 4, 1, dxt1}; s.depth = 1; return s; }(), nullptr, 1, 0, 0, 0},
+        {"2D chain with the mipmap cap but no count flag",
+         [=] { DdsSpec s{8, 8, 2, dxt5}; s.mipCountFlag = false; s.mipMapCap = true; return s; }(), nullptr, 2, 0, 1, 64},
+        {"cube chain with the mipmap cap but no count flag",
+         [=] { DdsSpec s{4, 4, 3, dxt1}; s.cube = true; s.mipCountFlag = false; s.mipMapCap = true; return s; }(),
+         nullptr, 3, 1, 0, 24},
+        {"2D chain with a count and neither flag nor cap",
+         [=] { DdsSpec s{8, 8, 2, dxt5}; s.mipCountFlag = false; return s; }(), nullptr, 2, 0, 1, 64},
+        {"stray count, no chain stored",
+         [=] { DdsSpec s{8, 8, 3, dxt5}; s.mipCountFlag = false; s.storedMips = 1; return s; }(), nullptr, 1, 0, 0, 0},
+        {"mipmap cap with the chain cut short",
+         [=] { DdsSpec s{8, 8, 3, dxt5}; s.mipCountFlag = false; s.mipMapCap = true; s.storedMips = 2; return s; }(),
+         "DDS file shorter than its surfaces", 0, 0, 0, 0},
+        {"DX10 header", {4, 4, 1, fourCC("DX10")}, "DX10 header not supported", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::string error;
+        ASSERT_EQ(readDds(makeDds(c.spec), image, &error), c.refused == nullptr) << error;
+        if (c.refused) {
+            EXPECT_EQ(error, c.refused);
+            continue;
+        }
+        EXPECT_EQ(image.levels, c.levels);
+        EXPECT_EQ(image.level(c.face, c.mip).offset, c.offset);
+        EXPECT_EQ(image.bytes(c.face, c.mip)[0], uint8_t(c.offset));
+    }
+}
+
 TEST(DdsReader, CubeFacesAreLaidOutFaceMajorAndBytesCopiedInPlace) {
     DdsSpec spec{4, 4, 2, fourCC("DXT1")};
     spec.cube = true;
@@ -153,6 +201,34 @@ TEST(StbPictures, TgaDecodesTopRowFirstAsRgba) {
     EXPECT_EQ(image.fileFormat, Format::A8R8G8B8);
     const std::vector<uint8_t> expect = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
     EXPECT_EQ(image.data, expect);
+}
+
+// Pictures stored in the other row or column order come out as they look.
+TEST(StbPictures, RowAndColumnOrderOfTheFileIsHonoured) {
+    // 2x2: top row red, green; bottom row blue, white.
+    const std::vector<uint8_t> expect = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    // The same TGA rows stored right to left (descriptor bit 4).
+    const std::vector<uint8_t> mirrored = {0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255};
+    std::vector<uint8_t> rightToLeft = ddsfiles::makeTga(2, 2, mirrored);
+    rightToLeft[17] |= 0x10;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"bottom-up BMP", ddsfiles::makeBmp(2, 2, rgb, false)},
+        {"top-down BMP", ddsfiles::makeBmp(2, 2, rgb, true)},
+        {"right-to-left TGA", rightToLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(decodeImage(c.file, image, &error)) << error;
+        EXPECT_EQ(image.width, 2u);
+        EXPECT_EQ(image.height, 2u);
+        EXPECT_EQ(image.data, expect);
+    }
 }
 
 TEST(StbPictures, GarbageAndEmptyFilesAreRejected) {

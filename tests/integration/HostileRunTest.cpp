@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -243,6 +244,53 @@ TEST(HostileRun, ConfigurationValuesAreKeptOrRefused)
                                          "comment (line 2)\n"),
                   std::string::npos)
             << game.stderrText();
+    }
+}
+
+// `while true do end` in a level script at load: one SIGINT interrupts it,
+// and the game quits in order, saving its configuration.
+TEST(HostileRun, RunawayLevelScriptEndsOnOneQuitSignal)
+{
+    GameFolder folder;
+    testsupport::writeText(folder.data() / "scripts" / "zz_runaway.lua",
+                           "SLB.LogicManager.getInstance():print('spinning now')\nwhile true do end\n");
+    GameOptions options;
+    options.trace = true;
+    GameProcess game(folder, options);
+    ASSERT_TRUE(game.waitForText("spinning now", 60s)) << game.stderrText();
+    EXPECT_EQ(game.waitFor(300ms), -1); // it spins
+    game.signal(SIGINT);
+    EXPECT_EQ(game.waitFor(60s), 0);
+    EXPECT_NE(game.stderrText().find("Script error in data/scripts/zz_runaway.lua:2: interrupted\n"),
+              std::string::npos)
+        << game.stderrText();
+    EXPECT_TRUE(fs::exists(folder.data() / "config_old.xml")); // saved
+}
+
+// Script errors reach stderr without the trace, naming file and line; a
+// missing scripts folder is said too.
+TEST(HostileRun, ScriptProblemsAreSaidWithoutTheTrace)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const GameFolder&)> breakIt;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"error in a level script",
+         [](const GameFolder& f) {
+             testsupport::writeText(f.data() / "scripts" / "broken.lua", "local a = 1\nnoSuchFunction(a)\n");
+         },
+         "Script error in data/scripts/broken.lua:2: attempt to call global 'noSuchFunction' (a nil value)\n"},
+        {"no scripts folder", [](const GameFolder& f) { fs::remove_all(f.data() / "scripts"); },
+         "The scripts folder data/scripts/ can not be read: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        GameFolder folder;
+        c.breakIt(folder);
+        GameProcess game(folder);
+        EXPECT_TRUE(game.waitForText(c.said, 60s)) << c.name << ": " << game.stderrText();
+        EXPECT_EQ(game.quit(), 0) << c.name;
     }
 }
 

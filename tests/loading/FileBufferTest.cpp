@@ -103,7 +103,9 @@ TEST(FileBuffer, SaveReplacesTheFileOrReportsThePath)
     EXPECT_FALSE(nowhere.save(std::string_view("x")));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "error");
-    EXPECT_EQ(messages.messages()[0].text, "Can not save " + nowhere.getPath().substr(0, 127));
+    // The box names the file that failed and says why.
+    EXPECT_EQ(messages.messages()[0].text,
+              "Can not save " + nowhere.getPath() + ".tmp: No such file or directory");
 }
 
 TEST(FileDataSaver, TheFileAppearsOnlyWhenClosedAfterGoodWrites)

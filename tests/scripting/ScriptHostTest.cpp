@@ -72,6 +72,67 @@ TEST_F(ScriptHostTest, FolderRunsEveryFileInOrderAndAnErrorStopsOnlyItsFile)
     EXPECT_TRUE(log.contains("\"]:4: attempt to call global 'notDefinedAnywhere'"));
 }
 
+// An error in a script file reaches stderr also without the trace: the file
+// (the one whose function failed), its own line, then Lua's message.
+TEST_F(ScriptHostTest, FileErrorsAreSaidWithTheFileAndItsOwnLine)
+{
+    write("a.lua", "local x = 1\nlocal y = 2\nnotDefinedAnywhere()\n");
+    write("b.lua", "ok = 1\nthis is not lua\n");
+    write("c.lua", "function fails()\n  error('broken in c')\nend\n");
+    write("d.lua", "-- calls into c\nfails()\n");
+    write("e.lua", "error('no place', 0)\n");
+    write("f.lua", "error({})\n");
+    platform::LogCapture log;
+    ScriptingManager host;
+    host.init(folder());
+    const std::string dir = folder();
+    const char* said[] = {
+        "a.lua:3: attempt to call global 'notDefinedAnywhere' (a nil value)",
+        "b.lua:2: syntax error near 'is'",
+        "c.lua:2: broken in c",
+        "e.lua: no place",
+        "f.lua: (error object is a table value)",
+    };
+    for (const char* line : said) {
+        EXPECT_EQ(log.count("Script error in " + dir + line), 1u) << line;
+    }
+    EXPECT_FALSE(log.contains("d.lua:")); // the error was c's
+    // The trace keeps the report with the chunk as the host makes it.
+    EXPECT_TRUE(log.contains("[string \"--[SLB]...\"]:4: attempt to call global 'notDefinedAnywhere'"));
+
+    // Code the game raises during play stays in the trace.
+    log.clear();
+    host.doString("onEnterNothing()");
+    EXPECT_FALSE(log.contains("Script error in"));
+    EXPECT_TRUE(log.contains("onEnterNothing"));
+}
+
+TEST_F(ScriptHostTest, MissingScriptsFolderIsSaid)
+{
+    platform::LogCapture log;
+    ScriptingManager host;
+    EXPECT_FALSE(host.init(folder() + "absent/"));
+    EXPECT_EQ(log.count("The scripts folder " + folder() + "absent/ can not be read: No such file or directory"), 1u);
+}
+
+// A quit signal ends running Lua: the count hook raises "interrupted" once
+// the check answers true; later code runs (the game quits in order).
+TEST_F(ScriptHostTest, RunawayScriptIsInterruptedOnceTheCheckSaysSo)
+{
+    static int looks = 0;
+    looks = 0;
+    write("a_spin.lua", "spinning = true\nwhile true do end\n");
+    write("b_after.lua", "after = 1\n");
+    platform::LogCapture log;
+    ScriptingManager host;
+    host.setInterruptCheck([] { return ++looks > 3; });
+    host.init(folder());
+    EXPECT_GT(looks, 3);
+    EXPECT_EQ(global(host, "spinning"), "true");
+    EXPECT_EQ(global(host, "after"), "1");
+    EXPECT_EQ(log.count("Script error in " + folder() + "a_spin.lua:2: interrupted"), 1u);
+}
+
 TEST_F(ScriptHostTest, ErrorReportHasTheTracebackLayout)
 {
     platform::LogCapture log;

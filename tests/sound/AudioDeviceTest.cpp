@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using soundtest::render;
@@ -203,6 +209,69 @@ TEST_F(LoopbackTest, ReleasedClipEndsItsVoices)
     clip.reset();
     EXPECT_FALSE(device.isValid(voice));
     EXPECT_LT(render(device, kBlock).mono(), 1e-6f);
+}
+
+
+// A cut or lying sound file is decoded as far as it goes: the clip keeps
+// what decodes and says what was wrong with the file.
+TEST_F(LoopbackTest, CutAndLyingFilesDecodeAsFarAsTheyGo)
+{
+    const std::string whole = soundtest::noisyOgg("whole.ogg");
+    const std::vector<uint8_t> bytes = soundtest::readBytes(whole);
+    std::vector<uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+    std::vector<uint8_t> lying = bytes;
+    soundtest::setLastGranule(lying, uint64_t(1) << 40);
+    const std::string wav = writeTone("whole.wav", 1.0f, 0.5f, 1);
+    std::vector<uint8_t> wavBytes = soundtest::readBytes(wav);
+    std::vector<uint8_t> halfWav(wavBytes.begin(), wavBytes.begin() + static_cast<std::ptrdiff_t>(wavBytes.size() / 2));
+    std::vector<uint8_t> lyingWav = wavBytes;
+    const uint32_t claimed = 0x7FFFFFF0u;
+    std::memcpy(&lyingWav[40], &claimed, 4); // the data chunk's size
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint64_t minFrames, maxFrames;
+        const char* note; // in decodeNote(), nullptr: none
+    };
+    const Case cases[] = {
+        {"cut Ogg", half, 1, 2 * soundtest::kRate - 1, "its header says 9223372036854775807 frames but "},
+        {"Ogg with a lying last granule", lying, 2 * soundtest::kRate, 2 * soundtest::kRate,
+         "its header says 1099511627776 frames but 96000 decode"},
+        {"cut WAV", halfWav, soundtest::kRate / 2 - 100, soundtest::kRate / 2, nullptr},
+        {"WAV claiming more data than it holds", lyingWav, soundtest::kRate, soundtest::kRate, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = soundtest::scratchFolder() + "/damaged" + std::to_string(n++) + ".snd";
+        soundtest::writeBytes(path, c.file);
+        std::string error;
+        auto clip = device.createSample(path, false, &error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_GE(clip->frameCount(), c.minFrames);
+        EXPECT_LE(clip->frameCount(), c.maxFrames);
+        if (c.note) {
+            EXPECT_NE(clip->decodeNote().find(path + ": " + c.note), std::string::npos) << clip->decodeNote();
+        } else {
+            EXPECT_EQ(clip->decodeNote(), "");
+        }
+        // What decoded plays.
+        const platform::VoiceHandle voice = device.play(*clip, false);
+        render(device, 256);
+        EXPECT_GT(render(device, kBlock / 4).mono(), 0.05f);
+        device.stop(voice);
+
+        // The null output counts the frames of a header it can not believe.
+        platform::AudioDevice silent;
+        ASSERT_TRUE(silent.open(platform::AudioOutput::Null));
+        auto counted = silent.createSample(path, false);
+        ASSERT_TRUE(counted);
+        EXPECT_LE(counted->frameCount(), std::max<uint64_t>(c.maxFrames, uint64_t(1) << 40));
+        if (std::string(c.name) == "cut Ogg") {
+            EXPECT_EQ(counted->frameCount(), clip->frameCount());
+        }
+    }
 }
 
 TEST(AudioDevice, MissingOrBrokenFileGivesNoClipAndAReason)

@@ -65,7 +65,23 @@ TEST_F(SoundLayerTest, MissingFileFailsTheLoadAndIsTraced)
     platform::LogCapture log;
     SoundOpenAL sound(soundtest::scratchFolder() + "/nothing-here.wav", 1, 0);
     EXPECT_TRUE(sound.load(&system, 1, 0, 0)); // true means failed
-    EXPECT_TRUE(log.contains("FMOD error! "));
+    // The line names the library call and its reason.
+    EXPECT_TRUE(log.contains("FMOD error! sf_open(" + soundtest::scratchFolder()
+                             + "/nothing-here.wav): System error : No such file or directory"));
+}
+
+// A cut file loads with what decodes, and the player is told what was wrong.
+TEST_F(SoundLayerTest, CutFileLoadsAndSaysWhatWasWrong)
+{
+    const std::string whole = soundtest::noisyOgg("layer-whole.ogg");
+    std::vector<uint8_t> bytes = soundtest::readBytes(whole);
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = soundtest::scratchFolder() + "/layer-cut.ogg";
+    soundtest::writeBytes(cut, bytes);
+    platform::LogCapture log;
+    SoundOpenAL sound(cut, 1, 0);
+    EXPECT_FALSE(sound.load(&system, 1, 0, 0));
+    EXPECT_TRUE(log.contains("Sound " + cut + ": its header says 9223372036854775807 frames but "));
 }
 
 TEST_F(SoundLayerTest, FadeIsLinearOnTheClockAndExactAtTheEndOnEveryChannel)

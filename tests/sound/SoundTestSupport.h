@@ -7,6 +7,10 @@
 #include "platform/sound/AudioFileWriter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +68,67 @@ inline Level render(platform::AudioDevice& device, uint32_t frames, std::vector<
     level.left = static_cast<float>(std::sqrt(l / frames));
     level.right = static_cast<float>(std::sqrt(r / frames));
     return level;
+}
+
+// Damaged files: bytes in and out, a noisy Ogg file, and an Ogg file whose
+// last page claims another length.
+inline std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// Two seconds of a tone under noise, which Vorbis can not squeeze into its
+// first pages: half of the file then holds about half of the sound.
+inline std::string noisyOgg(const std::string& name)
+{
+    const size_t frames = 2 * kRate;
+    std::vector<float> pcm(frames);
+    uint32_t seed = 1;
+    for (size_t i = 0; i < frames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        pcm[i] = 0.4f * std::sin(0.05f * static_cast<float>(i)) + 0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+    }
+    const std::string path = scratchFolder() + "/" + name;
+    if (!platform::writeAudioFile(path, platform::AudioFileFormat::OggVorbis, kRate, 1, pcm.data(), frames))
+        return {};
+    return path;
+}
+
+// The Ogg page checksum (polynomial 0x04C11DB7, not reflected, no final xor).
+inline uint32_t oggCrc(const uint8_t* bytes, size_t count)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// Sets the granule position (the frame count a reader takes the length from)
+// of the last page, with a valid checksum: a header that lies.
+inline void setLastGranule(std::vector<uint8_t>& ogg, uint64_t granule)
+{
+    size_t page = 0;
+    for (size_t at = 0; at + 4 <= ogg.size(); ++at)
+        if (std::memcmp(&ogg[at], "OggS", 4) == 0)
+            page = at;
+    std::memcpy(&ogg[page + 6], &granule, 8);
+    const size_t segments = ogg[page + 26];
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        length += ogg[page + 27 + i];
+    std::memset(&ogg[page + 22], 0, 4);
+    const uint32_t crc = oggCrc(&ogg[page], length);
+    std::memcpy(&ogg[page + 22], &crc, 4);
 }
 
 } // namespace soundtest

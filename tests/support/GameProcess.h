@@ -30,6 +30,9 @@ public:
     GameFolder() : folder_("nimbrels_game")
     {
         std::filesystem::copy(NIMBRELS_GAME_DIR, path(), std::filesystem::copy_options::recursive);
+        // The game as shipped: the source's settings, not a developer's saved ones.
+        std::filesystem::copy_file(std::filesystem::path(NIMBRELS_SOURCE_DIR) / "data" / "config.xml", config(),
+                                   std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(data() / "config_old.xml");
     }
     const std::filesystem::path& path() const { return folder_.path(); }

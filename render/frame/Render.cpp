@@ -1,0 +1,25 @@
+#include "render/frame/Render.h"
+
+#include "render/frame/NodeSceneRender.h"
+
+#include <algorithm>
+
+RenderNimbrel::RenderNimbrel() = default;
+RenderNimbrel::~RenderNimbrel() = default;
+
+NodeSceneRender* RenderNimbrel::newNodeSceneRender(const InterfaceRenderSection& section)
+{
+    nodes_.push_back(std::make_unique<NodeSceneRender>(section));
+    return nodes_.back().get();
+}
+
+void RenderNimbrel::addRenderObject(RenderObject* record)
+{
+    if (record && std::find(dynamicRecords_.begin(), dynamicRecords_.end(), record) == dynamicRecords_.end())
+        dynamicRecords_.push_back(record);
+}
+
+void RenderNimbrel::removeRenderObject(RenderObject* record)
+{
+    dynamicRecords_.erase(std::remove(dynamicRecords_.begin(), dynamicRecords_.end(), record), dynamicRecords_.end());
+}

@@ -1,0 +1,18 @@
+#include "scene/world/MultiSceneNimbrel.h"
+
+#include "gameplay/objects/InterfaceWorldObject.h"
+
+MultiSceneNimbrel::MultiSceneNimbrel(Render* renderer) : MultiScene(renderer) {}
+
+MultiSceneNimbrel::~MultiSceneNimbrel() = default;
+
+void MultiSceneNimbrel::addSpawnPoint(const Matrix& transform, const std::string& name)
+{
+    spawnPoints_.try_emplace(name, transform);
+}
+
+void MultiSceneNimbrel::addInterestPoint(const std::string& name, std::unique_ptr<InterfaceWorldObject> point)
+{
+    if (point)
+        interestPoints_[name] = std::move(point);
+}
