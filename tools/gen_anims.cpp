@@ -121,6 +121,9 @@ CalCoreAnimationPtr animationFor(const std::vector<Bone>& bones, const std::vect
     return buildCoreAnimation(tracks.empty() ? 0.0f : tracks[0].keys.back().time, tracks);
 }
 
+Anim cycle(const char* name, float seconds) { return Anim{name, true, seconds}; }
+Anim action(const char* name, float seconds) { return Anim{name, false, seconds}; }
+
 // ---- meshes ------------------------------------------------------------------
 
 // A box per bone, each face with its own normals and texture corners, the
@@ -213,8 +216,6 @@ Set girl()
         {"coleta1", 5, {0, 0.12f, 1.65f}, kIdentity, {0.08f, 0.08f, 0.15f}, 1},
         {"coleta2", 22, {0, 0.2f, 1.5f}, kIdentity, {0.06f, 0.06f, 0.15f}, 1},
     };
-    auto cycle = [](const char* n, float d) { return Anim{n, true, d}; };
-    auto action = [](const char* n, float d) { return Anim{n, false, d}; };
     s.anims = {
         cycle("idleChica", 2.0f),        action("chicaVar1", 3.0f),          action("chicaVar2", 3.0f),
         action("idleStop", 0.4f),        action("idleStopLeft", 0.4f),       cycle("chicaWalk", 1.0f),
@@ -260,8 +261,6 @@ Set golem()
         {"Bip01 L Thigh", 0, {0.5f, 0, 1.5f}, kIdentity, leg},
         {"Bip01 L Foot", 11, {0.5f, -0.2f, 0.3f}, kIdentity, {0.6f, 0.9f, 0.4f}},
     };
-    auto cycle = [](const char* n, float d) { return Anim{n, true, d}; };
-    auto action = [](const char* n, float d) { return Anim{n, false, d}; };
     s.anims = {
         cycle("GolemEstatua", 1.0f),       cycle("idle", 2.0f),               cycle("idleGolem", 2.5f),
         cycle("golemIdleProtection", 2.0f), cycle("golemLaunchIdle", 2.0f),   cycle("golemIdleBridge", 3.0f),

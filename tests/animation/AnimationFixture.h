@@ -4,10 +4,13 @@
 // the mixer, instance and cache tests.
 
 #include "scene/animation/AnimationManager.h"
+#include "scene/animation/AnimationTarget.h"
+#include "scene/animation/InstanceSkeletalAnimation.h"
 #include "scene/animation/CalCoreBuilder.h"
 #include "scene/animation/SkeletalAnimation.h"
 #include "scene/animation/SkeletalAnimationInfo.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -47,6 +50,33 @@ struct TwoBoneSet {
     }
     std::unique_ptr<SkeletalAnimation> type;
     AnimationManager records;
+};
+
+// The skeleton cache and the receiving object, as the game's cache and world
+// objects take them.
+struct FakeCache : SkeletonCache {
+    SkeletalAnimation* addSkeletalAnimation(const std::string& name, std::unique_ptr<SkeletalAnimation> a) override
+    {
+        return types.try_emplace(name, std::move(a)).first->second.get();
+    }
+    SkeletalAnimation* getSkeletalAnimation(const std::string& name) const override
+    {
+        auto it = types.find(name);
+        return it == types.end() ? nullptr : it->second.get();
+    }
+    std::map<std::string, std::unique_ptr<SkeletalAnimation>> types;
+};
+
+struct FakeTarget : AnimationTarget {
+    void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> i) override { instance = std::move(i); }
+    void setSkinnedMesh(const std::string& path, LoaderCounter* s) override
+    {
+        meshPath = path;
+        section = s;
+    }
+    std::unique_ptr<InstanceSkeletalAnimation> instance;
+    std::string meshPath;
+    LoaderCounter* section = nullptr;
 };
 
 } // namespace animtest

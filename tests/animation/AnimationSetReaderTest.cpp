@@ -19,32 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FakeCache : SkeletonCache {
-    SkeletalAnimation* addSkeletalAnimation(const std::string& name, std::unique_ptr<SkeletalAnimation> a) override
-    {
-        auto [it, added] = types.try_emplace(name, std::move(a));
-        return it->second.get();
-    }
-    SkeletalAnimation* getSkeletalAnimation(const std::string& name) const override
-    {
-        auto it = types.find(name);
-        return it == types.end() ? nullptr : it->second.get();
-    }
-    std::map<std::string, std::unique_ptr<SkeletalAnimation>> types;
-};
-
-struct FakeTarget : AnimationTarget {
-    void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> i) override { instance = std::move(i); }
-    void setSkinnedMesh(const std::string& path, LoaderCounter* s) override
-    {
-        meshPath = path;
-        section = s;
-    }
-    std::unique_ptr<InstanceSkeletalAnimation> instance;
-    std::string meshPath;
-    LoaderCounter* section = nullptr;
-};
-
 class SetReaderTest : public ::testing::Test {
 protected:
     SetReaderTest()

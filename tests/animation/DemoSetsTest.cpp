@@ -3,6 +3,8 @@
 // props ask for exists with the kind its code plays it as, every bone the
 // code looks up is there, and the sets stand up and move as the game needs.
 
+#include "AnimationFixture.h"
+
 #include "scene/animation/AnimationManager.h"
 #include "scene/animation/AnimationTarget.h"
 #include "scene/animation/GameMixer.h"
@@ -21,6 +23,9 @@
 #include <map>
 
 namespace fs = std::filesystem;
+
+using animtest::FakeCache;
+using animtest::FakeTarget;
 
 namespace {
 
@@ -79,26 +84,6 @@ const SetCase kSets[] = {
     {"arbol", kArbol, std::size(kArbol), {}},
 };
 
-struct Cache : SkeletonCache {
-    SkeletalAnimation* addSkeletalAnimation(const std::string& n, std::unique_ptr<SkeletalAnimation> a) override
-    {
-        return types.try_emplace(n, std::move(a)).first->second.get();
-    }
-    SkeletalAnimation* getSkeletalAnimation(const std::string& n) const override
-    {
-        auto it = types.find(n);
-        return it == types.end() ? nullptr : it->second.get();
-    }
-    std::map<std::string, std::unique_ptr<SkeletalAnimation>> types;
-};
-
-struct Target : AnimationTarget {
-    void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> i) override { instance = std::move(i); }
-    void setSkinnedMesh(const std::string& path, LoaderCounter*) override { mesh = path; }
-    std::unique_ptr<InstanceSkeletalAnimation> instance;
-    std::string mesh;
-};
-
 class DemoSetsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -108,9 +93,9 @@ protected:
         fs::copy(fs::path(NIMBRELS_GAME_DIR) / "data" / "anims", *folder, fs::copy_options::recursive);
         for (const SetCase& c : kSets)
             fs::remove(*folder / c.set / (std::string(c.set) + ".mesh"));
-        cache = new Cache;
+        cache = new FakeCache;
         records = new AnimationManager;
-        targets = new std::map<std::string, Target>;
+        targets = new std::map<std::string, FakeTarget>;
         for (const SetCase& c : kSets) {
             XMLImporterAnimations reader(*cache, records);
             reader.basePath = folder->string() + "/";
@@ -129,14 +114,14 @@ protected:
     static InstanceSkeletalAnimation* instance(const char* set) { return (*targets)[set].instance.get(); }
 
     static fs::path* folder;
-    static Cache* cache;
+    static FakeCache* cache;
     static AnimationManager* records;
-    static std::map<std::string, Target>* targets;
+    static std::map<std::string, FakeTarget>* targets;
 };
 fs::path* DemoSetsTest::folder = nullptr;
-Cache* DemoSetsTest::cache = nullptr;
+FakeCache* DemoSetsTest::cache = nullptr;
 AnimationManager* DemoSetsTest::records = nullptr;
-std::map<std::string, Target>* DemoSetsTest::targets = nullptr;
+std::map<std::string, FakeTarget>* DemoSetsTest::targets = nullptr;
 
 TEST_F(DemoSetsTest, EveryAnimationTheGameAsksForExistsWithItsKind)
 {
@@ -168,7 +153,7 @@ TEST_F(DemoSetsTest, EveryAnimationTheGameAsksForExistsWithItsKind)
         for (const char* bone : c.bones)
             EXPECT_GE(instance(c.set)->getBoneId(bone), 0) << bone;
         // Every set draws: its cache was written and its palettes fit.
-        EXPECT_FALSE((*targets)[c.set].mesh.empty());
+        EXPECT_FALSE((*targets)[c.set].meshPath.empty());
         EXPECT_TRUE(fs::exists(*folder / c.set / (std::string(c.set) + ".mesh")));
         for (const auto& palette : type->getBonePalettes())
             EXPECT_LE(palette.size(), SkeletalAnimation::kMaxPaletteBones);
