@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 nimbrels_install_deps
 
+# The include check: no file includes a header of a floor above its own
+# (scripts/layers.txt), third-party headers stay in their folders.
+python3 scripts/check_layers.py || { echo "layer check failed (scripts/layers.txt)" >&2; exit 1; }
+echo "scripts/check_layers.py: layers kept"
+
 jobs=$(nproc 2>/dev/null || echo 8)
 build=build-asan
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBRELS_SANITIZE=ON >/dev/null
@@ -18,8 +23,8 @@ export SDL_VIDEODRIVER=offscreen
 export SDL_AUDIODRIVER=dummy
 # Fuzz the file readers for a fixed time each (clang, libFuzzer): XML and
 # configuration, effects and their variant cache, pictures, cinematic
-# tracks. Before the tests, so that the test summary closes the run.
-for run in "run.sh 30" "run_effects.sh 15" "run_dds.sh 15" "run_tracks.sh 10"; do
+# tracks, meshes. Before the tests, so that the test summary closes the run.
+for run in "run.sh 30" "run_effects.sh 15" "run_dds.sh 15" "run_tracks.sh 10" "run_mesh.sh 15"; do
   log="$build/fuzz_${run%%.sh*}.log"
   bash fuzz/$run > "$log" 2>&1 || { tail -50 "$log"; echo "fuzzing failed: fuzz/$run" >&2; exit 1; }
   echo "fuzz/$run: no crash"

@@ -14,6 +14,7 @@
 #include "scene/animation/SkeletalAnimation.h"
 
 #include <cal3d/bone.h>
+#include <cal3d/coremodel.h>
 #include <cal3d/loader.h>
 #include <cal3d/mixer.h>
 #include <cal3d/model.h>
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
     int run = girl.loadAnimation(base + "run", "run");
     int walk = girl.loadAnimation(base + "chicaWalk", "chicaWalk");
     int action = girl.loadAnimation(base + "JumpIdle", "JumpIdle");
-    int meshId = girl.loadCoreMesh(platform::nativePath(base + "chica.cmf"));
+    int meshId = girl.getCoreModel().loadCoreMesh(platform::nativePath(base + "chica.cmf"));
     if (run < 0 || walk < 0 || action < 0 || meshId < 0) {
         std::fprintf(stderr, "bench_animation: the girl set under %s is incomplete\n", anims.c_str());
         return 1;
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<CalModel>> theirs;
     for (int i = 0; i < kInstances; ++i) {
         ours.push_back(std::make_unique<InstanceSkeletalAnimation>(&girl));
-        theirs.push_back(std::make_unique<CalModel>(&girl));
+        theirs.push_back(std::make_unique<CalModel>(&girl.getCoreModel()));
         // Spread the instances over the cycle, as a crowd would be.
         ours.back()->update(kStep * float(i));
         theirs.back()->update(kStep * float(i));
@@ -145,7 +146,7 @@ int main(int argc, char** argv)
     double usOurs = measure(ourStep);
     double usTheirs = measure(theirStep);
     std::printf("animation: %d instances, %zu bones, %zu palettes, %d steps, best of %d\n", kInstances,
-                girl.getCoreSkeleton()->getVectorCoreBone().size(), palettes.size(), kSteps, kRounds);
+                girl.getCoreModel().getCoreSkeleton()->getVectorCoreBone().size(), palettes.size(), kSteps, kRounds);
     std::printf("  game mixer and instance  %.3f us per instance per step\n", usOurs);
     std::printf("  Cal3D default mixer      %.3f us per instance per step\n", usTheirs);
     std::printf("  ratio %.2f (goal: about 1, the default mixer's work plus the root transform)%s\n",

@@ -7,6 +7,8 @@
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptingManager.h"
 
+#include <lua.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

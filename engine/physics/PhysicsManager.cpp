@@ -103,7 +103,8 @@ PhysicsManager& PhysicsManager::getInstance() {
     return *instance;
 }
 
-PhysicsManager::PhysicsManager() {
+PhysicsManager::PhysicsManager()
+    : m_manifoldScratch(std::make_unique<btAlignedObjectArray<btPersistentManifold*>>()) {
     s_instance = this;
     m_pendingAdditions.reserve(kPendingReserve);
     m_pendingRemovals.reserve(kPendingReserve);
@@ -500,10 +501,11 @@ bool PhysicsManager::isWalkerOwnManifold(const PhysicObject& body, const PhysicO
     if (!proxy0 || !proxy1) return false;
     btBroadphasePair* pair = ghost->getOverlappingPairCache()->findPair(proxy0, proxy1);
     if (!pair || !pair->m_algorithm) return false;
-    m_manifoldScratch.resize(0);  // keeps its storage: no allocation per contact
-    pair->m_algorithm->getAllContactManifolds(m_manifoldScratch);
-    for (int i = 0; i < m_manifoldScratch.size(); ++i)
-        if (m_manifoldScratch[i] == &manifold) return true;
+    btAlignedObjectArray<btPersistentManifold*>& scratch = *m_manifoldScratch;
+    scratch.resize(0);  // keeps its storage: no allocation per contact
+    pair->m_algorithm->getAllContactManifolds(scratch);
+    for (int i = 0; i < scratch.size(); ++i)
+        if (scratch[i] == &manifold) return true;
     return false;
 }
 

@@ -12,13 +12,14 @@
 #include "engine/physics/PhysicsOwner.h"
 #include "platform/math/Math3D.h"
 
-#include <LinearMath/btAlignedObjectArray.h>
 
 class BasicShapeAttributes;
 class KinematicObject;
 class PhysicObject;
 class PhysicsDebugger;
 class RigidObject;
+template <typename T>
+class btAlignedObjectArray;
 class btBroadphaseInterface;
 class btCollisionDispatcher;
 class btCollisionShape;
@@ -202,7 +203,7 @@ private:
     std::vector<CollisionCallback*> m_pendingBegin;
     std::vector<CollisionCallback*> m_pendingEnd;
     std::vector<CollisionCallback*> m_delivering;
-    btAlignedObjectArray<btPersistentManifold*> m_manifoldScratch;
+    std::unique_ptr<btAlignedObjectArray<btPersistentManifold*>> m_manifoldScratch;
 
     PhysicsSettings m_settings;
     bool m_enabled = false;

@@ -1,5 +1,7 @@
 #include "logic/scripting/ScriptingManager.h"
 
+#include "logic/scripting/ScriptBinder.h"
+
 #include "logic/facade/BotScriptMethods.h"
 #include "gameplay/ai/Controller.h"
 #include "engine/config/Value.h"

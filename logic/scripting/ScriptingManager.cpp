@@ -1,6 +1,7 @@
 #include "logic/scripting/ScriptingManager.h"
 
 #include "logic/scripting/LuaScript.h"
+#include "logic/scripting/ScriptBinder.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/window/Events.h"
@@ -36,7 +37,10 @@ ScriptingManager& ScriptingManager::getInstance()
     return *instance;
 }
 
-ScriptingManager::ScriptingManager() : script_(std::make_unique<LuaScript>(binder_, interrupted_)) {}
+ScriptingManager::ScriptingManager()
+    : binder_(std::make_unique<ScriptBinder>()), script_(std::make_unique<LuaScript>(*binder_, interrupted_))
+{
+}
 
 void ScriptingManager::setInterruptCheck(InterruptCheck interrupted)
 {
@@ -98,11 +102,11 @@ bool ScriptingManager::runChunk(std::string_view code, const std::string* file)
 bool ScriptingManager::init(std::string_view folder)
 {
     if (!script_) {
-        script_ = std::make_unique<LuaScript>(binder_, interrupted_);
+        script_ = std::make_unique<LuaScript>(*binder_, interrupted_);
     }
-    registerScriptClasses(binder_);
+    registerScriptClasses(*binder_);
     if (lua_State* state = script_->existingState()) {
-        binder_.publish(state); // a code string ran before init: bring it up to date
+        binder_->publish(state); // a code string ran before init: bring it up to date
     }
     return runScriptFolder(folder);
 }

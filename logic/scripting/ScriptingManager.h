@@ -10,7 +10,6 @@
 // Main thread only; code strings may nest (a script calls a method that runs
 // another code string in the same state).
 
-#include "logic/scripting/ScriptBinder.h"
 #include "platform/window/Events.h"
 
 #include <memory>
@@ -19,6 +18,8 @@
 #include <unordered_map>
 
 class LuaScript;
+class ScriptBinder;
+struct lua_State;
 
 class ScriptingManager {
 public:
@@ -59,7 +60,7 @@ public:
     using InterruptCheck = bool (*)();
     void setInterruptCheck(InterruptCheck interrupted);
 
-    ScriptBinder& binder() { return binder_; }
+    ScriptBinder& binder() { return *binder_; }
     // The live state, or nullptr (not made yet, or released).
     lua_State* luaState() const;
     bool isReleased() const { return script_ == nullptr; }
@@ -69,7 +70,7 @@ private:
     // on an error (traced, and said when it is a file's).
     bool runChunk(std::string_view code, const std::string* file);
 
-    ScriptBinder binder_; // outlives the script object, whose state points into it
+    std::unique_ptr<ScriptBinder> binder_; // outlives the script object, whose state points into it
     InterruptCheck interrupted_ = &platform::quitSignalled;
     std::unique_ptr<LuaScript> script_;
     std::unordered_map<size_t, std::string> scriptFiles_; // chunk text hash -> file, for error places

@@ -399,6 +399,10 @@ bool AudioDevice::voiceFinished(const Voice& voice) const
         const uint64_t elapsed = voice.elapsedMs + (voice.started ? static_cast<uint32_t>(timeGetTime() - voice.resumedAt) : 0u);
         return elapsed >= durationMs;
     }
+    // A looping sample plays until it is told to stop, and stop() ends the
+    // voice: no need to ask OpenAL (asked for every voice every step).
+    if (clip.looping && !clip.stream)
+        return false;
     ALint state = AL_STOPPED;
     alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING || state == AL_INITIAL || state == AL_PAUSED)

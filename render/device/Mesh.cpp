@@ -1,112 +1,267 @@
 #include "render/device/Mesh.h"
 
 #include "platform/core/Log.h"
+#include "render/device/ContextRender.h"
 
 #include <cstring>
 
-namespace {
-// Texture-coordinate sets a vertex may carry.
-constexpr uint32_t kMaxUvSets = 8;
-} // namespace
+Mesh::~Mesh()
+{
+    release();
+}
 
 void Mesh::setLoaded()
 {
-    loaded = true;
+    loaded_ = true;
     sendLatchedEvent(kEventLoaded);
 }
 
-bool Mesh::readFile(std::unique_ptr<FileBuffer> file)
+bool Mesh::readFile(std::unique_ptr<FileBuffer> file, const char** reason)
 {
-    if (!file || file->getSize() < sizeof(MeshHeader))
+    MeshFileLayout layout;
+    const char* fault = !file ? "no file"
+        : hasData()           ? "the mesh already holds data"
+                              : checkMeshFile(file->getData(), file->getSize(), layout);
+    if (fault) {
+        if (reason)
+            *reason = fault;
         return false;
-    MeshHeader h;
-    std::memcpy(&h, file->getData(), sizeof h);
-    if (!isValidMeshHeader(h))
-        return false;
-    // Every count is checked against the file length in 64 bits.
-    const uint64_t subsetBytes = uint64_t(h.subsetCount) * sizeof(MeshSubset);
-    const uint64_t vertexBytes = uint64_t(h.vertexCount) * h.stride;
-    const uint64_t indexBytes = uint64_t(h.indexCount) * meshIndexBytes(h);
-    const uint64_t needed = sizeof(MeshHeader) + subsetBytes + vertexBytes + indexBytes;
-    if (needed > file->getSize() || h.indexCount == 0 || h.vertexCount == 0 || h.uvSetCount > kMaxUvSets)
-        return false;
-    // The elements the flags select must fit in a vertex, or the device
-    // would read past the last one.
-    auto vertexStream = std::make_unique<ArrayBufferGeneric>(nullptr, h.stride, h.vertexCount, kArrayKindVertex, h.triangleCount);
-    if (buildMeshDeclaration(*vertexStream, h) > h.stride)
-        return false;
-
-    header = h;
+    }
+    const MeshHeader& h = layout.header;
     char* base = file->getData();
-    subsets = base + sizeof(MeshHeader);
-    subsetCount = h.subsetCount;
-    char* vertexBytesAt = base + sizeof(MeshHeader) + subsetBytes;
-    char* indexBytesAt = vertexBytesAt + vertexBytes;
-    vertices = vertexBytesAt;
-    indices = indexBytesAt;
-    auto placed = std::make_unique<ArrayBufferGeneric>(vertexBytesAt, h.stride, h.vertexCount, kArrayKindVertex, h.triangleCount);
-    placed->elements = vertexStream->elements;
-    addVertexStream(kVertexStream, std::move(placed));
-    indexStream = std::make_unique<ArrayBufferGeneric>(indexBytesAt, meshIndexBytes(h), h.indexCount, kArrayKindIndex, h.triangleCount);
-    fileBuffer = std::move(file);
+    header_ = h;
+    subsets_ = base + layout.subsetsAt;
+    subsetCount_ = h.subsetCount;
+    auto vertices = std::make_unique<ArrayBufferGeneric>(base + layout.verticesAt, h.stride, h.vertexCount,
+                                                         kArrayKindVertex, h.triangleCount);
+    buildMeshDeclaration(*vertices, h);
+    addVertexStream(kVertexStream, std::move(vertices));
+    indexStream_ = std::make_unique<ArrayBufferGeneric>(base + layout.indicesAt, h.indexSize, h.indexCount,
+                                                        kArrayKindIndex, h.triangleCount);
+    fileBuffer_ = std::move(file);
     return true;
 }
 
 void Mesh::addVertexStream(const std::string& streamName, std::unique_ptr<ArrayBuffer> stream)
 {
     if (stream)
-        streams.try_emplace(streamName, std::move(stream));
+        streams_.try_emplace(streamName, std::move(stream));
 }
 
 ArrayBuffer* Mesh::getVertexStream(const std::string& streamName) const
 {
-    if (!loaded)
+    if (!loaded_)
         return nullptr;
-    auto it = streams.find(streamName);
-    return it == streams.end() ? nullptr : it->second.get();
+    auto it = streams_.find(streamName);
+    return it == streams_.end() ? nullptr : it->second.get();
+}
+
+void Mesh::setSubsets(const MeshSubset* table, uint32_t count)
+{
+    subsets_ = reinterpret_cast<const char*>(table);
+    subsetCount_ = table ? count : 0;
 }
 
 MeshSubset Mesh::getSubset(uint32_t i) const
 {
     MeshSubset s;
-    if (subsets && i < subsetCount)
-        std::memcpy(&s, subsets + size_t(i) * sizeof(MeshSubset), sizeof s);
+    if (subsets_ && i < subsetCount_)
+        std::memcpy(&s, subsets_ + size_t(i) * sizeof(MeshSubset), sizeof s);
     return s;
-}
-
-uint32_t Mesh::getIndex(uint32_t i) const
-{
-    if (!indices || i >= header.indexCount)
-        return 0;
-    if (meshIndexBytes(header) == 2) {
-        uint16_t v;
-        std::memcpy(&v, indices + size_t(i) * 2, 2);
-        return v;
-    }
-    uint32_t v;
-    std::memcpy(&v, indices + size_t(i) * 4, 4);
-    return v;
 }
 
 void Mesh::buildTriangleList()
 {
-    if (!trianglePositions.empty() || !indices || !vertices)
+    if (!trianglePositions_.empty() || !indexStream_)
         return;
-    const uint32_t triangles = header.indexCount / 3;
-    trianglePositions.reserve(size_t(triangles) * 3);
-    uint32_t skipped = 0;
-    for (uint32_t t = 0; t < triangles; ++t) {
-        uint32_t corner[3] = {getIndex(3 * t), getIndex(3 * t + 1), getIndex(3 * t + 2)};
-        if (corner[0] >= header.vertexCount || corner[1] >= header.vertexCount || corner[2] >= header.vertexCount) {
-            ++skipped;
-            continue;
+    auto vertices = streams_.find(kVertexStream);
+    if (vertices == streams_.end())
+        return;
+    const uint32_t skipped = appendTrianglePositions(*vertices->second, *indexStream_, trianglePositions_);
+    if (skipped)
+        debugLog("ERROR Mesh::buildTriangleList -> %s: %u triangles name vertices past the last, left out",
+                 path_.c_str(), skipped);
+}
+
+// --- device half ---------------------------------------------------------------
+
+gpu::BufferHandle Mesh::createFilledBuffer(ContextRender& context, const ArrayBuffer& stream)
+{
+    gpu::BufferHandle buffer;
+    const uint32_t bytes = stream.byteSize();
+    if (bytes == 0 || !stream.data() || !context.createVertexBuffer(bytes, buffer))
+        return {};
+    // A refused lock leaves the buffer unfilled rather than writing through null.
+    if (void* at = context.getDevice()->lock(buffer, 0, bytes)) {
+        std::memcpy(at, stream.data(), bytes);
+        context.getDevice()->unlock(buffer);
+    }
+    return buffer;
+}
+
+void Mesh::createDeclaration(ContextRender& context)
+{
+    std::vector<gpu::VertexElement> elements;
+    uint32_t number = 0;
+    for (const auto& [streamName, stream] : streams_) {
+        for (gpu::VertexElement e : stream->elements) {
+            e.stream = static_cast<uint16_t>(number);
+            elements.push_back(e);
         }
-        for (uint32_t c : corner) {
-            Vector3 p;
-            std::memcpy(&p, vertices + size_t(c) * header.stride, sizeof p);
-            trianglePositions.push_back(p);
+        ++number;
+    }
+    if (const ArrayBuffer* extra = getExtraStream())
+        for (gpu::VertexElement e : extra->elements) {
+            e.stream = static_cast<uint16_t>(number);
+            elements.push_back(e);
+        }
+    elements.push_back(gpu::kDeclEnd);
+    declaration_ = context.createVertexDeclaration(elements);
+}
+
+bool Mesh::upload(ContextRender* context)
+{
+    if (!loaded_)
+        return false;
+    if (uploaded_)
+        return true;
+    if (!context || !context->isOpen())
+        return false;
+    device_ = context->deviceLink();
+    createDeclaration(*context);
+
+    uint32_t number = 0;
+    for (const auto& [streamName, stream] : streams_) {
+        DeviceStream record;
+        record.buffer = createFilledBuffer(*context, *stream);
+        record.number = number++;
+        record.frequency = stream->frequency;
+        record.stride = stream->elementSize();
+        DeviceStream& placed = deviceStreams_[streamName] = record;
+        if (streamName == kVertexStream) {
+            vertexCount_ = stream->count();
+            triangleCount_ = stream->primitiveCount();
+            vertexDeviceStream_ = &placed;
         }
     }
-    if (skipped)
-        debugLog("ERROR Mesh::buildTriangleList -> %s: %u triangles index past the vertices", path.c_str(), skipped);
+    uploadExtraStream(*context);
+
+    if (indexStream_) {
+        triangleCount_ = indexStream_->primitiveCount();
+        const uint32_t bytes = indexStream_->byteSize();
+        const gpu::Format format = indexStream_->elementSize() == 2 ? gpu::Format::Index16 : gpu::Format::Index32;
+        if (bytes > 0 && indexStream_->data() && context->createIndexBuffer(bytes, format, indexBuffer_)) {
+            if (void* at = context->getDevice()->lock(indexBuffer_, 0, bytes)) {
+                std::memcpy(at, indexStream_->data(), bytes);
+                context->getDevice()->unlock(indexBuffer_);
+            }
+        }
+    }
+    uploaded_ = true;
+    settleDrawable();
+    return true;
+}
+
+void Mesh::settleDrawable()
+{
+    drawable_ = false;
+    if (!declaration_ || !vertexDeviceStream_ || vertexCount_ == 0 || triangleCount_ == 0)
+        return;
+    for (const auto& [streamName, record] : deviceStreams_)
+        if (!record.buffer)
+            return;
+    const uint64_t corners = uint64_t(triangleCount_) * 3;
+    if (indexStream_) {
+        if (!indexBuffer_ || corners > indexStream_->count())
+            return;
+    } else if (corners > vertexCount_) {
+        return;
+    }
+    drawable_ = true;
+}
+
+void Mesh::releaseBuffer(gpu::BufferHandle& buffer)
+{
+    if (auto device = device_.lock())
+        device->releaseBuffer(buffer);
+    buffer = {};
+}
+
+void Mesh::releaseDeclaration()
+{
+    if (auto device = device_.lock())
+        device->releaseVertexDeclaration(declaration_);
+    declaration_ = {};
+}
+
+void Mesh::release()
+{
+    for (auto& [streamName, record] : deviceStreams_)
+        releaseBuffer(record.buffer);
+    deviceStreams_.clear();
+    vertexDeviceStream_ = nullptr;
+    releaseBuffer(indexBuffer_);
+    releaseDeclaration();
+    uploaded_ = false;
+    drawable_ = false;
+}
+
+void Mesh::bind(ContextRender* context)
+{
+    if (!context || !uploaded_)
+        return;
+    context->setVertexDeclaration(declaration_);
+    for (const auto& [streamName, record] : deviceStreams_)
+        context->setStreamSource(record.number, record.buffer, record.stride, record.frequency);
+    bindExtraStream(*context);
+    if (indexStream_)
+        context->setIndices(indexBuffer_);
+}
+
+const Mesh::DeviceStream* Mesh::getDeviceStream(const std::string& streamName) const
+{
+    auto it = deviceStreams_.find(streamName);
+    return it == deviceStreams_.end() ? nullptr : &it->second;
+}
+
+bool Mesh::drawable() const
+{
+    if (!drawable_)
+        return false;
+    // An instanced draw of no instances draws nothing.
+    const uint32_t frequency = vertexDeviceStream_->frequency;
+    return !(frequency & gpu::kStreamIndexedData) || (frequency & gpu::kStreamCountMask) != 0;
+}
+
+void Mesh::drawAll(ContextRender* context) const
+{
+    if (!context || !drawable())
+        return;
+    if (indexStream_)
+        context->drawIndexedTriangles(vertexCount_, 0, triangleCount_);
+    else
+        context->drawTriangles(triangleCount_);
+}
+
+void Mesh::drawSubset(uint32_t i, ContextRender* context) const
+{
+    if (!context || !indexStream_ || i >= subsetCount_ || !drawable())
+        return;
+    const MeshSubset subset = getSubset(i);
+    if (uint64_t(subset.firstIndex) + uint64_t(subset.triangleCount) * 3 > indexStream_->count())
+        return;
+    context->drawIndexedTriangles(vertexCount_, subset.firstIndex, subset.triangleCount);
+}
+
+void Mesh::drawAllSubsets(ContextRender* context)
+{
+    bind(context);
+    for (uint32_t i = 0; i < subsetCount_; ++i)
+        drawSubset(i, context);
+}
+
+void Mesh::resetStreamFrequencies(ContextRender* context) const
+{
+    if (context)
+        context->resetStreamFrequencies(uint32_t(deviceStreams_.size()) + (getExtraStream() ? 1 : 0));
 }

@@ -4,6 +4,7 @@
 #include "scene/animation/InstanceSkeletalAnimation.h"
 
 #include <cal3d/bone.h>
+#include <cal3d/model.h>
 #include <cal3d/skeleton.h>
 
 void BoneRotator::setBone(InstanceSkeletalAnimation* instance, const std::string& boneName, float w)
@@ -31,9 +32,10 @@ void BoneRotator::update()
 {
     if (!active || boneId < 0 || !model || (target.x == 0.0f && target.y == 0.0f && target.z == 0.0f))
         return;
-    CalBone* bone = model->CalModel::getSkeleton()->getBone(boneId);
-    if (!bone)
+    std::vector<CalBone*>& bones = model->getCalModel().getSkeleton()->getVectorBone();
+    if (size_t(boneId) >= bones.size())
         return;
+    CalBone* bone = bones[boneId];
     Vector3 d = vec3Normalize(target);
 
     // The direction in the bone's own space.

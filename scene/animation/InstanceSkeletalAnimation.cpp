@@ -2,13 +2,16 @@
 
 #include "scene/animation/AnimationManager.h"
 #include "scene/animation/BonePalette.h"
+#include "scene/animation/CalConvert.h"
 #include "scene/animation/GameMixer.h"
 #include "scene/animation/SkeletalAnimation.h"
 #include "scene/animation/SkeletalAnimationInfo.h"
 
 #include <cal3d/bone.h>
+#include <cal3d/coremodel.h>
 #include <cal3d/coreskeleton.h>
 #include <cal3d/matrix.h>
+#include <cal3d/model.h>
 #include <cal3d/skeleton.h>
 
 #include <algorithm>
@@ -29,21 +32,28 @@ CalCoreModel* emptyCoreModel()
 
 CalCoreModel* coreModelOf(SkeletalAnimation* skeleton)
 {
-    if (skeleton && skeleton->getCoreSkeleton())
-        return skeleton;
+    if (skeleton && skeleton->getCoreModel().getCoreSkeleton())
+        return &skeleton->getCoreModel();
     return emptyCoreModel();
+}
+
+// The model's bone of the id, or null for an id its skeleton lacks.
+CalBone* boneById(CalModel& model, int id)
+{
+    std::vector<CalBone*>& bones = model.getSkeleton()->getVectorBone();
+    return id >= 0 && size_t(id) < bones.size() ? bones[id] : nullptr;
 }
 
 } // namespace
 
 InstanceSkeletalAnimation::InstanceSkeletalAnimation(SkeletalAnimation* skeleton)
-    : CalModel(coreModelOf(skeleton)), skeleton_(skeleton)
+    : skeleton_(skeleton), model_(std::make_unique<CalModel>(coreModelOf(skeleton)))
 {
     // The model made Cal3D's default mixer; ours takes its place, and the
     // model deletes it with itself.
-    delete getAbstractMixer();
-    mixer_ = new GameMixer(this);
-    setAbstractMixer(mixer_);
+    delete model_->getAbstractMixer();
+    mixer_ = new GameMixer(model_.get());
+    model_->setAbstractMixer(mixer_);
     rotators_.reserve(4);
 }
 
@@ -51,7 +61,7 @@ InstanceSkeletalAnimation::~InstanceSkeletalAnimation() = default;
 
 void InstanceSkeletalAnimation::update(float dt)
 {
-    CalModel::update(dt);
+    model_->update(dt);
     updateBoneRotators();
     if (queueActive)
         updateActionQueue();
@@ -60,7 +70,7 @@ void InstanceSkeletalAnimation::update(float dt)
 void InstanceSkeletalAnimation::attachMeshes()
 {
     if (skeleton_ && skeleton_->getMeshId() >= 0)
-        attachMesh(skeleton_->getMeshId());
+        model_->attachMesh(skeleton_->getMeshId());
 }
 
 // ---- playing -------------------------------------------------------------------
@@ -300,14 +310,46 @@ Quaternion InstanceSkeletalAnimation::getRootRotation() const
 
 int InstanceSkeletalAnimation::getBoneId(const std::string& boneName) const
 {
-    CalCoreSkeleton* core = getCoreModel()->getCoreSkeleton();
+    CalCoreSkeleton* core = model_->getCoreModel()->getCoreSkeleton();
     return core ? core->getCoreBoneId(boneName) : -1;
 }
 
 CalBone* InstanceSkeletalAnimation::getBone(const std::string& boneName) const
 {
     int id = getBoneId(boneName);
-    return id >= 0 ? CalModel::getSkeleton()->getBone(id) : nullptr;
+    return boneById(*model_, id);
+}
+
+Quaternion InstanceSkeletalAnimation::getBoneRotation(int boneId) const
+{
+    CalBone* bone = boneById(*model_, boneId);
+    if (!bone)
+        return Quaternion();
+    const CalQuaternion& q = bone->getRotation();
+    return {q.x, q.y, q.z, q.w};
+}
+
+void InstanceSkeletalAnimation::setBoneRotation(int boneId, const Quaternion& rotation)
+{
+    if (CalBone* bone = boneById(*model_, boneId)) {
+        bone->setRotation(CalQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
+        bone->calculateState();
+    }
+}
+
+Quaternion InstanceSkeletalAnimation::getBoneRotationAbsolute(int boneId) const
+{
+    CalBone* bone = boneById(*model_, boneId);
+    if (!bone)
+        return Quaternion();
+    const CalQuaternion& q = bone->getRotationAbsolute();
+    return {q.x, q.y, q.z, q.w};
+}
+
+Vector3 InstanceSkeletalAnimation::getBoneTranslationAbsolute(int boneId) const
+{
+    CalBone* bone = boneById(*model_, boneId);
+    return bone ? convertVectorCopy(bone->getTranslationAbsolute()) : Vector3();
 }
 
 void InstanceSkeletalAnimation::addBoneRotator(const std::string& boneName, float weight)
@@ -339,7 +381,7 @@ int InstanceSkeletalAnimation::computeBonePalette(int submesh, BonePalette& pale
     if (!skeleton_ || submesh < 0 || size_t(submesh) >= skeleton_->getBonePalettes().size())
         return 0;
     const std::vector<int>& bones = skeleton_->getBonePalettes()[submesh];
-    const std::vector<CalBone*>& modelBones = CalModel::getSkeleton()->getVectorBone();
+    const std::vector<CalBone*>& modelBones = model_->getSkeleton()->getVectorBone();
     int count = int(std::min(bones.size(), size_t(BonePalette::kBones)));
     for (int j = 0; j < count; ++j) {
         int id = bones[j];

@@ -8,25 +8,25 @@
 // quaternion with w negated); with root motion on, an action's root track
 // moves that transform instead of the pose. Bone rotators turn look-at
 // bones on top of the pose, and the renderer takes each submesh's bone
-// palette. Owned by its world object; main thread only.
+// palette. Cal3D stays behind this floor: the model is held, and bones are
+// reached by id with the engine's math types (rotations in Cal3D's
+// convention). Owned by its world object; main thread only.
 
 #include "platform/math/Math3D.h"
 #include "scene/animation/BoneRotator.h"
 
-#include <cal3d/model.h>
-#include <cal3d/quaternion.h>
-#include <cal3d/vector.h>
-
+#include <memory>
 #include <string>
 #include <vector>
 
 class CalBone;
+class CalModel;
 class GameMixer;
 class SkeletalAnimation;
 struct BonePalette;
 struct SkeletalAnimationInfo;
 
-class InstanceSkeletalAnimation : public CalModel {
+class InstanceSkeletalAnimation {
 public:
     // Any action id in the queries.
     static constexpr int kAnyAction = -100;
@@ -49,6 +49,7 @@ public:
 
     SkeletalAnimation* getSkeleton() const { return skeleton_; }
     GameMixer& getGameMixer() const { return *mixer_; }
+    CalModel& getCalModel() const { return *model_; }
     // Attaches the skeleton type's Cal3D mesh, when it has one.
     void attachMeshes();
 
@@ -106,6 +107,14 @@ public:
     int getBoneId(const std::string& boneName) const;
     // The instance's bone of that name, or null.
     CalBone* getBone(const std::string& boneName) const;
+    // Bones by id (nothing, or zero, for an id the skeleton lacks): the
+    // pose relative to the parent, which the mixer wrote in this step, and
+    // the absolute pose. Setting a relative rotation recomputes the bone and
+    // its children.
+    Quaternion getBoneRotation(int boneId) const;
+    void setBoneRotation(int boneId, const Quaternion& rotation);
+    Quaternion getBoneRotationAbsolute(int boneId) const;
+    Vector3 getBoneTranslationAbsolute(int boneId) const;
     // Fills the palette's first entries with the bones of the submesh's
     // palette (at most BonePalette::kBones); the rest keep their values.
     // Returns the number of entries written.
@@ -121,13 +130,8 @@ private:
     void updateActionQueue();
 
     SkeletalAnimation* skeleton_; // the skeleton type, owned by the resource cache
-    GameMixer* mixer_;            // owned by the model
+    std::unique_ptr<CalModel> model_;
+    GameMixer* mixer_; // owned by the model
     std::vector<BoneRotator> rotators_;
     bool rootMotion_ = false;
 };
-
-// Between Cal3D's and the Direct3D convention: x, y, z copied, w negated.
-inline void convertQuaternion(const CalQuaternion& in, Quaternion& out) { out = {in.x, in.y, in.z, -in.w}; }
-inline Quaternion convertQuaternionCopy(const CalQuaternion& in) { return {in.x, in.y, in.z, -in.w}; }
-inline void convertVector(const CalVector& in, Vector3& out) { out = {in.x, in.y, in.z}; }
-inline Vector3 convertVectorCopy(const CalVector& in) { return {in.x, in.y, in.z}; }

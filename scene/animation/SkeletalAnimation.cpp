@@ -10,7 +10,9 @@
 #include "scene/animation/InstanceSkeletalAnimation.h"
 #include "scene/animation/XMLImporterAnimations.h"
 
+#include <cal3d/coreanimation.h>
 #include <cal3d/coremesh.h>
+#include <cal3d/coremodel.h>
 #include <cal3d/coreskeleton.h>
 #include <cal3d/coresubmesh.h>
 #include <cal3d/error.h>
@@ -164,27 +166,36 @@ bool cacheMatches(const std::vector<char>& file, uint32_t vertices, uint32_t ind
 
 } // namespace
 
-SkeletalAnimation::SkeletalAnimation(const std::string& name) : CalCoreModel(name), name_(name) {}
+SkeletalAnimation::SkeletalAnimation(const std::string& name)
+    : name_(name), coreModel_(std::make_unique<CalCoreModel>(name))
+{
+}
+
+int SkeletalAnimation::getBoneId(const std::string& boneName) const
+{
+    CalCoreSkeleton* skeleton = coreModel_->getCoreSkeleton();
+    return skeleton ? skeleton->getCoreBoneId(boneName) : -1;
+}
 
 SkeletalAnimation::~SkeletalAnimation()
 {
     // Animations only this type still holds go with it, their tracks first
     // (Cal3D leaves those behind).
-    for (int id = 0; id < getCoreAnimationCount(); ++id)
-        if (CalCoreAnimation* animation = getCoreAnimation(id); animation && animation->getRefCount() == 1)
+    for (int id = 0; id < coreModel_->getCoreAnimationCount(); ++id)
+        if (CalCoreAnimation* animation = coreModel_->getCoreAnimation(id); animation && animation->getRefCount() == 1)
             releaseCoreTracks(animation);
     if (lastAnimationId_ != kNoId)
-        for (int id = 0; id <= lastAnimationId_ && id < getCoreAnimationCount(); ++id)
-            if (getCoreAnimation(id))
-                unloadCoreAnimation(id);
-    if (meshId_ != kNoId && meshId_ >= 0 && meshId_ < getCoreMeshCount() && getCoreMesh(meshId_))
-        unloadCoreMesh(meshId_);
+        for (int id = 0; id <= lastAnimationId_ && id < coreModel_->getCoreAnimationCount(); ++id)
+            if (coreModel_->getCoreAnimation(id))
+                coreModel_->unloadCoreAnimation(id);
+    if (meshId_ != kNoId && meshId_ >= 0 && meshId_ < coreModel_->getCoreMeshCount() && coreModel_->getCoreMesh(meshId_))
+        coreModel_->unloadCoreMesh(meshId_);
 }
 
 bool SkeletalAnimation::loadSkeleton(const std::string& path)
 {
     std::string file = path + ".csf";
-    if (loadCoreSkeleton(platform::nativePath(file)))
+    if (coreModel_->loadCoreSkeleton(platform::nativePath(file)))
         return true;
     debugLog("%s: %s\n", platform::nativePath(file).c_str(), calError().c_str());
     return false;
@@ -193,10 +204,10 @@ bool SkeletalAnimation::loadSkeleton(const std::string& path)
 int SkeletalAnimation::loadAnimation(const std::string& path, const std::string& name)
 {
     std::string file = path + ".caf";
-    int id = getCoreSkeleton() ? loadCoreAnimation(platform::nativePath(file), name) : -1;
+    int id = coreModel_->getCoreSkeleton() ? coreModel_->loadCoreAnimation(platform::nativePath(file), name) : -1;
     if (id < 0) {
         debugLog("%s: %s\n", platform::nativePath(file).c_str(),
-                 getCoreSkeleton() ? calError().c_str() : "the set has no skeleton");
+                 coreModel_->getCoreSkeleton() ? calError().c_str() : "the set has no skeleton");
         return id;
     }
     lastAnimationId_ = id;
@@ -206,7 +217,7 @@ int SkeletalAnimation::loadAnimation(const std::string& path, const std::string&
 void SkeletalAnimation::buildBonePalettes(int meshId)
 {
     bonePalettes_.clear();
-    CalCoreMesh* mesh = meshId >= 0 && meshId < getCoreMeshCount() ? getCoreMesh(meshId) : nullptr;
+    CalCoreMesh* mesh = meshId >= 0 && meshId < coreModel_->getCoreMeshCount() ? coreModel_->getCoreMesh(meshId) : nullptr;
     if (!mesh)
         return;
     for (CalCoreSubmesh* submesh : mesh->getVectorCoreSubmesh())
@@ -216,13 +227,13 @@ void SkeletalAnimation::buildBonePalettes(int meshId)
 bool SkeletalAnimation::encodeMeshCache(int meshId, std::vector<char>& out, std::string* reason)
 {
     out.clear();
-    CalCoreMesh* mesh = meshId >= 0 && meshId < getCoreMeshCount() ? getCoreMesh(meshId) : nullptr;
+    CalCoreMesh* mesh = meshId >= 0 && meshId < coreModel_->getCoreMeshCount() ? coreModel_->getCoreMesh(meshId) : nullptr;
     if (!mesh)
         return refuse(reason, "no Cal3D mesh of that id");
     std::vector<CalCoreSubmesh*>& submeshes = mesh->getVectorCoreSubmesh();
     if (submeshes.empty())
         return refuse(reason, "the mesh has no submesh");
-    const int boneCount = getCoreSkeleton() ? int(getCoreSkeleton()->getVectorCoreBone().size()) : 0;
+    const int boneCount = coreModel_->getCoreSkeleton() ? int(coreModel_->getCoreSkeleton()->getVectorCoreBone().size()) : 0;
 
     // What the format can hold: checked whole before anything is built.
     size_t vertexTotal = 0;
@@ -387,11 +398,11 @@ bool SkeletalAnimation::loadMesh(const std::string& path)
     meshState_ = -1;
     const std::string cmf = path + ".cmf";
     const std::string cache = path + ".mesh";
-    if (!getCoreSkeleton()) {
+    if (!coreModel_->getCoreSkeleton()) {
         debugLog("%s: the set has no skeleton to skin its mesh\n", platform::nativePath(cmf).c_str());
         return false;
     }
-    int id = loadCoreMesh(platform::nativePath(cmf));
+    int id = coreModel_->loadCoreMesh(platform::nativePath(cmf));
     if (id < 0) {
         debugLog("%s: %s\n", platform::nativePath(cmf).c_str(), calError().c_str());
         return false;
@@ -439,7 +450,7 @@ void SkeletalAnimation::createInstance(XMLImporterAnimations& importer)
     const std::string path = importer.basePath + name_ + "\\" + name_;
     bool hasMesh = loadMesh(path);
     if (hasMesh)
-        instance->attachMesh(meshId_);
+        instance->attachMeshes();
     instance->getGameMixer().blendCycle(0, 1.0f, 0.0f);
     target->setAnimationInstance(std::move(instance));
     if (hasMesh)

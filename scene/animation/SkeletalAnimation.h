@@ -5,21 +5,21 @@
 // the Cal3D mesh is converted once into the engine's ".mesh" layout (16-bit
 // indices, four packed influences, tangents) and written beside the Cal3D
 // files; `bonePalettes` maps each submesh's bone indices to Cal3D bone ids.
-// Main thread only. Delete it through this type (Cal3D's destructors are not
-// virtual).
+// Cal3D stays behind this floor: the core model is held, not shown in this
+// header. Main thread only.
 
 #include "platform/math/Math3D.h"
 
-#include <cal3d/coremodel.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CalCoreModel;
 class DataSaver;
 class XMLImporterAnimations;
 
-class SkeletalAnimation : public CalCoreModel {
+class SkeletalAnimation {
 public:
     // Ids before anything has been loaded.
     static constexpr int kNoId = -100;
@@ -35,6 +35,10 @@ public:
     SkeletalAnimation& operator=(const SkeletalAnimation&) = delete;
 
     const std::string& getName() const { return name_; }
+    // The Cal3D core model, named after the set.
+    CalCoreModel& getCoreModel() const { return *coreModel_; }
+    // The core skeleton's id of the bone name, -1 when there is none.
+    int getBoneId(const std::string& boneName) const;
 
     // Paths are data addresses without extension (".\data\anims\N\N").
     bool loadSkeleton(const std::string& path);
@@ -78,6 +82,7 @@ public:
 
 private:
     std::string name_;
+    std::unique_ptr<CalCoreModel> coreModel_;
     int meshId_ = kNoId;          // Cal3D core-mesh id of its mesh
     int lastAnimationId_ = kNoId; // core-animation id of the last animation loaded
     std::vector<std::vector<int>> bonePalettes_;

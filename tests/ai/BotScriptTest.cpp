@@ -8,6 +8,7 @@
 #include "scene/animation/InstanceSkeletalAnimation.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <filesystem>
 #include <string>

@@ -10,6 +10,8 @@
 #include "scene/animation/SkeletalAnimation.h"
 #include "scene/animation/SkeletalAnimationInfo.h"
 
+#include <cal3d/coremodel.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -38,13 +40,13 @@ inline std::vector<CoreBoneSpec> twoBones()
 struct TwoBoneSet {
     explicit TwoBoneSet(const std::string& name = "twoBones") : type(std::make_unique<SkeletalAnimation>(name))
     {
-        type->setCoreSkeleton(buildCoreSkeleton(twoBones()).get());
+        type->getCoreModel().setCoreSkeleton(buildCoreSkeleton(twoBones()).get());
     }
     SkeletalAnimationInfo* add(const std::string& name, CalCoreAnimationPtr animation, int kind, float blendIn,
                                float blendOut)
     {
-        int id = type->addCoreAnimation(animation.get());
-        type->addAnimationName(name, id);
+        int id = type->getCoreModel().addCoreAnimation(animation.get());
+        type->getCoreModel().addAnimationName(name, id);
         records.addAnimation(name, std::make_unique<SkeletalAnimationInfo>(name, id, kind, blendIn, blendOut, 30));
         return records.findAnimation(name);
     }

@@ -13,6 +13,7 @@
 #include "scene/animation/XMLImporterAnimations.h"
 
 #include <cal3d/bone.h>
+#include <cal3d/model.h>
 #include <cal3d/corebone.h>
 #include <cal3d/coreskeleton.h>
 #include <cal3d/skeleton.h>
@@ -137,8 +138,8 @@ TEST_F(DemoSetsTest, EveryAnimationTheGameAsksForExistsWithItsKind)
             ASSERT_NE(r, nullptr) << c.anims[i].name;
             EXPECT_EQ(r->type, c.anims[i].kind) << c.anims[i].name;
             EXPECT_GE(r->id, 0) << c.anims[i].name << " loaded";
-            EXPECT_EQ(type->getCoreAnimationId(c.anims[i].name), r->id) << c.anims[i].name << " is this set's";
-            CalCoreAnimation* core = type->getCoreAnimation(r->id);
+            EXPECT_EQ(type->getCoreModel().getCoreAnimationId(c.anims[i].name), r->id) << c.anims[i].name << " is this set's";
+            CalCoreAnimation* core = type->getCoreModel().getCoreAnimation(r->id);
             ASSERT_NE(core, nullptr);
             EXPECT_GT(core->getDuration(), 0.0f);
             if (r->type == C) {
@@ -170,12 +171,12 @@ TEST_F(DemoSetsTest, TheGirlStandsUpLooksAroundAndStrikesForward)
     CalBone* head = girl->getBone("cabeza");
     ASSERT_TRUE(root && head);
     EXPECT_GT(head->getTranslationAbsolute().y, root->getTranslationAbsolute().y + 0.4f) << "Y up once loaded";
-    EXPECT_EQ(girl->CalModel::getSkeleton()->getBone(0), root) << "the root is the first bone";
+    EXPECT_EQ(girl->getCalModel().getSkeleton()->getBone(0), root) << "the root is the first bone";
 
     // The look-at bones face forward along their own Y.
     for (const char* bone : {"torsoMedio", "torsoAlto", "cuello", "cabeza"}) {
         CalVector y(0, 1, 0);
-        CalQuaternion r = girl->getCoreModel()->getCoreSkeleton()->getCoreBone(girl->getBoneId(bone))->getRotationAbsolute();
+        CalQuaternion r = girl->getCalModel().getCoreModel()->getCoreSkeleton()->getCoreBone(girl->getBoneId(bone))->getRotationAbsolute();
         y *= r;
         EXPECT_GT(y.z, 0.99f) << bone;
     }

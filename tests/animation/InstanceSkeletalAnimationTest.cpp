@@ -44,7 +44,7 @@ protected:
         return nullptr;
     }
     const GameMixer::Action* action(const SkeletalAnimationInfo* r) { return instance->getGameMixer().findAction(r->id); }
-    CalBone* bone(int id) { return instance->CalModel::getSkeleton()->getBone(id); }
+    CalBone* bone(int id) { return instance->getCalModel().getSkeleton()->getBone(id); }
 
     TwoBoneSet set;
     SkeletalAnimationInfo *cycA, *cycB, *cycC, *act, *act2;
@@ -70,7 +70,7 @@ void expectSameRotation(const CalQuaternion& a, const CalQuaternion& b, const ch
 // at every step (no root transform: position 0, identity rotation).
 TEST_F(InstanceTest, PosesMatchCal3DsDefaultMixer)
 {
-    CalModel reference(set.type.get());
+    CalModel reference(&set.type->getCoreModel());
     CalMixer* cal = reference.getMixer();
     ASSERT_NE(cal, nullptr);
     GameMixer& ours = instance->getGameMixer();
@@ -318,7 +318,7 @@ TEST_F(InstanceTest, RootMotionMovesTheTransformInsteadOfThePose)
     inst.setRootPosition({10, 0, 0});
     inst.executeAction(slide);
     inst.setRootMotion(true);
-    CalBone* root = inst.CalModel::getSkeleton()->getBone(0);
+    CalBone* root = inst.getCalModel().getSkeleton()->getBone(0);
 
     inst.update(0.1f); // the action's first update: start values, no motion
     EXPECT_EQ(inst.getRootPosition(), Vector3(10, 0, 0));
@@ -360,7 +360,7 @@ TEST_F(InstanceTest, RootMotionTurnsTheTransformByTheRootTrack)
     CalQuaternion expected(calRotation({0, 0, 1}, 0.3f).x, calRotation({0, 0, 1}, 0.3f).y,
                            calRotation({0, 0, 1}, 0.3f).z, calRotation({0, 0, 1}, 0.3f).w);
     expectSameRotation(CalQuaternion(r.x, r.y, r.z, r.w), expected, "R took half the turn", 1e-3f);
-    CalBone* root = inst.CalModel::getSkeleton()->getBone(0);
+    CalBone* root = inst.getCalModel().getSkeleton()->getBone(0);
     expectSameRotation(root->getRotation(), CalQuaternion(r.x, r.y, r.z, r.w), "pose at its start rotation, times R",
                        1e-3f);
 }
@@ -419,7 +419,7 @@ TEST_F(InstanceTest, RotatorTurnsItsShareTwiceOverAndFades)
     full.stopLookAt();
     full.update(kStep);
     CalVector z(0, 1, 0);
-    z *= full.CalModel::getSkeleton()->getBone(1)->getRotationAbsolute();
+    z *= full.getCalModel().getSkeleton()->getBone(1)->getRotationAbsolute();
     expectNear(z, CalVector(0, 0, -1), "weight 1 points the axis at the target", 1e-3f);
 }
 
@@ -431,7 +431,7 @@ TEST_F(InstanceTest, PaletteFillsTheSubmeshBonesAndLeavesTheRest)
                                  {{0, 0, 1}, {0, 0, 1}, {{1, 0.5f}, {0, 0.5f}}, {{0, 1}}}},
                                 {{0, 1, 2}},
                                 1}});
-    int meshId = set.type->addCoreMesh(mesh.get());
+    int meshId = set.type->getCoreModel().addCoreMesh(mesh.get());
     set.type->buildBonePalettes(meshId);
     ASSERT_EQ(set.type->getBonePalettes().size(), 1u);
     EXPECT_EQ(set.type->getBonePalettes()[0], (std::vector<int>{0, 1}));

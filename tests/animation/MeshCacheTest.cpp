@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<SkeletalAnimation> freshType()
     {
         auto type = std::make_unique<SkeletalAnimation>("set");
-        type->setCoreSkeleton(buildCoreSkeleton(twoBones()).get());
+        type->getCoreModel().setCoreSkeleton(buildCoreSkeleton(twoBones()).get());
         return type;
     }
     std::vector<char> cache()
@@ -276,7 +276,7 @@ TEST_F(MeshCacheTest, MeshesTheFormatCanNotHoldAreRefusedAndWriteNothing)
         std::vector<CoreBoneSpec> bones = {{"b0", -1, {}, {}}};
         for (int i = 1; i < c.bones; ++i)
             bones.push_back({"b" + std::to_string(i), 0, {0, 0, 0.1f}, {}});
-        type->setCoreSkeleton(buildCoreSkeleton(bones).get());
+        type->getCoreModel().setCoreSkeleton(buildCoreSkeleton(bones).get());
         EXPECT_FALSE(type->loadMesh(path));
         EXPECT_FALSE(fs::exists(path + ".mesh"));
         EXPECT_FALSE(fs::exists(path + ".mesh.tmp"));

@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <filesystem>
 #include <functional>

@@ -4,6 +4,7 @@
 #include "gameplay/objects/EntityRegistry.h"
 
 #include "gameplay/ai/Controller.h"
+#include "logic/scripting/ScriptBinder.h"
 #include "particles/InterfaceParticleEmitter.h"
 #include "platform/core/Log.h"
 

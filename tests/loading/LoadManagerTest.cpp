@@ -324,6 +324,7 @@ TEST_F(LoadManagerTest, BrokenMeshFilesFailWithTheirNameAndGiveNoTriangles)
         {"overflow.mesh", hugeCount},
         {"flags.mesh", flagsOverStride},
         {"short.mesh", std::vector<char>(40, 0)},
+        {"badindex.mesh", quadMesh(kMeshVersion, 9)}, // an index past the four vertices
     };
     for (auto& c : cases) {
         messages.clear();
@@ -333,12 +334,8 @@ TEST_F(LoadManagerTest, BrokenMeshFilesFailWithTheirNameAndGiveNoTriangles)
         EXPECT_NE(messages.messages()[0].text.find(c.name), std::string::npos);
         EXPECT_TRUE(mesh->isLoaded()) << c.name;
         EXPECT_FALSE(mesh->hasData()) << c.name;
+        EXPECT_TRUE(mesh->getTrianglePositions().empty()) << c.name;
     }
-
-    // An index beyond the vertices drops its triangle only.
-    Mesh* bad = cache.getMesh(dir.write("badindex.mesh", quadMesh(kMeshVersion, 9)), &owner);
-    loadAll();
-    EXPECT_EQ(bad->getTrianglePositions().size(), 3u);
 }
 
 TEST_F(LoadManagerTest, CollisionMeshesHaveTheirOwnCacheEmptiedAfterLoading)

@@ -92,3 +92,37 @@ TEST_F(PhysicsChainTest, AnUnrunCallEventFreesItsPhysicsEvent)
     cache.clear(); // the mesh goes with its queued event; the sanitizer checks the rest
     EXPECT_EQ(cache.getMeshCount(true), 0u);
 }
+
+TEST_F(PhysicsChainTest, ADemoIslandsCollisionMeshStopsRaysOnItsGroundAndUnderside)
+{
+    const std::string path = std::string(NIMBRELS_GAME_DIR) + "/data/meshes/islaD_col.mesh";
+    Mesh* mesh = cache.getMesh(path, &section, true);
+    FakeOwner* island = owner("suelo");
+    mesh->addEvent(Mesh::kEventLoaded, callEvent(island, mesh));
+    loadAll();
+    ASSERT_TRUE(messages.messages().empty());
+    ASSERT_NE(island->body, nullptr);
+    step(1);
+
+    struct Ray {
+        const char* name;
+        Vector3 from, to;
+        bool hits;
+        float lowest, highest; // the hit's height
+    } rays[] = {
+        {"down on the middle", {0, 50, 0}, {0, -50, 0}, true, -0.01f, 0.01f},
+        {"down on the bumps", {25, 50, -15}, {25, -50, -15}, true, -0.01f, 3.0f},
+        {"up at the underside", {10, -100, 10}, {10, 0, 10}, true, -40.0f, -1.0f},
+        {"past the rim", {70, 50, 0}, {70, -50, 0}, false, 0, 0},
+    };
+    for (const Ray& r : rays) {
+        Vector3 hit, normal;
+        InterfacePhysicsOwner* found = manager().rayCast(r.from, r.to, -1, hit, normal);
+        EXPECT_EQ(found != nullptr, r.hits) << r.name;
+        if (!found || !r.hits)
+            continue;
+        EXPECT_EQ(found, island) << r.name;
+        EXPECT_GE(hit.y, r.lowest) << r.name;
+        EXPECT_LE(hit.y, r.highest) << r.name;
+    }
+}

@@ -24,6 +24,7 @@
 #include "scene/animation/InstanceSkeletalAnimation.h"
 #include "scene/animation/SkeletalAnimation.h"
 
+#include <cal3d/coremodel.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,8 +77,8 @@ struct RootMotionInstance : InstanceSkeletalAnimation {
 struct IdleSet {
     IdleSet() : type("idleSet")
     {
-        type.setCoreSkeleton(buildCoreSkeleton({{"root", -1, {}, {}}}).get());
-        int id = type.addCoreAnimation(buildCoreAnimation(1.0f, {{0, {{0.0f, {}, {}}, {1.0f, {}, {}}}}}).get());
+        type.getCoreModel().setCoreSkeleton(buildCoreSkeleton({{"root", -1, {}, {}}}).get());
+        int id = type.getCoreModel().addCoreAnimation(buildCoreAnimation(1.0f, {{0, {{0.0f, {}, {}}, {1.0f, {}, {}}}}}).get());
         AnimationManager::getInstance().addAnimation("idle", std::make_unique<SkeletalAnimationInfo>("idle", id, 0, 1.0f, 0.2f, 30));
         idle = AnimationManager::getInstance().findAnimation("idle");
     }
@@ -410,10 +411,12 @@ struct BoxMesh : Mesh {
     BoxMesh()
     {
         const float lo[3] = {-1, 0, -2}, hi[3] = {1, 3, 2};
+        MeshHeader header;
         for (int i = 0; i < 3; ++i) {
             header.boxMin[i] = lo[i];
             header.boxMax[i] = hi[i];
         }
+        setHeader(header);
     }
 };
 

@@ -1,5 +1,6 @@
 // The binder over fake classes: call adapters and their messages, argument
 // kinds, handles of destroyed objects, owned values and the SLB helpers.
+#include "logic/scripting/ScriptBinder.h"
 #include "logic/scripting/ScriptingManager.h"
 #include "platform/core/Log.h"
 

@@ -5,6 +5,9 @@
 #include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cmath>
 
 #include <filesystem>
 #include <fstream>
