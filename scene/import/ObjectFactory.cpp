@@ -22,6 +22,10 @@
 #include "render/frame/RenderObject.h"
 #include "render/lights/LightEmitter.h"
 #include "resources/LoadManager.h"
+#include "scene/animation/AnimationTarget.h"
+#include "scene/animation/InstanceSkeletalAnimation.h"
+#include "scene/animation/SkeletalAnimation.h"
+#include "scene/animation/XMLImporterAnimations.h"
 #include "scene/import/CameraTriggerObjects.h"
 #include "scene/import/ObjectKinds.h"
 #include "scene/world/MultiSceneNimbrel.h"
@@ -50,6 +54,39 @@ int lodTypeOf(const std::string& lodType)
         return kLodHidden;
     return kLodDistance;
 }
+
+// nameMesh up to its last ".mesh" (all of it without one): the animation set.
+std::string stemOf(const std::string& nameMesh)
+{
+    const size_t cut = nameMesh.rfind(".mesh");
+    return cut == std::string::npos ? nameMesh : nameMesh.substr(0, cut);
+}
+
+// What an animation set hands its instance and skinned mesh to: the object
+// and its render record. The mesh is named after the set.
+class AnimatedObjectTarget : public AnimationTarget {
+public:
+    AnimatedObjectTarget(WorldObject& object, LoadManager& cache, const std::string& stem)
+        : object_(object), cache_(cache), stem_(stem)
+    {
+    }
+    void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> instance) override
+    {
+        object_.setAnimationInstance(std::move(instance));
+    }
+    void setSkinnedMesh(const std::string& meshPath, LoaderCounter* section) override
+    {
+        Mesh* mesh = cache_.getMesh(meshPath, section);
+        mesh->setName(stem_);
+        if (RenderObject* record = object_.getRenderInstance())
+            record->setMesh(mesh);
+    }
+
+private:
+    WorldObject& object_;
+    LoadManager& cache_;
+    std::string stem_;
+};
 
 std::string numbered(const char* format, int i)
 {
@@ -278,9 +315,18 @@ void XMLImporterScene::dropCurrent(std::unique_ptr<WorldObject> object)
 
 void XMLImporterScene::giveAnimatedMesh(WorldObject& object, const std::string& nameMesh)
 {
-    // Still to come with the animation sets: the skeleton type of the stem,
-    // its instance and its skinned mesh. Until then the record keeps no
-    // mesh, as for a set that can not be read.
-    (void)object;
-    debugLog("Level %s: the animation set of %s is not read yet\n", state_.sectionName.c_str(), nameMesh.c_str());
+    const std::string stem = stemOf(nameMesh);
+    if (!isSafeAnimationName(stem)) {
+        debugLog("Level %s: %s names no animation set a file can hold\n", state_.sectionName.c_str(),
+                 nameMesh.c_str());
+        return;
+    }
+    AnimatedObjectTarget target(object, *state_.cache, stem);
+    XMLImporterAnimations importer(*state_.cache);
+    importer.targetObject = &target;
+    importer.targetSection = state_.section;
+    if (SkeletalAnimation* type = state_.cache->getSkeletalAnimation(stem))
+        type->createInstance(importer);
+    else
+        importer.parseFile(importer.setFile(stem));
 }

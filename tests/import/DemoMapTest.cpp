@@ -13,6 +13,7 @@
 #include "gameplay/objects/Dorvik.h"
 #include "gameplay/objects/MovingPlataform.h"
 #include "gameplay/triggers/InterestPoint.h"
+#include "render/device/Mesh.h"
 #include "render/frame/RenderObject.h"
 #include "render/lights/LightEmitter.h"
 #include "scene/animation/Spline.h"
@@ -84,8 +85,23 @@ TEST_F(DemoMapTest, ObjectsCarryTheSectionPrefixAndSectionLocalNumbers)
         auto* animated = dynamic_cast<AnimatedScenarioObject*>(object(scenery));
         ASSERT_NE(animated, nullptr) << scenery;
         EXPECT_FALSE(animated->isStatic()); // or it would never animate
+        EXPECT_NE(animated->getAnimationInstance(), nullptr) << scenery;
     }
     EXPECT_NE(dynamic_cast<MovingPlataform*>(object("plataforma01")), nullptr);
+}
+
+TEST_F(DemoMapTest, AnimatedObjectsTakeTheirSetsInstanceAndSkinnedMesh)
+{
+    WorldObject* girl = world->getPlayer();
+    ASSERT_NE(girl->getAnimationInstance(), nullptr);
+    const RenderObject* record = girl->getRenderInstance();
+    EXPECT_EQ(record->getSkinning(), girl->getAnimationInstance());
+    ASSERT_NE(record->getMesh(), nullptr);
+    EXPECT_EQ(record->getMesh()->getPath(), ".\\data\\anims\\chica\\chica.mesh");
+    EXPECT_EQ(record->getMesh()->getName(), "chica");
+    EXPECT_NE(cache.getSkeletalAnimation("chica"), nullptr);
+    EXPECT_NE(AnimationManager::getInstance().getAnimation("idleChica"), nullptr);
+    EXPECT_EQ(object("bandera01")->getRenderInstance()->getMesh()->getName(), "bandera");
 }
 
 TEST_F(DemoMapTest, LightsEmitterRecordsInterestPointsAndSplines)

@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "resources/LoadManager.h"
+#include "scene/animation/AnimationManager.h"
 #include "scene/animation/SplineManager.h"
 #include "scene/import/XMLImporterMap.h"
 #include "scene/world/MultiSceneNimbrel.h"
@@ -48,6 +49,7 @@ inline void clearRegistries()
     SplineManager::getInstance().clear();
     PrototypeManager::getInstance()->clear();
     AIManager::getInstance()->clear();
+    AnimationManager::getInstance().clear();
 }
 
 // Runs the readers in a game folder (made the working directory, as the
