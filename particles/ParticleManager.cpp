@@ -1,5 +1,7 @@
 #include "particles/ParticleManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "particles/InterfaceParticleEmitter.h"
 #include "particles/InterfaceParticleType.h"
 
@@ -7,9 +9,10 @@
 
 ParticleManager* ParticleManager::getInstance()
 {
-    static ParticleManager instance;
-    return &instance;
+    return &ProcessService<ParticleManager>::get();
 }
+
+ParticleManager::ParticleManager() = default;
 
 ParticleManager::~ParticleManager() { clear(); }
 

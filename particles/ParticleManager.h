@@ -15,6 +15,7 @@ class InterfaceParticleType;
 class ParticleManager {
 public:
     static ParticleManager* getInstance();
+    ParticleManager();
     ~ParticleManager();
 
     // Keeps the first type of a name; a later one is deleted.
@@ -37,7 +38,6 @@ public:
     bool isLive(const InterfaceParticleEmitter* emitter) const;
 
 private:
-    ParticleManager() = default;
 
     std::map<std::string, std::unique_ptr<InterfaceParticleType>> types;
     std::map<std::string, std::unique_ptr<InterfaceParticleEmitter>> templates;

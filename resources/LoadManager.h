@@ -35,7 +35,9 @@ public:
     static constexpr int kTasksPerStep = 2;
     static constexpr const char* kErrorCaption = "Error loading";
 
-    // A cache over the given queues (tests); the game uses `getInstance`.
+    // The process-wide cache over the process-wide queues (`getInstance`).
+    LoadManager();
+    // A cache over the given queues (tests).
     LoadManager(TaskQueue& pending, TaskQueue& finished);
     ~LoadManager();
     LoadManager(const LoadManager&) = delete;
@@ -111,8 +113,6 @@ public:
     TaskQueue& getFinishedQueue() { return finished_; }
 
 private:
-    struct ProcessWide {};
-    explicit LoadManager(ProcessWide);
 
     template <class T>
     T* requestTexture(LoaderCounter* owner, const std::string& path, bool probeDds);

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -95,13 +97,7 @@ InterfacePhysicsOwner* nearestHit(btDiscreteDynamicsWorld* world, const Vector3&
 
 }  // namespace
 
-PhysicsManager& PhysicsManager::getInstance() {
-    // Never destroyed: static objects built before the manager (the default
-    // world object) hand their bodies back during exit, after any
-    // function-local static would be gone. Game's destructor clears it.
-    static PhysicsManager* instance = new PhysicsManager();
-    return *instance;
-}
+PhysicsManager& PhysicsManager::getInstance() { return ProcessService<PhysicsManager>::get(); }
 
 PhysicsManager::PhysicsManager()
     : m_manifoldScratch(std::make_unique<btAlignedObjectArray<btPersistentManifold*>>()) {

@@ -51,7 +51,8 @@ enum class ContactEventKind : int32_t { Begin = 0, End = 1 };
 class PhysicsManager {
 public:
     static PhysicsManager& getInstance();
-
+    PhysicsManager();
+    ~PhysicsManager();
     PhysicsManager(const PhysicsManager&) = delete;
     PhysicsManager& operator=(const PhysicsManager&) = delete;
 
@@ -149,8 +150,6 @@ public:
     static constexpr float kAllowedCcdPenetration = 0.0001f;      // metres
 
 private:
-    PhysicsManager();
-    ~PhysicsManager();
 
     struct CollisionCallback {
         ContactPoint point;

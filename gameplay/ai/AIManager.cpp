@@ -1,23 +1,19 @@
 #include "gameplay/ai/AIManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "gameplay/ai/BotWorld.h"
 #include "gameplay/ai/Controller.h"
 #include "gameplay/objects/WorldObject.h"
-#include "gameplay/objects/ObjectServices.h"
 
 #include <algorithm>
 
 AIManager* AIManager::getInstance()
 {
-    static AIManager instance;
-    return &instance;
+    return &ProcessService<AIManager>::get();
 }
 
-AIManager::AIManager()
-{
-    // What the owned objects' destructors call must outlive this registry.
-    keepObjectServicesAlive();
-}
+AIManager::AIManager() = default;
 
 AIManager::~AIManager() { clear(); }
 

@@ -3,7 +3,7 @@
 #include "engine/physics/PhysicObject.h"
 #include "engine/physics/PhysicsManager.h"
 #include "engine/sound/SoundManager.h"
-#include "gameplay/objects/ObjectServices.h"
+#include "engine/util/ProcessService.h"
 #include "render/frame/RenderRecordSink.h"
 #include "particles/ParticleManager.h"
 #include "render/frame/RenderObject.h"
@@ -19,11 +19,7 @@ Quaternion toAnimationRotation(const Quaternion& q) { return {q.x, q.y, q.z, -q.
 
 std::unique_ptr<WorldObject>& defaultObjectSlot()
 {
-    // The managers the object's destructor calls are made first, so that
-    // they are destroyed after it at exit.
-    keepObjectServicesAlive();
-    static std::unique_ptr<WorldObject> slot;
-    return slot;
+    return ProcessService<DefaultWorldObject>::get().object;
 }
 
 } // namespace
@@ -41,7 +37,10 @@ void WorldObject::releaseParts()
 {
     if (destroyed)
         return;
-    EntityRegistry::getInstance().removeEntity(id, kEntityKind); // also drops its delayed commands
+    // An object destroyed after the services went (at exit, without the
+    // game's owner of services) has nothing left to tell them.
+    if (EntityRegistry* registry = ProcessService<EntityRegistry>::find())
+        registry->removeEntity(id, kEntityKind); // also drops its delayed commands
     if (renderObject) {
         if (RenderRecordSink* sink = RenderRecordSink::get())
             sink->removeRenderObject(renderObject.get());
@@ -52,13 +51,15 @@ void WorldObject::releaseParts()
     // An object removed during play must not leave its sound playing where
     // it stood; the sound manager keeps the sound itself.
     if (!sound.isNone()) {
-        SoundManager::getInstance().stopChannel(soundName, sound);
+        if (SoundManager* sounds = ProcessService<SoundManager>::find())
+            sounds->stopChannel(soundName, sound);
         sound = ChannelHandle();
     }
-    PhysicsManager& physics = PhysicsManager::getInstance();
-    physics.unregisterCollisionCallback(this);
-    if (body && ownsBody)
-        physics.removeObject(body, true); // the body stops naming this object at once
+    if (PhysicsManager* physics = ProcessService<PhysicsManager>::find()) {
+        physics->unregisterCollisionCallback(this);
+        if (body && ownsBody)
+            physics->removeObject(body, true); // the body stops naming this object at once
+    }
     body = nullptr;
     destroyed = true;
     releaseEmitters();
@@ -255,4 +256,8 @@ WorldObject* getDefaultWorldObject()
     return slot.get();
 }
 
-void deleteDefaultWorldObject() { defaultObjectSlot().reset(); }
+void deleteDefaultWorldObject()
+{
+    if (DefaultWorldObject* slot = ProcessService<DefaultWorldObject>::find())
+        slot->object.reset();
+}

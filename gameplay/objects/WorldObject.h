@@ -132,6 +132,12 @@ private:
 
 // The object that names itself owner of the slippery bodies built from
 // level collision sets. Created on first use; the world deletes it when it
-// goes, and it is deleted at exit when it still exists.
+// goes, and it goes with the process-wide services when it still exists.
 WorldObject* getDefaultWorldObject();
 void deleteDefaultWorldObject();
+
+// Where the default object lives: a process-wide service of its own.
+class DefaultWorldObject {
+public:
+    std::unique_ptr<WorldObject> object;
+};

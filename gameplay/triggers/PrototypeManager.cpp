@@ -1,19 +1,15 @@
 #include "gameplay/triggers/PrototypeManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "gameplay/objects/WorldObject.h"
-#include "gameplay/objects/ObjectServices.h"
 
 PrototypeManager* PrototypeManager::getInstance()
 {
-    static PrototypeManager instance;
-    return &instance;
+    return &ProcessService<PrototypeManager>::get();
 }
 
-PrototypeManager::PrototypeManager()
-{
-    // What the stored objects' destructors call must outlive this registry.
-    keepObjectServicesAlive();
-}
+PrototypeManager::PrototypeManager() = default;
 
 PrototypeManager::~PrototypeManager() { clear(); }
 

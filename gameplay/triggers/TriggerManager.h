@@ -3,12 +3,10 @@
 // Still to come: this holds only what the game shell calls, and does nothing yet.
 // Main thread only.
 
+#include "engine/util/ProcessService.h"
+
 class TriggerManager {
 public:
-    static TriggerManager& getInstance()
-    {
-        static TriggerManager instance;
-        return instance;
-    }
+    static TriggerManager& getInstance() { return ProcessService<TriggerManager>::get(); }
     void clear() {}
 };

@@ -6,7 +6,7 @@
 // commands, which it owns. The objects (registered in EntityRegistry), the
 // caller and the controller belong to the world.
 //
-// One instance, made on first use and kept to process exit; main thread only.
+// One process-wide instance (getInstance); main thread only.
 
 #include "engine/util/ScriptHandle.h"
 #include "gameplay/objects/ScriptDoor.h"
@@ -24,6 +24,8 @@ class ScriptingManager;
 class LogicManager : public CommandRunner, public ScriptDoor {
 public:
     static LogicManager& getInstance();
+    // Joined to the process's script host; opens the script door.
+    LogicManager();
     ~LogicManager() override;
     LogicManager(const LogicManager&) = delete;
     LogicManager& operator=(const LogicManager&) = delete;
@@ -104,7 +106,6 @@ public:
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;
 
 private:
-    LogicManager();
 
     std::unique_ptr<Sequencer> sequencer;
     ScriptHandle caller;               // the current caller (checked: reads none once destroyed)

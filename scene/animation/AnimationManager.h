@@ -3,12 +3,10 @@
 // Still to come: this holds only what the game shell calls, and does nothing yet.
 // Main thread only.
 
+#include "engine/util/ProcessService.h"
+
 class AnimationManager {
 public:
-    static AnimationManager& getInstance()
-    {
-        static AnimationManager instance;
-        return instance;
-    }
+    static AnimationManager& getInstance() { return ProcessService<AnimationManager>::get(); }
     void clear() {}
 };

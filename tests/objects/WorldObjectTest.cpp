@@ -494,21 +494,24 @@ TEST(EntityRegistry, ARemovedObjectIsForgottenThroughTheScriptDoorOnce)
 {
     struct FakeDoor : ScriptDoor {
         void executeScript(std::string_view, InterfaceWorldObject*) override {}
-        void forgetObject(InterfaceWorldObject* object) override { forgotten.push_back(object); }
-        std::vector<InterfaceWorldObject*> forgotten;
+        void forgetObject(InterfaceWorldObject* object) override
+        {
+            forgotten.push_back(reinterpret_cast<uintptr_t>(object));
+        }
+        std::vector<uintptr_t> forgotten; // addresses: the objects are gone when they are compared
     } door;
     ScriptDoor* previous = ScriptDoor::get();
     ScriptDoor::set(&door);
     EntityRegistry& registry = EntityRegistry::getInstance();
-    WorldObject* address = nullptr;
+    uintptr_t address = 0;
     {
         WorldObject o("prop");
-        address = &o;
+        address = reinterpret_cast<uintptr_t>(&o);
         EXPECT_EQ(registry.getEntity(o.getId(), EntityRegistry::kKindWorldObject), &o);
         EXPECT_EQ(registry.getEntity(o.getId(), EntityRegistry::kKindTrigger), nullptr) << "ids are per kind";
     }
     registry.removeEntity(123456789, EntityRegistry::kKindWorldObject); // unknown: nothing
-    EXPECT_EQ(door.forgotten, std::vector<InterfaceWorldObject*>{address});
+    EXPECT_EQ(door.forgotten, std::vector<uintptr_t>{address});
 
     ScriptDoor::set(nullptr);
     { WorldObject unseen("prop"); }
