@@ -19,12 +19,14 @@
 #include "gameplay/objects/WorldObject.h"
 #include "gameplay/triggers/PrototypeManager.h"
 #include "gameplay/triggers/TriggerManager.h"
+#include "gameplay/triggers/WayPointManager.h"
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptingManager.h"
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
 #include "particles/ParticleManager.h"
 #include "platform/core/Log.h"
+#include "render/frame/Frustum.h"
 #include "render/menu/MenuManager.h"
 #include "resources/LoadManager.h"
 #include "scene/animation/AnimationManager.h"
@@ -110,11 +112,13 @@ Services::Services()
     add<SoundManager>("sound", When::OnFirstUse);
     add<PhysicsManager>("physics", When::AtOnce);
     add<EntityRegistry>("entity registry", When::AtOnce);
+    add<Frustum>("view frustum", When::AtOnce);
     add<ParticleManager>("particles", When::AtOnce);
     add<LogicManager>("script facade", When::AtOnce);
     add<MenuManager>("menus", When::AtOnce);
     add<CameraManager>("cameras", When::AtOnce);
     add<TriggerManager>("triggers", When::AtOnce);
+    add<WayPointManager>("waypoints", When::AtOnce);
     add<ProjectileManager>("projectiles", When::AtOnce);
     add<AnimationManager>("animations", When::AtOnce);
     add<SplineManager>("splines", When::AtOnce);

@@ -6,6 +6,7 @@
 #include "gameplay/ai/Controller.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
+#include "logic/facade/ScriptNumbers.h"
 #include "logic/scripting/ScriptingManager.h"
 #include "particles/InterfaceParticleEmitter.h"
 #include "platform/core/Clock.h"
@@ -24,12 +25,16 @@ LogicManager::LogicManager()
     : sequencer(std::make_unique<Sequencer>(*this)), scripting(&ScriptingManager::getInstance())
 {
     ScriptDoor::set(this);
+    WorldLookup::set(this);
 }
 
 LogicManager::~LogicManager()
 {
     if (ScriptDoor::get() == this) {
         ScriptDoor::set(nullptr);
+    }
+    if (WorldLookup::get() == this) {
+        WorldLookup::set(nullptr);
     }
 }
 
@@ -38,6 +43,16 @@ void LogicManager::executeScript(std::string_view code, InterfaceWorldObject* ob
     setCaller(object);
     if (scripting != nullptr) {
         scripting->doString(code);
+    }
+    setCaller(nullptr);
+}
+
+void LogicManager::callFunction(std::string_view function, std::initializer_list<std::string_view> arguments,
+                                InterfaceWorldObject* object)
+{
+    setCaller(object);
+    if (scripting != nullptr) {
+        scripting->callFunction(function, arguments);
     }
     setCaller(nullptr);
 }
@@ -157,14 +172,7 @@ void LogicManager::executeTrack(const std::string& owner)
 
 namespace {
 
-// A script number as an integer: truncated toward zero, clamped to int.
-int truncated(float number)
-{
-    if (!std::isfinite(number)) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp(std::trunc(static_cast<double>(number)), -2147483648.0, 2147483647.0));
-}
+using facade::truncated;
 
 // A script sound path with every "/" turned into "\\" (registry keys use
 // backslashes).

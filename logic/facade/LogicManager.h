@@ -10,6 +10,7 @@
 
 #include "engine/util/ScriptHandle.h"
 #include "gameplay/objects/ScriptDoor.h"
+#include "gameplay/objects/WorldLookup.h"
 #include "logic/facade/Sequencer.h"
 
 #include <map>
@@ -19,9 +20,10 @@
 
 class Controller;
 class InterfaceWorldObject;
+struct Matrix;
 class ScriptingManager;
 
-class LogicManager : public CommandRunner, public ScriptDoor {
+class LogicManager : public CommandRunner, public ScriptDoor, public WorldLookup {
 public:
     static LogicManager& getInstance();
     // Joined to the process's script host; opens the script door.
@@ -33,6 +35,9 @@ public:
     // Runs code with `caller` as the current caller; afterwards there is no
     // caller (an outer caller is not restored).
     void executeScript(std::string_view code, InterfaceWorldObject* caller) override;
+    // Calls the named global function with string arguments, the same way.
+    void callFunction(std::string_view function, std::initializer_list<std::string_view> arguments,
+                      InterfaceWorldObject* caller) override;
     // Drops the object's delayed commands and forgets it as the caller.
     void forgetObject(InterfaceWorldObject* object) override;
 
@@ -75,6 +80,37 @@ public:
     // Starts (on) or stops the emitter attached to the object under the id
     // (truncated); nil object or no such emitter: a trace line only.
     void particleEnable(InterfaceWorldObject* object, float emitterId, bool on);
+
+    // ---- script API: objects, triggers and sections (LogicManagerObjects.cpp) ----
+    // Names are compared byte for byte; a name, section or object that
+    // designates nothing makes the call do nothing.
+    // WorldLookup, over the current world: "chica" is the girl; any other
+    // name is looked up section by section in map order.
+    InterfaceWorldObject* findWorldObject(const std::string& name) override;
+    // The world first, then the trigger registry; null when neither has it.
+    InterfaceWorldObject* getWorldObject(const std::string& name);
+    void activateWorldObjectByName(const std::string& name);
+    void setEnableWorldObject(const std::string& name, bool on);
+    // The world only, world objects with a body only; says so in the trace.
+    void enablePhysics(const std::string& name, bool on);
+    void enableScenePhysics(const std::string& section, bool on);
+    // Every object of the section back to its level-start state.
+    void resetScene(const std::string& section);
+    // The spawn point becomes current when it exists and `force` is set or
+    // its name sorts after the current one's; the object is disabled either way.
+    void handleCheckpoint(InterfaceWorldObject* object, const std::string& spawn, bool force);
+    void hideInterestPoint(const std::string& name);
+    void showNextInterestPoint(float count);
+    void enableTrigger(const std::string& name);  // "": nothing
+    void disableTrigger(const std::string& name); // "": nothing
+    // Removes the trigger of the object's name when the object is a trigger
+    // (a one-shot trigger calls it on itself from its own onEnter).
+    void deleteCaller(InterfaceWorldObject* object);
+    // A trigger with the box (max, min) in the frame of `matrix`; a name
+    // already present keeps its trigger. The new trigger finds its father
+    // and target at once.
+    void addTrigger(const std::string& name, const Matrix& matrix, float maxX, float maxY, float maxZ, float minX,
+                    float minY, float minZ, const std::string& father, const std::string& target, bool enabled);
 
     // ---- script API: the player, bots, camera flags, menus ----
     // Numbers that name kinds or ids are truncated toward zero.

@@ -44,8 +44,21 @@ void registerDelayedCommands(ScriptClass<LogicManager>& lm)
 
 void registerObjects(ScriptClass<LogicManager>& lm)
 {
-    lm.method<&LogicManager::activateWorldObject>("activateWorldObject")
-        .method<&LogicManager::particleEnable>("particleEnable");
+    lm.method<&LogicManager::getWorldObject>("getWorldObject")
+        .method<&LogicManager::activateWorldObject>("activateWorldObject")
+        .method<&LogicManager::activateWorldObjectByName>("activateWorldObjectByName")
+        .method<&LogicManager::setEnableWorldObject>("setEnableWorldObject")
+        .method<&LogicManager::enablePhysics>("enablePhysics")
+        .method<&LogicManager::enableScenePhysics>("enableScenePhysics")
+        .method<&LogicManager::resetScene>("resetScene")
+        .method<&LogicManager::handleCheckpoint>("handleCheckpoint")
+        .method<&LogicManager::hideInterestPoint>("hideInterestPoint")
+        .method<&LogicManager::showNextInterestPoint>("showNextInterestPoint")
+        .method<&LogicManager::particleEnable>("particleEnable")
+        .method<&LogicManager::enableTrigger>("enableTrigger")
+        .method<&LogicManager::disableTrigger>("disableTrigger")
+        .method<&LogicManager::deleteCaller>("deleteCaller")
+        .method<&LogicManager::addTrigger>("addTrigger");
 }
 
 void registerPlayerBotsAndFlags(ScriptClass<LogicManager>& lm)

@@ -302,3 +302,42 @@ bool LuaScript::run(std::string_view chunk, const char* chunkName, std::string& 
     lua_settop(L, top);
     return status == LUA_OK;
 }
+
+namespace {
+
+// Run protected: #1 the global's name, then the arguments. The look-up is
+// inside the protected call, so an error raised by the globals' own __index
+// is caught like the function's.
+int callGlobal(lua_State* L)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushvalue(L, 1);
+    lua_gettable(L, -2);
+    lua_replace(L, 1);
+    lua_pop(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+} // namespace
+
+bool LuaScript::call(std::string_view function, std::initializer_list<std::string_view> arguments,
+                     std::string& error)
+{
+    lua_State* L = state();
+    int top = lua_gettop(L);
+    lua_pushcfunction(L, &luaScriptTraceback);
+    place_ = {};
+    lua_pushcfunction(L, &callGlobal);
+    lua_pushlstring(L, function.data(), function.size());
+    for (std::string_view argument : arguments) {
+        lua_pushlstring(L, argument.data(), argument.size());
+    }
+    int status = lua_pcall(L, static_cast<int>(arguments.size()) + 1, 0, top + 1);
+    if (status != LUA_OK) {
+        const char* text = lua_tostring(L, -1);
+        error = text ? text : "(error object is not a string)";
+    }
+    lua_settop(L, top);
+    return status == LUA_OK;
+}

@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,12 @@ public:
     // the load error or the traceback report, and `place` (when given); the
     // stack is left as found.
     bool run(std::string_view chunk, const char* chunkName, std::string& error, ErrorPlace* place = nullptr);
+
+    // Calls the global function `function` (fetched by key, never compiled)
+    // with the texts as string arguments, protected like run: a global that
+    // is not a function is the usual "attempt to call" error. On failure
+    // returns false and sets `error` to the traceback report.
+    bool call(std::string_view function, std::initializer_list<std::string_view> arguments, std::string& error);
 
     static size_t chunkHash(std::string_view source);
 

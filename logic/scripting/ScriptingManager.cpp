@@ -30,6 +30,24 @@ std::string_view scriptText(std::vector<char>& bytes)
 
 } // namespace
 
+bool isLuaIdentifier(std::string_view name)
+{
+    static constexpr std::string_view kReserved[] = {
+        "and",  "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "goto", "if",
+        "in",   "local", "nil", "not",  "or",     "repeat", "return", "then", "true",    "until", "while"};
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || !letter(name.front())) {
+        return false;
+    }
+    for (char c : name) {
+        if (!letter(c) && !digit(c)) {
+            return false;
+        }
+    }
+    return std::find(std::begin(kReserved), std::end(kReserved), name) == std::end(kReserved);
+}
+
 ScriptingManager& ScriptingManager::getInstance()
 {
     return ProcessService<ScriptingManager>::get();
@@ -58,6 +76,22 @@ lua_State* ScriptingManager::luaState() const
 void ScriptingManager::doString(std::string_view code)
 {
     runChunk(code, nullptr);
+}
+
+void ScriptingManager::callFunction(std::string_view function, std::initializer_list<std::string_view> arguments)
+{
+    if (!script_) {
+        return;
+    }
+    if (!isLuaIdentifier(function)) {
+        const std::string name(function);
+        debugLog("ScriptingManager: not a script function name, not called: \"%s\"", name.c_str());
+        return;
+    }
+    std::string error;
+    if (!script_->call(function, arguments, error)) {
+        debugLog("%s", error.c_str());
+    }
 }
 
 bool ScriptingManager::runChunk(std::string_view code, const std::string* file)

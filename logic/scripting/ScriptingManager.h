@@ -12,6 +12,7 @@
 
 #include "platform/window/Events.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ public:
     // Runs `code` as one chunk; errors go to the trace. Makes the Lua state
     // on first use; after release() does nothing.
     void doString(std::string_view code);
+
+    // Calls the global function of that name with the texts as string
+    // arguments, protected; errors go to the trace like doString's. A name
+    // that is not a Lua identifier (names built from level data) calls
+    // nothing and says so in the trace. After release() does nothing.
+    void callFunction(std::string_view function, std::initializer_list<std::string_view> arguments);
 
     // Publishes the script classes, then runs the folder (a path ending in a
     // separator, ".\data\scripts\"). True when the folder had a "*.lua" file.
@@ -75,6 +82,10 @@ private:
     std::unique_ptr<LuaScript> script_;
     std::unordered_map<size_t, std::string> scriptFiles_; // chunk text hash -> file, for error places
 };
+
+// True for a Lua name: a letter or "_", then letters, digits and "_", and not
+// one of Lua's reserved words.
+bool isLuaIdentifier(std::string_view name);
 
 // Registers the four script classes ("LogicManager", "InterfaceWorldObject",
 // "Value", "Controller") and their methods. Defined with the facade.

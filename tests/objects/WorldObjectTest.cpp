@@ -319,7 +319,7 @@ TEST_F(ObjectTest, ClonePlacesCopiesAndRegisters)
 
     ASSERT_NE(copy->getRenderInstance(), nullptr);
     EXPECT_NE(copy->getRenderInstance(), src.getRenderInstance());
-    EXPECT_EQ(copy->getRenderInstance()->castShadow, 1);
+    EXPECT_TRUE(copy->getRenderInstance()->getCastShadow());
     EXPECT_EQ(copy->getRenderInstance()->getWorldMatrix(), &copy->getEntity()->world);
     EXPECT_EQ(copy->getRenderInstance()->getOffset(), &copy->getCenterOffset());
 
@@ -494,6 +494,7 @@ TEST(EntityRegistry, ARemovedObjectIsForgottenThroughTheScriptDoorOnce)
 {
     struct FakeDoor : ScriptDoor {
         void executeScript(std::string_view, InterfaceWorldObject*) override {}
+        void callFunction(std::string_view, std::initializer_list<std::string_view>, InterfaceWorldObject*) override {}
         void forgetObject(InterfaceWorldObject* object) override
         {
             forgotten.push_back(reinterpret_cast<uintptr_t>(object));
