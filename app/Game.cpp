@@ -134,7 +134,7 @@ void Game::load()
     XMLImporterSplines splines;
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
-    setCurrentMultiScene(world.release());
+    setCurrentMultiScene(std::move(world));
     if (window_)
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));

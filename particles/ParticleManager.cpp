@@ -47,7 +47,7 @@ InterfaceParticleEmitter* ParticleManager::createEmitter(const std::string& name
     auto it = templates.find(name);
     if (it == templates.end())
         return nullptr;
-    std::unique_ptr<InterfaceParticleEmitter> e(it->second->clone());
+    std::unique_ptr<InterfaceParticleEmitter> e = it->second->clone();
     if (!e)
         return nullptr;
     if (allocate)

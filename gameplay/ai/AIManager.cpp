@@ -49,10 +49,10 @@ WorldObject* AIManager::spawnBot(const std::string& prototypeName, const std::st
     auto it = prototypes.find(prototypeName);
     if (it == prototypes.end() || !it->second.object || !it->second.controller)
         return nullptr;
-    std::unique_ptr<Controller> controller(it->second.controller->clone());
+    std::unique_ptr<Controller> controller = it->second.controller->clone();
     if (!controller)
         return nullptr;
-    std::unique_ptr<WorldObject> object(it->second.object->clone());
+    std::unique_ptr<WorldObject> object = it->second.object->clone();
     if (!object)
         return nullptr;
 

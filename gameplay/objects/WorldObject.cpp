@@ -57,10 +57,10 @@ void WorldObject::releaseParts()
     }
     if (PhysicsManager* physics = ProcessService<PhysicsManager>::find()) {
         physics->unregisterCollisionCallback(this);
-        if (body && ownsBody)
-            physics->removeObject(body, true); // the body stops naming this object at once
+        if (body)
+            physics->removeObject(std::move(body)); // the body stops naming this object at once
     }
-    body = nullptr;
+    body.reset();
     destroyed = true;
     releaseEmitters();
 }
@@ -154,9 +154,17 @@ void WorldObject::setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation
         renderObject->setSkinning(animation.get());
 }
 
-void WorldObject::setPhysicObject(PhysicObject* b)
+void WorldObject::setPhysicObject(std::unique_ptr<PhysicObject> b)
 {
-    body = b;
+    if (b && b == body) {
+        (void)b.release(); // already ours
+        return;
+    }
+    if (body) {
+        if (PhysicsManager* physics = ProcessService<PhysicsManager>::find())
+            physics->removeObject(std::move(body));
+    }
+    body = std::move(b);
     if (body)
         body->setUserObject(this);
 }
@@ -225,8 +233,7 @@ void WorldObject::cloneInto(WorldObject& copy) const
     if (renderObject)
         copy.setRenderInstance(renderObject->clone());
     if (body) {
-        PhysicObject* copied = PhysicsManager::getInstance().addObject(body);
-        copy.setPhysicObject(copied);
+        copy.setPhysicObject(PhysicsManager::getInstance().addObject(body.get()));
     }
     if (animation) {
         auto instance = std::make_unique<InstanceSkeletalAnimation>(animation->getSkeleton());
@@ -236,12 +243,12 @@ void WorldObject::cloneInto(WorldObject& copy) const
     }
 }
 
-WorldObject* WorldObject::clone()
+std::unique_ptr<WorldObject> WorldObject::clone()
 {
     auto copy = std::make_unique<WorldObject>(type);
     copy->name = name + "_clone";
     cloneInto(*copy);
-    return copy.release();
+    return copy;
 }
 
 // ---- the default object ------------------------------------------------------
@@ -249,10 +256,8 @@ WorldObject* WorldObject::clone()
 WorldObject* getDefaultWorldObject()
 {
     std::unique_ptr<WorldObject>& slot = defaultObjectSlot();
-    if (!slot) {
+    if (!slot)
         slot = std::make_unique<WorldObject>();
-        slot->ownsBody = false;
-    }
     return slot.get();
 }
 

@@ -25,7 +25,7 @@ std::unique_ptr<WorldObject> PrototypeManager::addPrototype(const std::string& n
 std::unique_ptr<WorldObject> PrototypeManager::clonePrototype(const std::string& name)
 {
     auto it = prototypes.find(name);
-    return std::unique_ptr<WorldObject>(it == prototypes.end() ? nullptr : it->second->clone());
+    return it == prototypes.end() ? nullptr : it->second->clone();
 }
 
 WorldObject* PrototypeManager::getPrototype(const std::string& name) const
