@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 namespace {
 
