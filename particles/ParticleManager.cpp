@@ -2,6 +2,7 @@
 
 #include "particles/InterfaceParticleEmitter.h"
 #include "particles/InterfaceParticleType.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 
@@ -11,12 +12,19 @@ ParticleManager* ParticleManager::getInstance()
     return &instance;
 }
 
+ParticleManager::ParticleManager() = default;
+
 ParticleManager::~ParticleManager() { clear(); }
 
 void ParticleManager::addType(std::unique_ptr<InterfaceParticleType> type, const std::string& name)
 {
-    if (type && !types.count(name))
-        types.emplace(name, std::move(type));
+    if (!type)
+        return;
+    if (types.count(name)) {
+        debugLog("Particle type \"%s\" is defined again; the first definition stays", name.c_str());
+        return;
+    }
+    types.emplace(name, std::move(type));
 }
 
 InterfaceParticleType* ParticleManager::findType(const std::string& name) const

@@ -1,8 +1,9 @@
 #pragma once
 // The registry of particle types, emitter templates and live emitters.
 // Objects never build emitters themselves: they ask for a clone of a named
-// template, keep the pointer, and give it back here. Created on first use;
-// main thread only.
+// template, keep the pointer, and give it back here. Once per step outside
+// the menus it updates the active live emitters. Created on first use and
+// cleared at exit, emitters before types; main thread only.
 
 #include <map>
 #include <memory>
@@ -17,7 +18,8 @@ public:
     static ParticleManager* getInstance();
     ~ParticleManager();
 
-    // Keeps the first type of a name; a later one is deleted.
+    // Keeps the first type of a name and queues it for its draw batch; a
+    // later one of a taken name is traced and deleted.
     void addType(std::unique_ptr<InterfaceParticleType> type, const std::string& name);
     InterfaceParticleType* findType(const std::string& name) const;
     // Keeps the first template of a name; a later one is deleted.
@@ -29,15 +31,17 @@ public:
     void removeEmitter(InterfaceParticleEmitter* emitter);
     // Updates every active live emitter, in creation order.
     void update(float dt);
-    // Templates, then live emitters, then types (an emitter gives its pool
-    // block back to its type).
+    // Templates, then live emitters, then types: an emitter gives its pool
+    // block back to its type as it goes. Pointers users still hold dangle;
+    // stopEmitter and removeEmitter find nothing for them.
     void clear();
 
     size_t liveCount() const { return liveEmitters.size(); }
+    size_t typeCount() const { return types.size(); }
     bool isLive(const InterfaceParticleEmitter* emitter) const;
 
 private:
-    ParticleManager() = default;
+    ParticleManager();
 
     std::map<std::string, std::unique_ptr<InterfaceParticleType>> types;
     std::map<std::string, std::unique_ptr<InterfaceParticleEmitter>> templates;

@@ -103,7 +103,7 @@ Mesh* LoadManager::getMesh(const std::string& path, LoaderCounter* owner, bool c
     auto mesh = std::make_unique<Mesh>(path);
     Mesh* result = mesh.get();
     cache.emplace(path, std::move(mesh));
-    queue(std::make_unique<TaskLoadMesh>(owner, path, result));
+    queue(std::make_unique<TaskLoadMesh>(owner, path, result, collisionOnly));
     return result;
 }
 

@@ -13,7 +13,8 @@ void TaskLoadMesh::run()
         failLoading(path_);
         return;
     }
-    target_->buildTriangleList();
+    if (buildTriangles_)
+        target_->buildTriangleList();
 }
 
 void TaskLoadMesh::complete()

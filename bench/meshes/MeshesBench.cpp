@@ -2,8 +2,9 @@
 // thread (file check, in-place streams, triangle list) and uploads them on
 // the null device, against reading the same files raw and copying their
 // vertex and index bytes once into null-device buffers. Both sides work in
-// batches of 20 meshes, freed after each batch. Prints the time ratio.
-// Goal: below 1.3.
+// batches of 20 meshes, freed after each batch. Prints the time ratio
+// (goal: below 1.3), and for comparison the same files loaded as collision
+// meshes, which also build their triangle lists.
 //
 // Usage: bench_meshes [folder]   (default: a scratch folder in /tmp)
 
@@ -94,7 +95,8 @@ double rawCopies(const std::vector<std::string>& paths, ContextRender& context, 
 // Each batch from a fresh cache: the loader thread reads and checks the
 // files, the main thread completes the tasks and uploads each mesh as soon
 // as it has loaded.
-double throughLoader(const std::vector<std::string>& paths, ContextRender& context, uint64_t& uploaded)
+double throughLoader(const std::vector<std::string>& paths, ContextRender& context, uint64_t& uploaded,
+                     bool collisionOnly = false)
 {
     TaskQueue pending, finished;
     ThreadsManager loader(pending, finished);
@@ -107,7 +109,7 @@ double throughLoader(const std::vector<std::string>& paths, ContextRender& conte
         LoaderCounter owner;
         std::vector<Mesh*> meshes;
         for (const std::string& path : paths)
-            meshes.push_back(cache.getMesh(path, &owner));
+            meshes.push_back(cache.getMesh(path, &owner, collisionOnly));
         size_t next = 0;
         while (next < meshes.size()) {
             cache.processFinishedTasks();
@@ -154,6 +156,11 @@ int main(int argc, char** argv)
     }
     std::printf("raw read + one copy %9.2f ms   loader + upload %9.2f ms   ratio %.3f (goal < 1.3)%s\n", bestRaw,
                 bestLoader, bestLoader / bestRaw, rawBytes == loaderBytes ? "" : "  (BYTE COUNTS DIFFER)");
+    double bestCollision = 1e30;
+    for (int r = 0; r < kRounds; ++r)
+        bestCollision = std::min(bestCollision, throughLoader(paths, context, loaderBytes, true));
+    std::printf("as collision meshes, with triangle lists: %9.2f ms   ratio %.3f\n", bestCollision,
+                bestCollision / bestRaw);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -222,7 +222,7 @@ void WorldObject::cloneInto(WorldObject& copy) const
     copy.setPosition(entity->position - centerOffset);
     copy.setRotation(entity->rotation);
     if (renderObject)
-        copy.setRenderInstance(std::unique_ptr<RenderObject>(renderObject->clone()));
+        copy.setRenderInstance(renderObject->clone());
     if (body) {
         PhysicObject* copied = PhysicsManager::getInstance().addObject(body);
         copy.setPhysicObject(copied);

@@ -47,7 +47,7 @@ bool encodeMeshFile(const MeshFileContent& content, std::vector<char>& out, std:
     out.insert(out.end(), content.vertices.begin(), content.vertices.end());
     if (h.indexSize == 2) {
         for (uint32_t index : content.indices) {
-            if (index > 0xFFFF)
+            if (index >= kMeshMaxVertices16)
                 return refuse(out, reason, "an index past 65535 in a file of 16-bit indices");
             append(out, uint16_t(index));
         }

@@ -153,6 +153,17 @@ const TechniqueRequest kRequired[] = {
     {"postEffects", "godRaysTechnique", {}},
     {"postEffects", "XFAATechnique", {}},
     {"fog", "fogTechnique", {}},
+    {"particles", "basicParticleTech", {{"DIFFUSEMAP_0_MAP", "1"}, {"USE_MULTI_FRAME", "1"}}},
+    {"particles", "basicParticleTech", {{"DIFFUSEMAP_0_MAP", "1"}}},
+    {"particles", "helicalParticleTech", {}},
+    {"particles", "cloudsParticleTech", {{"USE_MULTI_FRAME", "1"}}},
+    {"particles", "birdsParticleTech", {{"USE_MULTI_FRAME", "1"}}},
+    {"particles", "butterFlyParticleTech", {}},
+    {"particles", "fFlyParticleTech", {}},
+    {"particles", "helixParticleTech", {}},
+    {"particles", "threadParticleTech", {}},
+    {"particles", "vegetationParticleTech", {{"USE_MULTI_FRAME", "1"}}},
+    {"Glowparticles", "GlowbasicParticleTech", {{"DIFFUSEMAP_0_MAP", "1"}}},
 };
 
 TEST_F(ShaderData, EveryRequiredTechniqueCompilesAndValidates)

@@ -229,6 +229,9 @@ TEST_F(LoadManagerTest, AMeshFileLoadsIntoItsStreamsAndSendsEventLoadedOnce)
     EXPECT_EQ(mesh->getHeader().vertexCount, 4u);
     EXPECT_EQ(mesh->getSubsetCount(), 1u);
     EXPECT_EQ(mesh->getSubset(0).triangleCount, 2u);
+    // A render mesh gets its triangle list when a physics build asks for it.
+    EXPECT_TRUE(mesh->getTrianglePositions().empty());
+    mesh->buildTriangleList();
     const auto& triangles = mesh->getTrianglePositions();
     ASSERT_EQ(triangles.size(), 6u);
     EXPECT_EQ(triangles[2].x, 1.0f);

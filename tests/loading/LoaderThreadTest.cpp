@@ -169,7 +169,7 @@ TEST(LoaderThread, AThrowingTaskNamesItsFileInTheErrorText)
     const std::string path = ".\\data\\x.bin";
     std::vector<std::unique_ptr<InterfaceTask>> kinds;
     kinds.push_back(std::make_unique<TaskLoadTexture>(nullptr, path, nullptr));
-    kinds.push_back(std::make_unique<TaskLoadMesh>(nullptr, path, nullptr));
+    kinds.push_back(std::make_unique<TaskLoadMesh>(nullptr, path, nullptr, false));
     kinds.push_back(std::make_unique<TaskLoadShader>(nullptr, path, nullptr));
     kinds.push_back(std::make_unique<TaskLoadFontTTF>(nullptr, path, nullptr));
     kinds.push_back(std::make_unique<TaskLoadCinematicAnimation>(nullptr, path, nullptr));

@@ -25,11 +25,12 @@ namespace {
 
 class MeshFileTest : public ::testing::Test {
 protected:
-    // Loads one file through the cache and the loader steps.
+    // Loads one file through the cache and the loader steps, as a collision
+    // mesh (which gets its triangle list at once).
     Mesh* load(const std::string& name, const std::vector<char>& bytes)
     {
         messages.clear();
-        Mesh* mesh = cache.getMesh(dir.write(name, bytes), &owner);
+        Mesh* mesh = cache.getMesh(dir.write(name, bytes), &owner, true);
         while (ThreadTask::runOne(pending, finished)) {
         }
         while (cache.processFinishedTasks() > 0) {
@@ -237,6 +238,9 @@ TEST_F(MeshFileTest, AWrittenMeshReadsBackAsWritten)
         std::memcpy(&index, static_cast<const char*>(indices->data()) + i * 2, 2);
         EXPECT_EQ(index, content.indices[i]) << i;
     }
+    // A render mesh builds its triangle list on the first request.
+    EXPECT_TRUE(mesh->getTrianglePositions().empty());
+    mesh->buildTriangleList();
     const auto& triangles = mesh->getTrianglePositions();
     ASSERT_EQ(triangles.size(), 36u);
     for (size_t i = 0; i < triangles.size(); ++i)

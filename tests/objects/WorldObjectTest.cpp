@@ -319,7 +319,7 @@ TEST_F(ObjectTest, ClonePlacesCopiesAndRegisters)
 
     ASSERT_NE(copy->getRenderInstance(), nullptr);
     EXPECT_NE(copy->getRenderInstance(), src.getRenderInstance());
-    EXPECT_EQ(copy->getRenderInstance()->castShadow, 1);
+    EXPECT_TRUE(copy->getRenderInstance()->getCastShadow());
     EXPECT_EQ(copy->getRenderInstance()->getWorldMatrix(), &copy->getEntity()->world);
     EXPECT_EQ(copy->getRenderInstance()->getOffset(), &copy->getCenterOffset());
 

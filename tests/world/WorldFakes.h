@@ -8,7 +8,7 @@
 #include "particles/ButterFlyParticleEmitter.h"
 #include "particles/CloudsParticleEmitter.h"
 #include "particles/FFlyParticleEmitter.h"
-#include "particles/InterfaceParticleType.h"
+#include "particles/ParticleTypes.h"
 #include "particles/VegetationParticleEmitter.h"
 #include "render/frame/NodeSceneRender.h"
 #include "render/frame/Render.h"
@@ -193,7 +193,19 @@ protected:
     InterfaceParticleEmitter* cloneKind() const override { return new FakeVegetation(records_, record_->kind); }
 };
 
-class FakeParticleType : public InterfaceParticleType {};
+// A vegetation type with an empty pool: the sections only look its name up.
+class FakeParticleType : public VegetationParticleType {
+public:
+    FakeParticleType() : VegetationParticleType(emptyPool()) {}
+
+private:
+    static ParticleTypeSettings emptyPool()
+    {
+        ParticleTypeSettings settings;
+        settings.numParticles = 0;
+        return settings;
+    }
+};
 
 // Keeps the nodes it makes (so they live as long as the sections use them)
 // and the dynamic records it is handed.
