@@ -1,5 +1,7 @@
 #include "particles/ParticleManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "particles/InterfaceParticleEmitter.h"
 #include "particles/InterfaceParticleType.h"
 #include "platform/core/Log.h"
@@ -8,8 +10,7 @@
 
 ParticleManager* ParticleManager::getInstance()
 {
-    static ParticleManager instance;
-    return &instance;
+    return &ProcessService<ParticleManager>::get();
 }
 
 ParticleManager::ParticleManager() = default;
@@ -46,7 +47,7 @@ InterfaceParticleEmitter* ParticleManager::createEmitter(const std::string& name
     auto it = templates.find(name);
     if (it == templates.end())
         return nullptr;
-    std::unique_ptr<InterfaceParticleEmitter> e(it->second->clone());
+    std::unique_ptr<InterfaceParticleEmitter> e = it->second->clone();
     if (!e)
         return nullptr;
     if (allocate)

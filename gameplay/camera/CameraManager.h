@@ -11,6 +11,7 @@
 
 #include "gameplay/camera/Camera.h"
 #include "gameplay/camera/CameraController.h"
+#include "engine/util/ProcessService.h"
 
 #include <map>
 #include <memory>
@@ -19,12 +20,7 @@
 
 class CameraManager {
 public:
-    static CameraManager& getInstance()
-    {
-        static CameraManager instance;
-        return instance;
-    }
-
+    static CameraManager& getInstance() { return ProcessService<CameraManager>::get(); }
     void update(float dt) { (void)dt; }
 
     // A name already present keeps its controller: the new one is deleted

@@ -6,13 +6,11 @@
 
 class MultiScene;
 
+#include "engine/util/ProcessService.h"
+
 class ProjectileManager {
 public:
-    static ProjectileManager& getInstance()
-    {
-        static ProjectileManager instance;
-        return instance;
-    }
+    static ProjectileManager& getInstance() { return ProcessService<ProjectileManager>::get(); }
     void update(float dt) { (void)dt; }
     void clear() {}
     // Not owned.
