@@ -227,8 +227,9 @@ TEST_F(ImportTest, SlipperySetsMakeBodiesOfTheDefaultObjectKeptByTheSection)
     for (const auto& body : slippery) {
         EXPECT_EQ(body->getGroup(), 1024);
         EXPECT_EQ(body->getMask(), 1);
+        EXPECT_EQ(body->getUserObject(), getDefaultWorldObject());
     }
-    EXPECT_EQ(getDefaultWorldObject()->getPhysicObject(), slippery.back().get());
+    EXPECT_EQ(getDefaultWorldObject()->getPhysicObject(), nullptr) << "the section keeps the slippery bodies";
 }
 
 TEST_F(ImportTest, AMeshSetWithoutMeshFileAsksForTheTeapotAsACollisionMesh)
