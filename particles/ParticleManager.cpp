@@ -2,6 +2,7 @@
 
 #include "particles/InterfaceParticleEmitter.h"
 #include "particles/InterfaceParticleType.h"
+#include "particles/ParticleRenderManager.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -12,7 +13,9 @@ ParticleManager* ParticleManager::getInstance()
     return &instance;
 }
 
-ParticleManager::ParticleManager() = default;
+// The batches are made first, so that they are still there when the
+// registry clears at exit.
+ParticleManager::ParticleManager() { ParticleRenderManager::getInstance(); }
 
 ParticleManager::~ParticleManager() { clear(); }
 
@@ -24,6 +27,7 @@ void ParticleManager::addType(std::unique_ptr<InterfaceParticleType> type, const
         debugLog("Particle type \"%s\" is defined again; the first definition stays", name.c_str());
         return;
     }
+    ParticleRenderManager::getInstance()->addPendingType(type.get(), name);
     types.emplace(name, std::move(type));
 }
 
@@ -87,5 +91,6 @@ void ParticleManager::clear()
 {
     templates.clear();
     liveEmitters.clear();
+    ParticleRenderManager::getInstance()->forgetTypes();
     types.clear();
 }
