@@ -10,6 +10,7 @@
 // touches the caches.
 
 #include "engine/loading/TaskQueue.h"
+#include "scene/animation/AnimationTarget.h"
 
 #include <map>
 #include <memory>
@@ -29,7 +30,7 @@ class SkeletalAnimation;
 class Texture;
 class XMLImporterMaterials;
 
-class LoadManager {
+class LoadManager : public SkeletonCache {
 public:
     // Finished tasks completed per game step.
     static constexpr int kTasksPerStep = 2;
@@ -37,7 +38,7 @@ public:
 
     // A cache over the given queues (tests); the game uses `getInstance`.
     LoadManager(TaskQueue& pending, TaskQueue& finished);
-    ~LoadManager();
+    ~LoadManager() override;
     LoadManager(const LoadManager&) = delete;
     LoadManager& operator=(const LoadManager&) = delete;
 
@@ -62,7 +63,7 @@ public:
     InterfaceTexture* findTexture(const std::string& path) const;
     Shader* findShader(const std::string& name) const;
     Material* getMaterial(const std::string& name) const;
-    SkeletalAnimation* getSkeletalAnimation(const std::string& name) const;
+    SkeletalAnimation* getSkeletalAnimation(const std::string& name) const override;
     // The key the object is cached under; for one not cached, the first key;
     // empty for an empty cache.
     std::string getShaderName(const Shader* shader) const;
@@ -72,7 +73,8 @@ public:
     // The first entry of a name wins: a later one is deleted. Returns the
     // cached object.
     Material* addMaterial(const std::string& name, std::unique_ptr<Material> material);
-    SkeletalAnimation* addSkeletalAnimation(const std::string& name, std::unique_ptr<SkeletalAnimation> animation);
+    SkeletalAnimation* addSkeletalAnimation(const std::string& name,
+                                            std::unique_ptr<SkeletalAnimation> animation) override;
 
     // Queues the loading of one sound of the sound list (the sound manager
     // keeps the sounds, not this cache).

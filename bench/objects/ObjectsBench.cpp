@@ -31,7 +31,7 @@ constexpr float kStep = 1.0f / 60.0f; // seconds
 // Root motion of a fixed stride, standing in for a playing action.
 struct StridingInstance : InstanceSkeletalAnimation {
     StridingInstance() : InstanceSkeletalAnimation(nullptr) { setRootMotion(true); }
-    void update(float dt) override { rootPosition.z += dt; }
+    void update(float dt) override { setRootPosition(getRootPosition() + Vector3(0, 0, dt)); }
 };
 
 struct Result {

@@ -259,6 +259,15 @@ bool fileExists(std::string_view path)
     return fs::is_regular_file(nativePath(path), ec);
 }
 
+bool fileModifiedTime(std::string_view path, long long& nanoseconds)
+{
+    struct stat st {};
+    if (::stat(nativePath(path).c_str(), &st) != 0)
+        return false;
+    nanoseconds = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
 bool removeFile(std::string_view path)
 {
     return std::remove(nativePath(path).c_str()) == 0;

@@ -46,6 +46,9 @@ bool isReadOnlyFile(std::string_view path);
 std::string resolvedPath(std::string_view path);
 
 bool fileExists(std::string_view path);
+// The last modification time of the file (after its symlinks), in
+// nanoseconds since the epoch; false when it can not be read.
+bool fileModifiedTime(std::string_view path, long long& nanoseconds);
 bool removeFile(std::string_view path);
 bool renameFile(std::string_view from, std::string_view to);
 bool makeFolders(std::string_view path);

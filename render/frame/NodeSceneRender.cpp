@@ -1,6 +1,7 @@
 #include "render/frame/NodeSceneRender.h"
 
-#include "render/frame/InterfaceRenderSection.h"
+#include "render/device/MeshHeader.h"
+#include "render/frame/RenderObject.h"
 
 #include <algorithm>
 
@@ -11,8 +12,9 @@ bool contains(const std::vector<RenderObject*>& list, const RenderObject* record
     return std::find(list.begin(), list.end(), record) != list.end();
 }
 
-// Erases the first occurrence; true when there was one.
-bool eraseFirst(std::vector<RenderObject*>& list, const RenderObject* record)
+} // namespace
+
+bool eraseFirstRecord(std::vector<RenderObject*>& list, const RenderObject* record)
 {
     auto it = std::find(list.begin(), list.end(), record);
     if (it == list.end())
@@ -20,8 +22,6 @@ bool eraseFirst(std::vector<RenderObject*>& list, const RenderObject* record)
     list.erase(it);
     return true;
 }
-
-} // namespace
 
 NodeSceneRender::NodeSceneRender(const InterfaceRenderSection& section)
     : section_(section), pendingObjects_(section.getRenderRecords()),
@@ -37,6 +37,46 @@ bool NodeSceneRender::holds(const RenderObject* record) const
         || contains(lowObjects_, record);
 }
 
+void NodeSceneRender::placeReady(std::vector<RenderObject*>& pending, std::vector<RenderObject*>& placed,
+                                 ContextRender* context, bool lowDetail)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        RenderObject* record = pending[i];
+        // Readiness first: it uploads what has arrived and empties the lists
+        // the builders fill.
+        if (record->isReady(context)
+            && (lowDetail ? buildLowPasses(record, context) : buildObjectPasses(record, context))) {
+            record->setPassesBuilt(true);
+            placed.push_back(record);
+            changed_ = true;
+            continue;
+        }
+        pending[kept++] = record;
+    }
+    pending.resize(kept);
+}
+
+int NodeSceneRender::processPending(ContextRender* context)
+{
+    if (pendingCount() == 0 && finished_)
+        return 0;
+    const bool hadPending = pendingCount() != 0;
+    placeReady(pendingObjects_, objects_, context, false);
+    placeReady(pendingLowObjects_, lowObjects_, context, true);
+    if (hadPending && pendingCount() == 0) {
+        rebuildBatches(context);
+        finished_ = false;
+    }
+    if (!finished_ && pendingCount() == 0) {
+        const int waiting = processBatches(context);
+        if (waiting == 0)
+            finished_ = true;
+        return waiting;
+    }
+    return static_cast<int>(pendingCount());
+}
+
 void NodeSceneRender::addRenderObject(RenderObject* record, bool lowDetail)
 {
     if (!record || holds(record))
@@ -45,17 +85,24 @@ void NodeSceneRender::addRenderObject(RenderObject* record, bool lowDetail)
     changed_ = true;
 }
 
+bool NodeSceneRender::eraseFromLists(const RenderObject* record)
+{
+    return eraseFirstRecord(objects_, record) || eraseFirstRecord(lowObjects_, record)
+        || eraseFirstRecord(pendingObjects_, record) || eraseFirstRecord(pendingLowObjects_, record);
+}
+
 void NodeSceneRender::removeRenderObject(RenderObject* record)
 {
-    if (eraseFirst(objects_, record) || eraseFirst(lowObjects_, record) || eraseFirst(pendingObjects_, record)
-        || eraseFirst(pendingLowObjects_, record))
-        changed_ = true;
+    if (!record || !holds(record))
+        return;
+    record->clearPassLists();
+    record->setPassesBuilt(false);
+    eraseFromLists(record);
+    changed_ = true;
 }
 
 void NodeSceneRender::computeSphere()
 {
-    const Vector3& low = section_.getBoundsMin();
-    const Vector3& high = section_.getBoundsMax();
-    const Vector3 centre = (low + high) * 0.5f;
-    sphere_ = Vector4(centre.x, centre.y, centre.z, vec3Length(low - centre));
+    const BoundingSphere s = computeBoundingSphere({getBoundsMin(), getBoundsMax()}, Vector3(1, 1, 1));
+    sphere_ = Vector4(s.center, s.radius);
 }

@@ -1,6 +1,6 @@
 #include "render/frame/Render.h"
 
-#include "render/frame/NodeSceneRender.h"
+#include "render/frame/NodeSceneRenderNimbrel.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ RenderNimbrel::~RenderNimbrel() = default;
 
 NodeSceneRender* RenderNimbrel::newNodeSceneRender(const InterfaceRenderSection& section)
 {
-    nodes_.push_back(std::make_unique<NodeSceneRender>(section));
+    nodes_.push_back(std::make_unique<NodeSceneRenderNimbrel>(section));
     return nodes_.back().get();
 }
 

@@ -34,6 +34,7 @@ class InterfaceTexture;
 class Material;
 class Mesh;
 class Shader;
+class StaticBatch;
 
 // One step of the lower-detail chain; it applies from its own squared
 // camera distance up to the next entry's. Neither material nor mesh: an
@@ -254,6 +255,14 @@ public:
     // Empty for a pass that was never built.
     const RenderEntryList& getPassList(int pass) const;
     const std::vector<PassLists>& getLodPassLists() const { return lodPassLists_; }
+
+    // ---- static batches (StaticBatch.cpp) ----
+    // Joins a batch whose first member draws alike (same mesh, alpha, slots,
+    // normal map and flags); never with a lightmap or a skeleton.
+    bool tryJoinBatch(StaticBatch& batch);
+    // Gives the batch one instance mesh of `count` instances per step of
+    // this record's LOD chain, and the batch's record the matching chain.
+    void buildBatchLods(StaticBatch& batch, ContextRender* context, uint32_t count) const;
 
 private:
     bool isSlotTransparent(const MaterialSlot& slot) const;

@@ -7,6 +7,7 @@
 #include "render/device/Mesh.h"
 #include "render/device/MeshDoubleBufferInstance.h"
 #include "render/device/RenderToTexture.h"
+#include "tests/support/GLDrawTest.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +47,9 @@ out vec4 color;
 void main() { color = vec4(1.0); }
 )";
 
-class GLMeshTest : public ::testing::Test {
+class GLMeshTest : public testsupport::GLDrawTest {
 protected:
-    void SetUp() override
-    {
-        setenv("LP_NUM_THREADS", "0", 0);
-        std::string error;
-        ASSERT_TRUE(context.createDevice(DeviceWindow{nullptr, kSize, kSize, false}, Backend::GL, &error)) << error;
-        device = context.getDevice();
-        target.create(&context, kSize, kSize, Format::A8R8G8B8, Format::D24S8, false);
-    }
+    GLMeshTest() : GLDrawTest(kSize) {}
 
     std::unique_ptr<Mesh> demoMesh(const char* name)
     {
@@ -66,32 +60,6 @@ protected:
         mesh->setLoaded();
         return mesh;
     }
-
-    ProgramHandle program(const char* vs, const char* fs, std::vector<ProgramDesc::Input> inputs)
-    {
-        std::string log;
-        ProgramHandle p = device->createProgram({vs, fs, std::move(inputs)}, &log);
-        EXPECT_TRUE(p) << log;
-        return p;
-    }
-
-    // Draws into the target with the device's default state and reads it back.
-    std::vector<uint32_t> drawn(const std::function<void()>& draw)
-    {
-        target.begin(&context);
-        context.clear(kClear, 1.0f, 0, true, true, true);
-        device->applyDefaultState();
-        draw();
-        target.end(&context);
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(device->readSurface(target.getSurface(), pixels, w, h));
-        return pixels;
-    }
-
-    ContextRender context;
-    Device* device = nullptr;
-    RenderToTexture target;
 };
 
 // ARGB of a normal as the shader shows it.

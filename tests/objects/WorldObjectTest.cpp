@@ -19,8 +19,12 @@
 #include "particles/ParticleManager.h"
 #include "render/device/Mesh.h"
 #include "render/frame/RenderObject.h"
+#include "scene/animation/AnimationManager.h"
+#include "scene/animation/CalCoreBuilder.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
+#include "scene/animation/SkeletalAnimation.h"
 
+#include <cal3d/coremodel.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,12 +65,26 @@ struct RootMotionInstance : InstanceSkeletalAnimation {
     {
         ++updates;
         lastDt = dt;
-        if (rootMotion)
-            rootPosition += step;
+        if (hasRootMotion())
+            setRootPosition(getRootPosition() + step);
     }
     Vector3 step{0, 0, 1};
     int updates = 0;
     float lastDt = -1;
+};
+
+// A one-bone skeleton type with the clone's start cycle "idle" registered.
+struct IdleSet {
+    IdleSet() : type("idleSet")
+    {
+        type.getCoreModel().setCoreSkeleton(buildCoreSkeleton({{"root", -1, {}, {}}}).get());
+        int id = type.getCoreModel().addCoreAnimation(buildCoreAnimation(1.0f, {{0, {{0.0f, {}, {}}, {1.0f, {}, {}}}}}).get());
+        AnimationManager::getInstance().addAnimation("idle", std::make_unique<SkeletalAnimationInfo>("idle", id, 0, 1.0f, 0.2f, 30));
+        idle = AnimationManager::getInstance().findAnimation("idle");
+    }
+    ~IdleSet() { AnimationManager::getInstance().clear(); }
+    SkeletalAnimation type;
+    SkeletalAnimationInfo* idle = nullptr;
 };
 
 // Opens the release steps to the tests.
@@ -299,7 +317,8 @@ TEST_F(ObjectTest, ClonePlacesCopiesAndRegisters)
     src.setPhysicObject(new TrackedBody(&log));
     src.setRenderInstance(std::make_unique<RenderObject>());
     src.getRenderInstance()->setCastShadow(true);
-    src.setAnimationInstance(std::make_unique<InstanceSkeletalAnimation>(nullptr));
+    IdleSet set;
+    src.setAnimationInstance(std::make_unique<InstanceSkeletalAnimation>(&set.type));
     src.setCenterOffset({0, -1, 0});
     src.setPosition({2, 5, 0});
     src.setRotation(quaternionRotationAxis({0, 1, 0}, 1.0f));
@@ -329,7 +348,8 @@ TEST_F(ObjectTest, ClonePlacesCopiesAndRegisters)
     EXPECT_EQ(copy->getPhysicObject()->getUserObject(), static_cast<InterfacePhysicsOwner*>(copy.get()));
 
     ASSERT_NE(copy->getAnimationInstance(), nullptr);
-    EXPECT_EQ(copy->getAnimationInstance()->lastCycle, "idle");
+    EXPECT_EQ(copy->getAnimationInstance()->getSkeleton(), &set.type);
+    EXPECT_TRUE(copy->getAnimationInstance()->isCycleActive(set.idle)) << "the clone starts on \"idle\"";
     EXPECT_EQ(copy->getRenderInstance()->getSkinning(), copy->getAnimationInstance());
 
     // Not copied.

@@ -197,7 +197,7 @@ TEST_F(GameSectionTest, BotsAreFoundAfterSectionObjectsAndRemovedOnlyFromTheirSe
     EXPECT_FALSE(section.removeIslandObject(named)); // a section object, not a bot
     EXPECT_TRUE(log.events.empty());
 
-    NodeSceneRender node(section);
+    NodeSceneRenderNimbrel node(section);
     section.setRenderNode(&node);
     node.addRenderObject(botRecord, false);
     EXPECT_TRUE(section.removeIslandObject(bot));

@@ -275,7 +275,7 @@ TEST_F(SectionTest, TheRenderNodeTakesRecordsOnceAndForwardsFlags)
     section.addLowDetailObject("far", std::make_unique<FakeObject>(log, "far"));
     RenderObject* farRecord = static_cast<FakeObject*>(section.getLowDetailObjects().at("far").get())->withRecord();
 
-    NodeSceneRender node(section);
+    NodeSceneRenderNimbrel node(section);
     section.setRenderNode(&node);
     EXPECT_EQ(node.getPendingObjects(), (std::vector<RenderObject*>{earlyRecord}));
     EXPECT_EQ(node.getPendingLowObjects(), (std::vector<RenderObject*>{farRecord}));

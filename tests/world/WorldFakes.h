@@ -10,7 +10,7 @@
 #include "particles/FFlyParticleEmitter.h"
 #include "particles/ParticleTypes.h"
 #include "particles/VegetationParticleEmitter.h"
-#include "render/frame/NodeSceneRender.h"
+#include "render/frame/NodeSceneRenderNimbrel.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderObject.h"
 #include "render/lights/Light.h"
@@ -213,7 +213,7 @@ class RecordingRender : public Render {
 public:
     NodeSceneRender* newNodeSceneRender(const InterfaceRenderSection& section) override
     {
-        nodes.push_back(std::make_unique<NodeSceneRender>(section));
+        nodes.push_back(std::make_unique<NodeSceneRenderNimbrel>(section));
         return nodes.back().get();
     }
     void addRenderObject(RenderObject* record) override { added.push_back(record); }
