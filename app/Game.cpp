@@ -1,8 +1,7 @@
 #include "app/Game.h"
 
 #include "scene/world/CurrentWorld.h"
-#include "app/EscapeRule.h"
-#include "app/SoundStep.h"
+#include "app/GameStep.h"
 #include "app/Window.h"
 #include "engine/input/InputManager.h"
 #include "resources/LoadManager.h"
@@ -52,7 +51,7 @@ void setGame(Game* game)
     gGame = game;
 }
 
-Game::Game() = default;
+Game::Game() : stepParts_(makeGameStepParts()) {}
 
 Game::~Game()
 {
@@ -66,10 +65,14 @@ Game::~Game()
     AnimationManager::getInstance().clear();
     SoundManager::getInstance().releaseAll();
     SplineManager::getInstance().clear();
+    // The debug controller keeps links to the girl's controller (the
+    // world's) and to the renderer: they go before their targets do.
+    DebugController::getInstance()->setPlayerController(nullptr);
     setCurrentMultiScene(nullptr);
     PrototypeManager::getInstance()->clear();
     ProjectileManager::getInstance().clear();
     PhysicsManager::getInstance().clear();
+    DebugController::getInstance()->setRender(nullptr);
     renderer_.reset();
 }
 
@@ -131,7 +134,7 @@ void Game::load()
     XMLImporterSplines splines;
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
-    setCurrentMultiScene(world.release());
+    setCurrentMultiScene(std::move(world));
     if (window_)
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));
@@ -162,44 +165,12 @@ void Game::runLoop(platform::EventSource& events)
 
 void Game::update(float dt)
 {
-    LoadManager::getInstance().processFinishedTasks();
-    if (!active_)
-        return;
+    runStep(*stepParts_, *this, active_, dt);
+}
 
-    InputManager& input = InputManager::getInstance();
-    MenuManager& menus = MenuManager::getInstance();
-    EscapeState escape;
-    escape.escapePressed = input.isKeyPressed(platform::vk::kEscape);
-    escape.inputEnabled = input.isEnabled();
-    escape.menuMode = menuMode_;
-    escape.menuOpen = !menus.isEmpty();
-    escape.plotActive = LogicManager::getInstance().isPlotActive();
-    escape.cinematicActive = CameraManager::getInstance().isCinematicActive();
-    switch (escapeAction(escape)) {
-    case EscapeAction::PopMenu: menus.popMenu(); break;
-    case EscapeAction::PushPauseMenu: menus.pushMenu(kPauseMenuId); break;
-    case EscapeAction::None: break;
-    }
-
-    input.update();
-
-    auto* world = static_cast<MultiSceneNimbrel*>(getCurrentMultiScene());
-    const Entity* girl = world && world->getPlayer() ? world->getPlayer()->getEntity() : nullptr;
-    stepSound(SoundManager::getInstance(), girl, dt);
-
-    if (!menuMode_) {
-        ProjectileManager::getInstance().update(dt);
-        PhysicsManager::getInstance().update(dt);
-        PlotManager::getInstance().update(dt);
-        CinematicManager::getInstance().update(dt);
-        TutorialManager::getInstance().update(dt);
-    }
-    if (world)
-        world->update(dt, menuMode_);
-    if (!menuMode_) {
-        ParticleManager::getInstance()->update(dt);
-        DebugController::getInstance()->update(dt);
-    }
+void Game::setStepParts(std::unique_ptr<StepParts> parts)
+{
+    stepParts_ = parts ? std::move(parts) : makeGameStepParts();
 }
 
 void Game::render()

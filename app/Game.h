@@ -6,6 +6,7 @@
 // getGame(). Main thread only.
 
 #include "app/App.h"
+#include "app/GameStep.h"
 #include "app/MainLoop.h"
 #include "engine/loading/LoaderCounter.h"
 
@@ -24,7 +25,11 @@ public:
     // The main loop over any event source (tests drive it directly).
     void runLoop(platform::EventSource& events);
     void render() override;
+    // One fixed step (runStep over the step's parts).
     void update(float dt) override;
+    // The parts the step drives; null restores the game's own (tests put
+    // fakes here).
+    void setStepParts(std::unique_ptr<StepParts> parts);
     void requestQuit() override { quit_ = true; }
     virtual void onChar(uint8_t character) { (void)character; }
 
@@ -44,6 +49,7 @@ private:
     // Destroyed after the destructor's body, as the last thing the game owns.
     LoaderCounter loaderCounter_;
     std::unique_ptr<RenderNimbrel> renderer_;
+    std::unique_ptr<StepParts> stepParts_;
     bool active_ = true;
     bool minimised_ = false;
     bool quit_ = false;

@@ -4,12 +4,7 @@
 #include "app/Game.h"
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
-#include "engine/input/InputManager.h"
-#include "resources/LoadManager.h"
 #include "engine/loading/ThreadsManager.h"
-#include "gameplay/ai/AIManager.h"
-#include "gameplay/objects/WorldObject.h"
-#include "logic/scripting/ScriptingManager.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
@@ -36,17 +31,6 @@ std::string gameFolderHint()
            + home;
 }
 } // namespace
-
-void constructStaticManagers()
-{
-    ConfigValues::getInstance();
-    ScriptingManager::getInstance();
-    LoadManager::getInstance(); // with its pending and finished queues
-    InputManager::getInstance();
-    AIManager::getInstance();
-    getDefaultWorldObject();
-    ThreadsManager::getInstance();
-}
 
 int runGame(const StartupHooks& hooks)
 {

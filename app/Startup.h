@@ -13,8 +13,3 @@ struct StartupHooks {
 };
 
 int runGame(const StartupHooks& hooks = {});
-
-// Constructs the process-wide managers in the game's fixed order, so that no
-// C++ static-initialisation order is relied on; they are destroyed in the
-// reverse order after main returns.
-void constructStaticManagers();

@@ -6,6 +6,8 @@
 
 #include "platform/math/Math3D.h"
 
+#include <memory>
+
 class InterfaceWorldObject;
 class InterfaceParticleType;
 
@@ -14,7 +16,7 @@ public:
     virtual ~InterfaceParticleEmitter() { owner = nullptr; }
 
     virtual void update(float dt) = 0;                  // dt in seconds
-    virtual InterfaceParticleEmitter* clone() const = 0; // inactive, without a pool block
+    virtual std::unique_ptr<InterfaceParticleEmitter> clone() const = 0; // inactive, without a pool block
     virtual void setNumParticles(unsigned n) = 0;
     virtual unsigned allocateParticles(unsigned n) = 0; // the granted count
     virtual void computeNumParticles() = 0;

@@ -1,5 +1,7 @@
 #include "particles/ParticleManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "particles/InterfaceParticleEmitter.h"
 #include "particles/InterfaceParticleType.h"
 #include "particles/ParticleRenderManager.h"
@@ -9,8 +11,7 @@
 
 ParticleManager* ParticleManager::getInstance()
 {
-    static ParticleManager instance;
-    return &instance;
+    return &ProcessService<ParticleManager>::get();
 }
 
 // The batches are made first, so that they are still there when the
@@ -50,7 +51,7 @@ InterfaceParticleEmitter* ParticleManager::createEmitter(const std::string& name
     auto it = templates.find(name);
     if (it == templates.end())
         return nullptr;
-    std::unique_ptr<InterfaceParticleEmitter> e(it->second->clone());
+    std::unique_ptr<InterfaceParticleEmitter> e = it->second->clone();
     if (!e)
         return nullptr;
     if (allocate)

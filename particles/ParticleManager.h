@@ -16,6 +16,7 @@ class InterfaceParticleType;
 class ParticleManager {
 public:
     static ParticleManager* getInstance();
+    ParticleManager();
     ~ParticleManager();
 
     // Keeps the first type of a name and queues it for its draw batch; a
@@ -41,7 +42,6 @@ public:
     bool isLive(const InterfaceParticleEmitter* emitter) const;
 
 private:
-    ParticleManager();
 
     std::map<std::string, std::unique_ptr<InterfaceParticleType>> types;
     std::map<std::string, std::unique_ptr<InterfaceParticleEmitter>> templates;

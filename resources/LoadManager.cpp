@@ -1,5 +1,7 @@
 #include "resources/LoadManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "engine/loading/FileBuffer.h"
 #include "resources/TaskLoadCinematicAnimation.h"
 #include "resources/TaskLoadFontTTF.h"
@@ -69,14 +71,12 @@ bool LoadManager::loadMaterials(LoaderCounter* scene, const std::string& path)
 
 LoadManager& LoadManager::getInstance()
 {
-    static LoadManager instance{ProcessWide{}};
-    return instance;
+    return ProcessService<LoadManager>::get();
 }
 
 // The loader thread (and with it the queues) is made before the process-wide
-// cache, so that it outlives the cache: statics end in reverse order.
-LoadManager::LoadManager(ProcessWide)
-    : LoadManager((ThreadsManager::getInstance(), pendingTasks()), finishedTasks())
+// cache, so that it outlives the cache.
+LoadManager::LoadManager() : LoadManager((ThreadsManager::getInstance(), pendingTasks()), finishedTasks())
 {
     processWide_ = true;
 }
@@ -275,8 +275,8 @@ int LoadManager::processFinishedTasks()
 void LoadManager::clear()
 {
     // Nothing may run or finish against the caches once they are gone.
-    if (processWide_)
-        ThreadsManager::getInstance().deleteThreads();
+    if (ThreadsManager* loader = processWide_ ? ProcessService<ThreadsManager>::find() : nullptr)
+        loader->deleteThreads();
     pending_.clear();
     finished_.clear();
     fonts_.clear();

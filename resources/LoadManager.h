@@ -36,7 +36,9 @@ public:
     static constexpr int kTasksPerStep = 2;
     static constexpr const char* kErrorCaption = "Error loading";
 
-    // A cache over the given queues (tests); the game uses `getInstance`.
+    // The process-wide cache over the process-wide queues (`getInstance`).
+    LoadManager();
+    // A cache over the given queues (tests).
     LoadManager(TaskQueue& pending, TaskQueue& finished);
     ~LoadManager() override;
     LoadManager(const LoadManager&) = delete;
@@ -113,8 +115,6 @@ public:
     TaskQueue& getFinishedQueue() { return finished_; }
 
 private:
-    struct ProcessWide {};
-    explicit LoadManager(ProcessWide);
 
     template <class T>
     T* requestTexture(LoaderCounter* owner, const std::string& path, bool probeDds);

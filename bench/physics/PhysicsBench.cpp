@@ -60,10 +60,10 @@ Vector3 bodyPosition(int i) {
 
 class BenchOwner : public InterfacePhysicsOwner {
 public:
-    PhysicObject* getPhysicObject() const override { return body; }
-    void setPhysicObject(PhysicObject* b) override { body = b; }
+    PhysicObject* getPhysicObject() const override { return body.get(); }
+    void setPhysicObject(std::unique_ptr<PhysicObject> b) override { body = std::move(b); }
     Vector3 getPhysicsPosition() const override { return body ? body->getPosition() : Vector3(); }
-    PhysicObject* body = nullptr;
+    std::unique_ptr<PhysicObject> body;
 };
 
 class CountingHandler : public InterfaceCollisionHandler {
@@ -123,7 +123,7 @@ double managerRun(const std::vector<Vector3>& triangles, float& finalY) {
     finalY = character->getPosition().y;
 
     for (auto& owner : owners)
-        if (owner->body) m.removeObject(owner->body, true);
+        if (owner->body) m.removeObject(std::move(owner->body));
     m.reset();
     return seconds;
 }

@@ -1,5 +1,7 @@
 #include "engine/config/ConfigValues.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "engine/config/XMLImporterConfig.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
@@ -65,8 +67,7 @@ void ConfigValues::setErrorHandler(ErrorHandler handler)
 
 ConfigValues& ConfigValues::getInstance()
 {
-    static ConfigValues store;
-    return store;
+    return ProcessService<ConfigValues>::get();
 }
 
 ConfigValues::ConfigValues() : path_(kDefaultPath) {}

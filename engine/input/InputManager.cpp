@@ -1,5 +1,7 @@
 #include "engine/input/InputManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "engine/config/ConfigValues.h"
 #include "engine/input/Keyboard.h"
 #include "engine/input/XboxController.h"
@@ -17,8 +19,7 @@ constexpr int kMotorMax = 65535;
 
 InputManager& InputManager::getInstance()
 {
-    static InputManager manager;
-    return manager;
+    return ProcessService<InputManager>::get();
 }
 
 InputManager::InputManager(platform::InputSystem* system)

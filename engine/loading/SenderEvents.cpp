@@ -2,11 +2,6 @@
 
 SenderEvents::~SenderEvents() = default;
 
-void SenderEvents::addEvent(const std::string& name, Event* event)
-{
-    addEvent(name, std::unique_ptr<Event>(event));
-}
-
 void SenderEvents::addEvent(const std::string& name, std::unique_ptr<Event> event)
 {
     if (!event)

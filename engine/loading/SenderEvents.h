@@ -23,9 +23,7 @@ public:
     SenderEvents(const SenderEvents&) = delete;
     SenderEvents& operator=(const SenderEvents&) = delete;
 
-    // Takes ownership. Under a latched name the event runs (and is deleted)
-    // at once.
-    void addEvent(const std::string& name, Event* event);
+    // Takes the event. Under a latched name it runs (and is deleted) at once.
     void addEvent(const std::string& name, std::unique_ptr<Event> event);
     void sendEvent(const std::string& name);
     // Sends the name and keeps it sent for every later `addEvent`.

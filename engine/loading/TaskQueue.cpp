@@ -1,5 +1,7 @@
 #include "engine/loading/TaskQueue.h"
 
+#include "engine/util/ProcessService.h"
+
 void TaskQueue::push(std::unique_ptr<InterfaceTask> task)
 {
     if (!task)
@@ -60,12 +62,10 @@ void TaskQueue::clear()
 
 TaskQueue& pendingTasks()
 {
-    static TaskQueue queue;
-    return queue;
+    return ProcessService<PendingTasks>::get();
 }
 
 TaskQueue& finishedTasks()
 {
-    static TaskQueue queue;
-    return queue;
+    return ProcessService<FinishedTasks>::get();
 }

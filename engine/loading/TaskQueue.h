@@ -41,6 +41,8 @@ private:
     unsigned wakeups_ = 0;
 };
 
-// The two process-wide queues, made on first use.
+// The two process-wide queues (process-wide services of their own types).
+class PendingTasks : public TaskQueue {};
+class FinishedTasks : public TaskQueue {};
 TaskQueue& pendingTasks();
 TaskQueue& finishedTasks();

@@ -1,5 +1,9 @@
 #include "engine/loading/ThreadsManager.h"
 
+#include "engine/util/ProcessService.h"
+
+ThreadsManager::ThreadsManager() : ThreadsManager(pendingTasks(), finishedTasks()) {}
+
 ThreadsManager::ThreadsManager(TaskQueue& pending, TaskQueue& finished) : pending_(pending), finished_(finished) {}
 
 ThreadsManager::~ThreadsManager()
@@ -9,10 +13,7 @@ ThreadsManager::~ThreadsManager()
 
 ThreadsManager& ThreadsManager::getInstance()
 {
-    // The queues are made first so that they outlive the worker that uses
-    // them (statics end in reverse order).
-    static ThreadsManager instance(pendingTasks(), finishedTasks());
-    return instance;
+    return ProcessService<ThreadsManager>::get();
 }
 
 void ThreadsManager::createThreads()

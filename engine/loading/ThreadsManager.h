@@ -11,6 +11,9 @@
 
 class ThreadsManager {
 public:
+    // Over the process-wide queues (made first, so that they outlive the
+    // worker that uses them).
+    ThreadsManager();
     ThreadsManager(TaskQueue& pending, TaskQueue& finished);
     ~ThreadsManager();
     ThreadsManager(const ThreadsManager&) = delete;

@@ -44,13 +44,16 @@ void MeshLoadPhysicsEvent::createObjects() {
     for (size_t i = 0; i < slipperySets.size() && i < slipperyDescriptions.size(); ++i) {
         const std::string name =
             getAttributeString(slipperySets[i].attributes, "name", baseName + kSlipperySuffix);
-        RigidObject* slippery = manager.createRigidObject(
+        std::unique_ptr<RigidObject> slippery = manager.createRigidBody(
             name, defaultOwner, position, std::move(slipperyDescriptions[i]), mass, kSlipperyGroup,
             kSlipperyMask, true, addNow);
         if (!slippery) continue;
         slippery->getCollisionObject()->setFriction(kSlipperyFriction);
-        slipperyBodies.push_back(slippery);
-        if (section) section->keepPhysicBody(slippery);
+        slipperyBodies.push_back(slippery.get());
+        if (section)
+            section->keepPhysicBody(std::move(slippery));
+        else
+            manager.removeObject(std::move(slippery)); // nobody to keep it
     }
     slipperyDescriptions.clear();
 

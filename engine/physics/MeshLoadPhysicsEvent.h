@@ -47,8 +47,9 @@ public:
     // compound with the object's scale) and one description per slippery
     // set, triangle meshes included.
     void buildShapes();
-    // Main thread: the slippery bodies (owned by `defaultOwner`, kept by the
-    // section) and the object's own body, kinematic or rigid.
+    // Main thread: the slippery bodies (named by `defaultOwner` in contacts,
+    // kept by the section) and the object's own body, kinematic or rigid
+    // (held by `owner`).
     void createObjects();
 
     static constexpr int32_t kSlipperyGroup = 1024;  // "slippery"
@@ -56,7 +57,7 @@ public:
     static constexpr float kSlipperyFriction = 0.0f;
 
     InterfacePhysicsOwner* owner = nullptr;         // the object whose body is made
-    InterfacePhysicsOwner* defaultOwner = nullptr;  // owner of the slippery bodies
+    InterfacePhysicsOwner* defaultOwner = nullptr;  // what contacts with the slippery bodies name
     std::unique_ptr<BasicShapeAttributes> description;
     std::vector<std::unique_ptr<BasicShapeAttributes>> slipperyDescriptions;  // one per slippery set
     MeshData mesh;                                    // the object's own mesh (name and box)
@@ -74,7 +75,7 @@ public:
     bool kinematic = false;
     bool addNow = false;
 
-    // What createObjects made (not owned: the owners own them).
+    // What createObjects made (not owned: their holders keep them).
     PhysicObject* body = nullptr;
     std::vector<PhysicObject*> slipperyBodies;
 };

@@ -56,7 +56,7 @@ void PhysicObject::enablePhysics(bool enable) {
     if (enable)
         manager.queueAddition(this);
     else
-        manager.removeObject(this, false);
+        manager.removeObject(this);
     resetVelocities();
 }
 

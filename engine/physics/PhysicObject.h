@@ -16,8 +16,8 @@ enum class PhysicKind : int32_t { Other = -1, Rigid = 0, Kinematic = 1 };
 // One body in the physics world: a library collision object on a shared
 // shape (the manager's shape cache owns the shape), its collision group and
 // mask and its owner (the world object that contact events and rays report).
-// Created by PhysicsManager, owned by the owner, which hands it back with
-// PhysicsManager::removeObject(body, true). The library collision object's
+// Created by PhysicsManager, held by its owner (a unique_ptr), which hands it
+// back with PhysicsManager::removeObject(std::move(body)). The library collision object's
 // user pointer is this PhysicObject. Main thread only.
 class PhysicObject {
 public:

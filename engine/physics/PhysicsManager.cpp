@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -95,13 +97,7 @@ InterfacePhysicsOwner* nearestHit(btDiscreteDynamicsWorld* world, const Vector3&
 
 }  // namespace
 
-PhysicsManager& PhysicsManager::getInstance() {
-    // Never destroyed: static objects built before the manager (the default
-    // world object) hand their bodies back during exit, after any
-    // function-local static would be gone. Game's destructor clears it.
-    static PhysicsManager* instance = new PhysicsManager();
-    return *instance;
-}
+PhysicsManager& PhysicsManager::getInstance() { return ProcessService<PhysicsManager>::get(); }
 
 PhysicsManager::PhysicsManager()
     : m_manifoldScratch(std::make_unique<btAlignedObjectArray<btPersistentManifold*>>()) {
@@ -293,43 +289,64 @@ btCollisionShape* PhysicsManager::createShape(std::string_view name,
 
 // --- bodies -----------------------------------------------------------------
 
-RigidObject* PhysicsManager::createRigidObject(std::string_view name, InterfacePhysicsOwner* owner,
-                                               const Vector3& position,
-                                               std::unique_ptr<BasicShapeAttributes> description,
-                                               float mass, int32_t group, int32_t mask,
-                                               bool response, bool addNow) {
+std::unique_ptr<RigidObject> PhysicsManager::createRigidBody(std::string_view name, InterfacePhysicsOwner* user,
+                                                             const Vector3& position,
+                                                             std::unique_ptr<BasicShapeAttributes> description,
+                                                             float mass, int32_t group, int32_t mask,
+                                                             bool response, bool addNow) {
     if (isMeshWithoutTriangles(description.get())) {
         const std::string bodyName(name);
         debugLog("PhysicsManager: no body for %s, its collision mesh has no triangles\n",
                  bodyName.c_str());
         return nullptr;
     }
-    auto* body = new RigidObject(name, position, std::move(description), mass, group, mask, response);
-    body->setUserObject(owner);
-    if (owner) owner->setPhysicObject(body);
+    auto body = std::make_unique<RigidObject>(name, position, std::move(description), mass, group, mask, response);
+    body->setUserObject(user);
     if (addNow)
-        addToWorldNow(body);
+        addToWorldNow(body.get());
     else
-        listObject(body);
+        listObject(body.get());
     return body;
+}
+
+RigidObject* PhysicsManager::createRigidObject(std::string_view name, InterfacePhysicsOwner* owner,
+                                               const Vector3& position,
+                                               std::unique_ptr<BasicShapeAttributes> description,
+                                               float mass, int32_t group, int32_t mask,
+                                               bool response, bool addNow) {
+    if (!owner) {
+        const std::string bodyName(name);
+        debugLog("PhysicsManager: no body for %s, nobody would hold it\n", bodyName.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<RigidObject> body =
+        createRigidBody(name, owner, position, std::move(description), mass, group, mask, response, addNow);
+    RigidObject* result = body.get();
+    if (body) owner->setPhysicObject(std::move(body));
+    return result;
 }
 
 KinematicObject* PhysicsManager::createKinematicObject(
     InterfacePhysicsOwner* owner, const Vector3& position, const Quaternion& rotation,
     std::unique_ptr<BasicShapeAttributes> description, int32_t group, int32_t mask, bool addNow) {
-    auto* body = new KinematicObject(group, mask, std::move(description), owner, position, rotation);
-    if (owner) owner->setPhysicObject(body);
+    if (!owner) {
+        debugLog("PhysicsManager: no walker body without an owner to hold it\n");
+        return nullptr;
+    }
+    auto body = std::make_unique<KinematicObject>(group, mask, std::move(description), owner, position, rotation);
+    KinematicObject* result = body.get();
     if (addNow)
-        addToWorldNow(body);
+        addToWorldNow(result);
     else
-        listObject(body);
-    return body;
+        listObject(result);
+    owner->setPhysicObject(std::move(body));
+    return result;
 }
 
-PhysicObject* PhysicsManager::addObject(const PhysicObject* object) {
+std::unique_ptr<PhysicObject> PhysicsManager::addObject(const PhysicObject* object) {
     if (!object) return nullptr;
-    PhysicObject* clone = object->clone().release();
-    addToWorldNow(clone);
+    std::unique_ptr<PhysicObject> clone = object->clone();
+    addToWorldNow(clone.get());
     return clone;
 }
 
@@ -337,7 +354,7 @@ void PhysicsManager::queueAddition(PhysicObject* object) {
     if (object && m_liveBodies.count(object)) m_pendingAdditions.push_back(object);
 }
 
-bool PhysicsManager::removeObject(PhysicObject* object, bool deleteObject) {
+bool PhysicsManager::removeObject(PhysicObject* object) {
     if (!object) return false;
     if (!m_liveBodies.count(object)) {
         // A link to a body that is already gone (two holders of one body);
@@ -346,9 +363,26 @@ bool PhysicsManager::removeObject(PhysicObject* object, bool deleteObject) {
         return false;
     }
     for (const PendingRemoval& pending : m_pendingRemovals)
-        if (pending.object == object && pending.deleteObject == deleteObject) return false;
-    m_pendingRemovals.push_back({object, deleteObject});
-    if (deleteObject) object->setUserObject(nullptr);
+        if (pending.object == object && !pending.owned) return false;
+    m_pendingRemovals.push_back({object, nullptr});
+    return true;
+}
+
+bool PhysicsManager::removeObject(std::unique_ptr<PhysicObject> object) {
+    PhysicObject* body = object.get();
+    if (!body) return false;
+    if (!m_liveBodies.count(body)) {
+        debugLog("PhysicsManager::removeObject: body %p no longer exists\n", static_cast<void*>(body));
+        (void)object.release(); // not a body: nothing to delete
+        return false;
+    }
+    for (const PendingRemoval& pending : m_pendingRemovals)
+        if (pending.owned.get() == body) {
+            (void)object.release(); // already ours
+            return false;
+        }
+    body->setUserObject(nullptr);
+    m_pendingRemovals.push_back({body, std::move(object)});
     return true;
 }
 
@@ -374,7 +408,7 @@ void PhysicsManager::runRemovals() {
             object->setInWorld(false);
         }
         unlistObject(object);
-        if (m_removing[i].deleteObject) delete object;
+        m_removing[i].owned.reset();
     }
     m_removing.clear();
 }

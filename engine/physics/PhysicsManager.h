@@ -51,7 +51,8 @@ enum class ContactEventKind : int32_t { Begin = 0, End = 1 };
 class PhysicsManager {
 public:
     static PhysicsManager& getInstance();
-
+    PhysicsManager();
+    ~PhysicsManager();
     PhysicsManager(const PhysicsManager&) = delete;
     PhysicsManager& operator=(const PhysicsManager&) = delete;
 
@@ -74,9 +75,18 @@ public:
     btCollisionShape* createShape(std::string_view name,
                                   std::unique_ptr<BasicShapeAttributes> description);
 
-    // New bodies, owned by the caller (normally `owner`, whose body link is
-    // set). Null when the description can make no body (a mesh without
-    // triangles), with a logged message naming `name`.
+    // A new body whose contacts and rays name `user`; the caller hands it to
+    // whoever keeps it (a section keeps the slippery bodies). Null when the
+    // description can make no body (a mesh without triangles), with a
+    // logged message naming `name`.
+    std::unique_ptr<RigidObject> createRigidBody(std::string_view name, InterfacePhysicsOwner* user,
+                                                 const Vector3& position,
+                                                 std::unique_ptr<BasicShapeAttributes> description,
+                                                 float mass, int32_t group, int32_t mask, bool response,
+                                                 bool addNow);
+    // New bodies handed to `owner` (setPhysicObject), which their contacts
+    // name; the result is the owner's body, for the caller's set-up. Null
+    // when no body can be made (as above) or there is no owner to take it.
     RigidObject* createRigidObject(std::string_view name, InterfacePhysicsOwner* owner,
                                    const Vector3& position,
                                    std::unique_ptr<BasicShapeAttributes> description, float mass,
@@ -85,17 +95,19 @@ public:
                                            const Quaternion& rotation,
                                            std::unique_ptr<BasicShapeAttributes> description,
                                            int32_t group, int32_t mask, bool addNow);
-    // A clone of the body, added to the world at once; owned by the caller,
-    // who also sets its user object. Null for null.
-    PhysicObject* addObject(const PhysicObject* object);
+    // A clone of the body, added to the world at once, for the caller, who
+    // also sets its user object. Null for null.
+    std::unique_ptr<PhysicObject> addObject(const PhysicObject* object);
     void queueAddition(PhysicObject* object);
     // Adds a body to the world at once and lists it (the add-now path of
     // the constructors).
     void addToWorldNow(PhysicObject* object);
-    // Queues a removal; with deleteObject the manager deletes the body at
-    // the next update (ownership passes to the manager) and the body stops
-    // naming its owner at once. The same pending pair twice gives false.
-    bool removeObject(PhysicObject* object, bool deleteObject);
+    // Queues taking the body out of the world at the next update; its
+    // holder keeps it. Queued twice: false.
+    bool removeObject(PhysicObject* object);
+    // Takes the body back: it leaves the world at the next update and is
+    // deleted then; it stops naming its owner at once. Handed twice: false.
+    bool removeObject(std::unique_ptr<PhysicObject> object);
 
     // Contact events of `object`'s bodies with bodies whose group shares a
     // bit with `mask`. A second registration keeps the first handler and
@@ -149,8 +161,6 @@ public:
     static constexpr float kAllowedCcdPenetration = 0.0001f;      // metres
 
 private:
-    PhysicsManager();
-    ~PhysicsManager();
 
     struct CollisionCallback {
         ContactPoint point;
@@ -162,7 +172,7 @@ private:
     };
     struct PendingRemoval {
         PhysicObject* object;
-        bool deleteObject;
+        std::unique_ptr<PhysicObject> owned; // set when the body was handed back
     };
 
     btCollisionShape* buildShape(std::string_view name, const BasicShapeAttributes& description);

@@ -1,5 +1,7 @@
 #include "engine/sound/SoundManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "engine/config/ConfigValues.h"
 #include "engine/sound/ChannelInterface.h"
 #include "engine/sound/SoundModes.h"
@@ -38,8 +40,7 @@ bool contains(const List& list, const SoundInterface* sound)
 
 SoundManager& SoundManager::getInstance()
 {
-    static SoundManager manager;
-    return manager;
+    return ProcessService<SoundManager>::get();
 }
 
 SoundManager::SoundManager(platform::AudioOutput output) : system_(std::make_unique<SystemOpenAL>(output))

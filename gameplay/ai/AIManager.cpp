@@ -1,23 +1,19 @@
 #include "gameplay/ai/AIManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "gameplay/ai/BotWorld.h"
 #include "gameplay/ai/Controller.h"
 #include "gameplay/objects/WorldObject.h"
-#include "gameplay/objects/ObjectServices.h"
 
 #include <algorithm>
 
 AIManager* AIManager::getInstance()
 {
-    static AIManager instance;
-    return &instance;
+    return &ProcessService<AIManager>::get();
 }
 
-AIManager::AIManager()
-{
-    // What the owned objects' destructors call must outlive this registry.
-    keepObjectServicesAlive();
-}
+AIManager::AIManager() = default;
 
 AIManager::~AIManager() { clear(); }
 
@@ -53,10 +49,10 @@ WorldObject* AIManager::spawnBot(const std::string& prototypeName, const std::st
     auto it = prototypes.find(prototypeName);
     if (it == prototypes.end() || !it->second.object || !it->second.controller)
         return nullptr;
-    std::unique_ptr<Controller> controller(it->second.controller->clone());
+    std::unique_ptr<Controller> controller = it->second.controller->clone();
     if (!controller)
         return nullptr;
-    std::unique_ptr<WorldObject> object(it->second.object->clone());
+    std::unique_ptr<WorldObject> object = it->second.object->clone();
     if (!object)
         return nullptr;
 

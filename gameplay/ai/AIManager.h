@@ -28,6 +28,7 @@ public:
 class AIManager {
 public:
     static AIManager* getInstance();
+    AIManager();
     virtual ~AIManager();
 
     // The world that takes spawned bots and gives the player's object.
@@ -76,7 +77,6 @@ public:
     SharedBlackBoard blackBoard;
 
 private:
-    AIManager();
 
     struct Prototype {
         WorldObject* object = nullptr; // not owned

@@ -37,7 +37,7 @@ public:
     // Hands every queued message to handleMessage, oldest first.
     void update(float dt) override;
 
-    virtual Controller* clone() const { return nullptr; } // a new controller of the same kind
+    virtual std::unique_ptr<Controller> clone() const { return nullptr; } // a new controller of the same kind
     virtual void init() {}
     virtual void handleMessage(ControllerMessage& /*message*/) {}
     virtual void setTargetEntity(Entity* target) { targetEntity = target; }

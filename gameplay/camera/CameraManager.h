@@ -5,13 +5,11 @@
 // Still to come: this holds only what the game shell calls.
 // Main thread only.
 
+#include "engine/util/ProcessService.h"
+
 class CameraManager {
 public:
-    static CameraManager& getInstance()
-    {
-        static CameraManager instance;
-        return instance;
-    }
+    static CameraManager& getInstance() { return ProcessService<CameraManager>::get(); }
     void update(float dt) { (void)dt; }
     void clear() { cinematicActive_ = false; }
     bool isCinematicActive() const { return cinematicActive_; }

@@ -1,7 +1,8 @@
 #include "gameplay/objects/DebugController.h"
 
+#include "engine/util/ProcessService.h"
+
 DebugController* DebugController::getInstance()
 {
-    static DebugController instance;
-    return &instance;
+    return &ProcessService<DebugController>::get();
 }

@@ -11,6 +11,7 @@ class PlayerController;
 class DebugController : public InterfaceController {
 public:
     static DebugController* getInstance();
+    DebugController() = default;
 
     void reset() override { value = 0; }
     void update(float /*dt*/) override {}
@@ -24,7 +25,4 @@ public:
     PlayerController* playerController = nullptr; // not owned
     bool flag = false;
     int value = 0;
-
-private:
-    DebugController() = default;
 };

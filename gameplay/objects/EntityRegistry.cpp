@@ -1,11 +1,12 @@
 #include "gameplay/objects/EntityRegistry.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "gameplay/objects/ScriptDoor.h"
 
 EntityRegistry& EntityRegistry::getInstance()
 {
-    static EntityRegistry instance;
-    return instance;
+    return ProcessService<EntityRegistry>::get();
 }
 
 int EntityRegistry::addEntity(int kind, InterfaceWorldObject* object)

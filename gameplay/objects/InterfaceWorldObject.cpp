@@ -2,6 +2,7 @@
 
 #include "particles/InterfaceParticleEmitter.h"
 #include "particles/ParticleManager.h"
+#include "engine/util/ProcessService.h"
 
 namespace {
 uint32_t nextEmitterId = 1; // shared by every object; ids are never reused
@@ -13,9 +14,13 @@ void InterfaceWorldObject::releaseEmitters()
 {
     if (emitters.empty())
         return;
-    ParticleManager* particles = ParticleManager::getInstance();
     std::map<uint32_t, InterfaceParticleEmitter*> attached;
     attached.swap(emitters);
+    // The registry owns the emitters: once it is gone (at exit, without the
+    // game's owner of services) they went with it.
+    ParticleManager* particles = ProcessService<ParticleManager>::find();
+    if (!particles)
+        return;
     for (auto& [emitterId, emitter] : attached)
         particles->removeEmitter(emitter);
 }

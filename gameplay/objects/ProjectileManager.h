@@ -3,13 +3,11 @@
 // Still to come: this holds only what the game shell calls, and does nothing yet.
 // Main thread only.
 
+#include "engine/util/ProcessService.h"
+
 class ProjectileManager {
 public:
-    static ProjectileManager& getInstance()
-    {
-        static ProjectileManager instance;
-        return instance;
-    }
+    static ProjectileManager& getInstance() { return ProcessService<ProjectileManager>::get(); }
     void update(float dt) { (void)dt; }
     void clear() {}
 };

@@ -3,7 +3,7 @@
 #include "engine/physics/PhysicObject.h"
 #include "engine/physics/PhysicsManager.h"
 #include "engine/sound/SoundManager.h"
-#include "gameplay/objects/ObjectServices.h"
+#include "engine/util/ProcessService.h"
 #include "render/frame/RenderRecordSink.h"
 #include "particles/ParticleManager.h"
 #include "render/frame/RenderObject.h"
@@ -19,11 +19,7 @@ Quaternion toAnimationRotation(const Quaternion& q) { return {q.x, q.y, q.z, -q.
 
 std::unique_ptr<WorldObject>& defaultObjectSlot()
 {
-    // The managers the object's destructor calls are made first, so that
-    // they are destroyed after it at exit.
-    keepObjectServicesAlive();
-    static std::unique_ptr<WorldObject> slot;
-    return slot;
+    return ProcessService<DefaultWorldObject>::get().object;
 }
 
 } // namespace
@@ -41,7 +37,10 @@ void WorldObject::releaseParts()
 {
     if (destroyed)
         return;
-    EntityRegistry::getInstance().removeEntity(id, kEntityKind); // also drops its delayed commands
+    // An object destroyed after the services went (at exit, without the
+    // game's owner of services) has nothing left to tell them.
+    if (EntityRegistry* registry = ProcessService<EntityRegistry>::find())
+        registry->removeEntity(id, kEntityKind); // also drops its delayed commands
     if (renderObject) {
         if (RenderRecordSink* sink = RenderRecordSink::get())
             sink->removeRenderObject(renderObject.get());
@@ -52,14 +51,16 @@ void WorldObject::releaseParts()
     // An object removed during play must not leave its sound playing where
     // it stood; the sound manager keeps the sound itself.
     if (!sound.isNone()) {
-        SoundManager::getInstance().stopChannel(soundName, sound);
+        if (SoundManager* sounds = ProcessService<SoundManager>::find())
+            sounds->stopChannel(soundName, sound);
         sound = ChannelHandle();
     }
-    PhysicsManager& physics = PhysicsManager::getInstance();
-    physics.unregisterCollisionCallback(this);
-    if (body && ownsBody)
-        physics.removeObject(body, true); // the body stops naming this object at once
-    body = nullptr;
+    if (PhysicsManager* physics = ProcessService<PhysicsManager>::find()) {
+        physics->unregisterCollisionCallback(this);
+        if (body)
+            physics->removeObject(std::move(body)); // the body stops naming this object at once
+    }
+    body.reset();
     destroyed = true;
     releaseEmitters();
 }
@@ -153,9 +154,17 @@ void WorldObject::setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation
         renderObject->setSkinning(animation.get());
 }
 
-void WorldObject::setPhysicObject(PhysicObject* b)
+void WorldObject::setPhysicObject(std::unique_ptr<PhysicObject> b)
 {
-    body = b;
+    if (b && b == body) {
+        (void)b.release(); // already ours
+        return;
+    }
+    if (body) {
+        if (PhysicsManager* physics = ProcessService<PhysicsManager>::find())
+            physics->removeObject(std::move(body));
+    }
+    body = std::move(b);
     if (body)
         body->setUserObject(this);
 }
@@ -224,8 +233,7 @@ void WorldObject::cloneInto(WorldObject& copy) const
     if (renderObject)
         copy.setRenderInstance(renderObject->clone());
     if (body) {
-        PhysicObject* copied = PhysicsManager::getInstance().addObject(body);
-        copy.setPhysicObject(copied);
+        copy.setPhysicObject(PhysicsManager::getInstance().addObject(body.get()));
     }
     if (animation) {
         auto instance = std::make_unique<InstanceSkeletalAnimation>(animation->getSkeleton());
@@ -235,12 +243,12 @@ void WorldObject::cloneInto(WorldObject& copy) const
     }
 }
 
-WorldObject* WorldObject::clone()
+std::unique_ptr<WorldObject> WorldObject::clone()
 {
     auto copy = std::make_unique<WorldObject>(type);
     copy->name = name + "_clone";
     cloneInto(*copy);
-    return copy.release();
+    return copy;
 }
 
 // ---- the default object ------------------------------------------------------
@@ -248,11 +256,13 @@ WorldObject* WorldObject::clone()
 WorldObject* getDefaultWorldObject()
 {
     std::unique_ptr<WorldObject>& slot = defaultObjectSlot();
-    if (!slot) {
+    if (!slot)
         slot = std::make_unique<WorldObject>();
-        slot->ownsBody = false;
-    }
     return slot.get();
 }
 
-void deleteDefaultWorldObject() { defaultObjectSlot().reset(); }
+void deleteDefaultWorldObject()
+{
+    if (DefaultWorldObject* slot = ProcessService<DefaultWorldObject>::find())
+        slot->object.reset();
+}

@@ -46,7 +46,7 @@ public:
 
     // ---- own slots ----
     virtual void update(float dt);        // dt in seconds
-    virtual WorldObject* clone();         // a new object owned by the caller
+    virtual std::unique_ptr<WorldObject> clone(); // a new object
     virtual const Box* getBoundingBox();  // the render record's mesh box, or null
     virtual void reset() {}
     virtual void setSoundName(const std::string& s) { soundName = s; }
@@ -75,11 +75,11 @@ public:
     bool isVisible() const;
 
     // ---- InterfacePhysicsOwner ----
-    // Takes the body (released through PhysicsManager::removeObject) and
-    // names this object as its user object. The physics manager calls it
-    // when it builds the object's body.
-    void setPhysicObject(PhysicObject* b) override;
-    PhysicObject* getPhysicObject() const override { return body; }
+    // Takes the body (handed back through PhysicsManager::removeObject, as
+    // is a body it replaces) and names this object as its user object. The
+    // physics manager calls it when it builds the object's body.
+    void setPhysicObject(std::unique_ptr<PhysicObject> b) override;
+    PhysicObject* getPhysicObject() const override { return body.get(); }
     Vector3 getPhysicsPosition() const override { return getPosition(); }
     // A walker's body built from its mesh is centred half the mesh's height up.
     void setPhysicsCenterOffset(const Vector3& offset) override { setCenterOffset(offset); }
@@ -113,7 +113,7 @@ protected:
     void releaseParts();
 
     std::unique_ptr<Entity> entity;
-    PhysicObject* body = nullptr; // owned; released through PhysicsManager
+    std::unique_ptr<PhysicObject> body; // handed back through PhysicsManager::removeObject
     std::unique_ptr<RenderObject> renderObject;
     std::unique_ptr<InstanceSkeletalAnimation> animation;
     Vector3 centerOffset;   // visible pivot minus body centre
@@ -122,16 +122,16 @@ protected:
     bool destroyed = false;    // only guards the release steps against re-entry
     Quaternion rotationOffset; // applied to the body's orientation only
     Box boundingBox;           // what getBoundingBox last read from the mesh
-
-private:
-    // False for the default object, whose body link only names the last
-    // slippery body made (the sections own those).
-    bool ownsBody = true;
-    friend WorldObject* getDefaultWorldObject();
 };
 
-// The object that names itself owner of the slippery bodies built from
-// level collision sets. Created on first use; the world deletes it when it
-// goes, and it is deleted at exit when it still exists.
+// The object that contacts with the slippery bodies built from level
+// collision sets name (their sections keep the bodies). Created on first use; the world deletes it when it
+// goes, and it goes with the process-wide services when it still exists.
 WorldObject* getDefaultWorldObject();
 void deleteDefaultWorldObject();
+
+// Where the default object lives: a process-wide service of its own.
+class DefaultWorldObject {
+public:
+    std::unique_ptr<WorldObject> object;
+};

@@ -1,19 +1,15 @@
 #include "gameplay/triggers/PrototypeManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "gameplay/objects/WorldObject.h"
-#include "gameplay/objects/ObjectServices.h"
 
 PrototypeManager* PrototypeManager::getInstance()
 {
-    static PrototypeManager instance;
-    return &instance;
+    return &ProcessService<PrototypeManager>::get();
 }
 
-PrototypeManager::PrototypeManager()
-{
-    // What the stored objects' destructors call must outlive this registry.
-    keepObjectServicesAlive();
-}
+PrototypeManager::PrototypeManager() = default;
 
 PrototypeManager::~PrototypeManager() { clear(); }
 
@@ -29,7 +25,7 @@ std::unique_ptr<WorldObject> PrototypeManager::addPrototype(const std::string& n
 std::unique_ptr<WorldObject> PrototypeManager::clonePrototype(const std::string& name)
 {
     auto it = prototypes.find(name);
-    return std::unique_ptr<WorldObject>(it == prototypes.end() ? nullptr : it->second->clone());
+    return it == prototypes.end() ? nullptr : it->second->clone();
 }
 
 WorldObject* PrototypeManager::getPrototype(const std::string& name) const

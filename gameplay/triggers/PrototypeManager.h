@@ -12,6 +12,7 @@ class WorldObject;
 class PrototypeManager {
 public:
     static PrototypeManager* getInstance();
+    PrototypeManager();
     ~PrototypeManager();
 
     // Stores the object under the name and returns null; when the name is
@@ -24,6 +25,5 @@ public:
     size_t size() const { return prototypes.size(); }
 
 private:
-    PrototypeManager();
     std::map<std::string, std::unique_ptr<WorldObject>> prototypes;
 };

@@ -1,14 +1,10 @@
 #include "gameplay/triggers/TriggerManager.h"
 
-#include "gameplay/objects/ObjectServices.h"
+#include "engine/util/ProcessService.h"
 
 TriggerManager& TriggerManager::getInstance()
 {
-    // The triggers' destructors reach the entity registry, the handle table
-    // and the particle registry: those are made first, so they outlive us.
-    keepObjectServicesAlive();
-    static TriggerManager instance;
-    return instance;
+    return ProcessService<TriggerManager>::get();
 }
 
 TriggerManager::~TriggerManager()

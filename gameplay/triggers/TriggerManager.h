@@ -11,7 +11,7 @@
 // during the walk is tested in the same step when its name sorts after the
 // one being tested, else from the next step.
 //
-// Created on first use, kept to process exit; main thread only.
+// One process-wide instance (getInstance); main thread only.
 
 #include "gameplay/triggers/Trigger.h"
 
@@ -22,6 +22,7 @@
 class TriggerManager {
 public:
     static TriggerManager& getInstance();
+    TriggerManager() = default;
     virtual ~TriggerManager();
     TriggerManager(const TriggerManager&) = delete;
     TriggerManager& operator=(const TriggerManager&) = delete;
@@ -47,7 +48,6 @@ public:
     size_t size() const { return triggers_.size(); }
 
 private:
-    TriggerManager() = default;
     using Map = std::map<std::string, Trigger>;
 
     // Out of the map now; destroyed now, or at the end of the walk.

@@ -1,9 +1,10 @@
 #include "gameplay/triggers/WayPointManager.h"
 
+#include "engine/util/ProcessService.h"
+
 WayPointManager& WayPointManager::getInstance()
 {
-    static WayPointManager instance;
-    return instance;
+    return ProcessService<WayPointManager>::get();
 }
 
 void WayPointManager::addWaypoint(const std::string& name, float x, float y, float z)

@@ -12,6 +12,7 @@
 class WayPointManager {
 public:
     static WayPointManager& getInstance();
+    WayPointManager() = default;
     virtual ~WayPointManager() = default;
     WayPointManager(const WayPointManager&) = delete;
     WayPointManager& operator=(const WayPointManager&) = delete;
@@ -27,6 +28,5 @@ public:
     size_t size() const { return waypoints_.size(); }
 
 private:
-    WayPointManager() = default;
     std::map<std::string, Vector3> waypoints_;
 };

@@ -1,6 +1,7 @@
 #include "logic/facade/LogicManager.h"
 
 #include "engine/input/InputManager.h"
+#include "engine/util/ProcessService.h"
 #include "engine/sound/SoundManager.h"
 #include "gameplay/ai/Controller.h"
 #include "gameplay/camera/CameraManager.h"
@@ -17,10 +18,7 @@
 
 LogicManager& LogicManager::getInstance()
 {
-    // Never destroyed: world objects owned by other singletons still
-    // unregister during static destruction. Pending commands never run at exit.
-    static LogicManager* instance = new LogicManager;
-    return *instance;
+    return ProcessService<LogicManager>::get();
 }
 
 LogicManager::LogicManager()

@@ -6,7 +6,7 @@
 // commands, which it owns. The objects (registered in EntityRegistry), the
 // caller and the controller belong to the world.
 //
-// One instance, made on first use and kept to process exit; main thread only.
+// One process-wide instance (getInstance); main thread only.
 
 #include "engine/util/ScriptHandle.h"
 #include "gameplay/objects/ScriptDoor.h"
@@ -26,6 +26,8 @@ class ScriptingManager;
 class LogicManager : public CommandRunner, public ScriptDoor, public WorldLookup {
 public:
     static LogicManager& getInstance();
+    // Joined to the process's script host; opens the script door.
+    LogicManager();
     ~LogicManager() override;
     LogicManager(const LogicManager&) = delete;
     LogicManager& operator=(const LogicManager&) = delete;
@@ -140,7 +142,6 @@ public:
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;
 
 private:
-    LogicManager();
 
     std::unique_ptr<Sequencer> sequencer;
     ScriptHandle caller;               // the current caller (checked: reads none once destroyed)

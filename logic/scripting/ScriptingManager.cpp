@@ -1,5 +1,6 @@
 #include "logic/scripting/ScriptingManager.h"
 
+#include "engine/util/ProcessService.h"
 #include "logic/scripting/LuaScript.h"
 #include "logic/scripting/ScriptBinder.h"
 #include "platform/core/FileSystem.h"
@@ -49,10 +50,7 @@ bool isLuaIdentifier(std::string_view name)
 
 ScriptingManager& ScriptingManager::getInstance()
 {
-    // Kept to process exit (the game closes the state with release()), so code
-    // raised while other singletons tear down finds a host, not a dead object.
-    static ScriptingManager* instance = new ScriptingManager;
-    return *instance;
+    return ProcessService<ScriptingManager>::get();
 }
 
 ScriptingManager::ScriptingManager()

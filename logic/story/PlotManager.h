@@ -3,13 +3,11 @@
 // Still to come: this holds only what the game shell calls, and does nothing yet.
 // Main thread only.
 
+#include "engine/util/ProcessService.h"
+
 class PlotManager {
 public:
-    static PlotManager& getInstance()
-    {
-        static PlotManager instance;
-        return instance;
-    }
+    static PlotManager& getInstance() { return ProcessService<PlotManager>::get(); }
     void update(float dt) { (void)dt; }
     void stopAll() {}
 };

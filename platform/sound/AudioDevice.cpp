@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 namespace platform {
 
@@ -24,11 +25,15 @@ constexpr size_t kStreamChunkFrames = 4096; // per queued buffer (~85 ms at 48 k
 constexpr size_t kDecodeChunkFrames = 16384;
 constexpr float kMinOrientationLength = 1e-6f;
 
-// Never destroyed: devices of static owners may still report at exit.
+// Made before any code runs and with nothing to undo at exit (a constant
+// initialiser and a trivial destructor): devices that close during the
+// process's exit can still report.
+constinit std::mutex gErrorMutex;
+static_assert(std::is_trivially_destructible_v<std::mutex>);
+
 std::mutex& errorMutex()
 {
-    static std::mutex* mutex = new std::mutex;
-    return *mutex;
+    return gErrorMutex;
 }
 
 const char* alErrorText(ALenum code)

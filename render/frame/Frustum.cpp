@@ -1,5 +1,7 @@
 #include "render/frame/Frustum.h"
 
+#include "engine/util/ProcessService.h"
+
 #include <cassert>
 #include <cmath>
 
@@ -16,8 +18,7 @@ Plane planeThrough(const Vector3& a, const Vector3& b, const Vector3& c)
 
 Frustum& Frustum::getInstance()
 {
-    static Frustum frustum;
-    return frustum;
+    return ProcessService<Frustum>::get();
 }
 
 void Frustum::setProjection(float fov, float aspect, float nearDistance, float farDistance)

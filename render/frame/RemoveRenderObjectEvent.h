@@ -12,7 +12,7 @@ class RenderObject;
 
 class RemoveRenderObjectEvent final : public Event {
 public:
-    explicit RemoveRenderObjectEvent(RenderObject* record);
+    explicit RemoveRenderObjectEvent(std::unique_ptr<RenderObject> record);
     ~RemoveRenderObjectEvent() override;
     void execute() override;
 

@@ -4,6 +4,8 @@
 // Still to come: the pages themselves; this keeps the stack and the
 // menu-mode rule the game shell relies on. Main thread only.
 
+#include "engine/util/ProcessService.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -17,11 +19,7 @@ constexpr int kCreditsMenuId = 4;
 
 class MenuManager {
 public:
-    static MenuManager& getInstance()
-    {
-        static MenuManager instance;
-        return instance;
-    }
+    static MenuManager& getInstance() { return ProcessService<MenuManager>::get(); }
 
     // The game whose menu-mode flag the stack switches (none: no flag).
     void setGame(MenuMode* game) { game_ = game; }

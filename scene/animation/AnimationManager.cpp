@@ -1,11 +1,12 @@
 #include "scene/animation/AnimationManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "platform/core/Log.h"
 
 AnimationManager& AnimationManager::getInstance()
 {
-    static AnimationManager instance;
-    return instance;
+    return ProcessService<AnimationManager>::get();
 }
 
 SkeletalAnimationInfo* AnimationManager::findAnimation(const std::string& name) const

@@ -4,6 +4,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "render/device/MeshHeader.h"
+#include "render/device/MeshWriter.h"
 #include "scene/animation/AnimationTarget.h"
 #include "scene/animation/CalCoreBuilder.h"
 #include "scene/animation/GameMixer.h"
@@ -114,12 +115,13 @@ void weightBytes(const Submesh::Influence* kept, int n, uint8_t out[4])
     out[0] = uint8_t(out[0] + (255 - total));
 }
 
-class Bytes {
+// Little-endian vertex fields.
+class VertexBytes {
 public:
-    explicit Bytes(std::vector<char>& out) : out_(out) {}
+    explicit VertexBytes(std::vector<uint8_t>& out) : out_(out) {}
     void u32(uint32_t v)
     {
-        const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         out_.insert(out_.end(), b, b + 4);
     }
     void f32(float f)
@@ -128,14 +130,9 @@ public:
         std::memcpy(&bits, &f, 4);
         u32(bits);
     }
-    void u16(uint16_t v)
-    {
-        out_.push_back(char(v & 0xFF));
-        out_.push_back(char(v >> 8));
-    }
 
 private:
-    std::vector<char>& out_;
+    std::vector<uint8_t>& out_;
 };
 
 bool refuse(std::string* reason, std::string why)
@@ -145,23 +142,14 @@ bool refuse(std::string* reason, std::string why)
     return false;
 }
 
-// A cache file that fits its own header and the mesh it stands for.
-bool cacheMatches(const std::vector<char>& file, uint32_t vertices, uint32_t indices, uint32_t subsets,
-                  uint32_t uvSets)
+// A cache file that is sound on its own and stands for the same mesh as
+// the fresh encoding (the same counts, layout and box).
+bool cacheMatches(const std::vector<char>& file, const std::vector<char>& fresh)
 {
-    if (file.size() < sizeof(MeshHeader))
+    MeshFileLayout have, want;
+    if (checkMeshFile(file.data(), file.size(), have) || checkMeshFile(fresh.data(), fresh.size(), want))
         return false;
-    MeshHeader h;
-    std::memcpy(&h, file.data(), sizeof h);
-    if (!isValidMeshHeader(h) || h.indexSize != 2 || !h.hasSkin || !h.hasNormals || !h.hasTangents || h.hasColor0 ||
-        h.hasColor1)
-        return false;
-    if (h.vertexCount != vertices || h.indexCount != indices || h.subsetCount != subsets || h.uvSetCount != uvSets ||
-        h.stride != 48 + 8 * uvSets || h.triangleCount != indices / 3)
-        return false;
-    uint64_t expected = sizeof(MeshHeader) + uint64_t(h.subsetCount) * sizeof(MeshSubset) +
-                        uint64_t(h.vertexCount) * h.stride + uint64_t(h.indexCount) * 2;
-    return expected == file.size();
+    return file.size() == fresh.size() && std::memcmp(&have.header, &want.header, sizeof(MeshHeader)) == 0;
 }
 
 } // namespace
@@ -322,36 +310,24 @@ bool SkeletalAnimation::encodeMeshCache(int meshId, std::vector<char>& out, std:
     std::vector<Vector4> tangents;
     computeTangents(positions, normals, uvs, indices, tangents);
 
-    // The file: header, subsets, vertices, indices, little-endian.
-    const uint32_t stride = 48 + 8 * uint32_t(uvSets);
-    out.reserve(sizeof(MeshHeader) + subsets.size() * sizeof(MeshSubset) + vertexTotal * stride + indices.size() * 2);
-    Bytes w(out);
-    w.u32(kMeshMagic);
-    w.u32(kMeshVersion);
-    w.u32(uint32_t(vertexTotal));
-    w.u32(stride);
-    w.u32(uint32_t(indices.size() / 3));
-    w.u32(uint32_t(indices.size()));
-    w.u32(2); // index size
-    w.u32(uint32_t(uvSets));
-    w.u32(0);
-    w.u32(1); // normals
-    w.u32(0); // colours
-    w.u32(0);
-    w.u32(1); // tangents
-    w.u32(1); // skin
-    w.u32(uint32_t(subsets.size()));
+    // The file: header, subsets, vertices, indices.
+    MeshFileContent content;
+    MeshHeader& h = content.header;
+    h.stride = 48 + 8 * uint32_t(uvSets);
+    h.indexSize = 2;
+    h.uvSetCount = uint32_t(uvSets);
+    h.hasNormals = 1;
+    h.hasTangents = 1;
+    h.hasSkin = 1;
     // The box turned into the loaded frame (x, z, -y): the stored minimum's
     // third value is the larger one.
-    for (float f : {lo.x, lo.z, -lo.y, hi.x, hi.z, -hi.y})
-        w.f32(f);
-    w.u32(kMeshMagic);
-    for (const MeshSubset& subset : subsets) {
-        w.u32(subset.firstIndex);
-        w.u32(subset.triangleCount);
-        for (int k = 0; k < 6; ++k)
-            w.u32(0);
-    }
+    const float boxMin[3] = {lo.x, lo.z, -lo.y}, boxMax[3] = {hi.x, hi.z, -hi.y};
+    std::copy(boxMin, boxMin + 3, h.boxMin);
+    std::copy(boxMax, boxMax + 3, h.boxMax);
+    content.subsets = std::move(subsets);
+    content.indices.assign(indices.begin(), indices.end());
+    content.vertices.reserve(vertexTotal * h.stride);
+    VertexBytes w(content.vertices);
     size_t vertex = 0;
     for (CalCoreSubmesh* sub : submeshes) {
         const auto& sets = sub->getVectorVectorTextureCoordinate();
@@ -372,8 +348,8 @@ bool SkeletalAnimation::encodeMeshCache(int meshId, std::vector<char>& out, std:
                 w.f32(f);
         }
     }
-    for (uint16_t i : indices)
-        w.u16(i);
+    if (!encodeMeshFile(content, out, reason))
+        return false;
     bonePalettes_ = std::move(palettes);
     return true;
 }
@@ -422,9 +398,7 @@ bool SkeletalAnimation::loadMesh(const std::string& path)
     std::vector<char> existing;
     if (platform::fileModifiedTime(cache, cacheTime) && platform::fileModifiedTime(cmf, cmfTime) &&
         cacheTime >= cmfTime && platform::readWholeFile(cache, existing)) {
-        MeshHeader h;
-        std::memcpy(&h, bytes.data(), sizeof h);
-        if (cacheMatches(existing, h.vertexCount, h.indexCount, h.subsetCount, h.uvSetCount)) {
+        if (cacheMatches(existing, bytes)) {
             meshState_ = 1;
             return true;
         }

@@ -27,7 +27,6 @@ public:
     static constexpr size_t kMaxVertices = 65536;    // 16-bit indices
     static constexpr size_t kMaxPaletteBones = 72;   // the renderer's bone palette
     static constexpr size_t kMaxInfluences = 4;      // per vertex
-    static constexpr uint32_t kCacheBaseVertex = 40; // position, normal, skin, first UV set (bytes)
 
     explicit SkeletalAnimation(const std::string& name);
     ~SkeletalAnimation();

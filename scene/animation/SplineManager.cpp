@@ -1,5 +1,7 @@
 #include "scene/animation/SplineManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "platform/core/Random.h"
 
 #include <cstdio>
@@ -7,8 +9,7 @@
 
 SplineManager& SplineManager::getInstance()
 {
-    static SplineManager instance;
-    return instance;
+    return ProcessService<SplineManager>::get();
 }
 
 SplineManager::~SplineManager() = default;

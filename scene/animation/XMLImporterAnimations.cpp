@@ -37,8 +37,9 @@ void XMLImporterAnimations::onAnimations(std::string_view, const XMLAttributes& 
     reading_.reset();
     currentSkeleton = nullptr;
     if (setName_ != kNoName && !isSafeAnimationName(setName_)) {
-        std::fprintf(stderr, "Animation set file in %s, line %d: the set name \"%s\" can not name its files\n",
-                     baseDirectory().c_str(), currentLine(), setName_.c_str());
+        std::fprintf(stderr, "Animation set file %s, line %d: the set name \"%s\" can not name its files\n",
+                     baseDirectory().empty() ? "(no folder)" : baseDirectory().c_str(), currentLine(),
+                     setName_.c_str());
         return;
     }
     reading_ = std::make_unique<SkeletalAnimation>(setName_);

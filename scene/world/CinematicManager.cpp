@@ -1,5 +1,7 @@
 #include "scene/world/CinematicManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "scene/world/AddCinematic.h"
 #include "scene/world/CinematicInstance.h"
 
@@ -14,8 +16,7 @@ CinematicManager::~CinematicManager()
 
 CinematicManager& CinematicManager::getInstance()
 {
-    static CinematicManager instance;
-    return instance;
+    return ProcessService<CinematicManager>::get();
 }
 
 bool CinematicManager::addEvent(std::unique_ptr<AddCinematic> event)

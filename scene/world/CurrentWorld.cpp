@@ -3,23 +3,26 @@
 #include "scene/world/MultiSceneNimbrel.h"
 
 namespace {
-MultiSceneNimbrel* gCurrentWorld = nullptr;
+// The game's tear-down empties it (the world goes before the services).
+std::unique_ptr<MultiSceneNimbrel> gCurrentWorld;
 }
 
 MultiScene* getCurrentMultiScene()
 {
-    return gCurrentWorld;
+    return gCurrentWorld.get();
 }
 
-void setCurrentMultiScene(MultiSceneNimbrel* world)
+void setCurrentMultiScene(std::unique_ptr<MultiSceneNimbrel> world)
 {
-    if (gCurrentWorld == world)
+    if (world && world.get() == gCurrentWorld.get()) {
+        (void)world.release(); // already ours
         return;
+    }
     if (gCurrentWorld) {
         gCurrentWorld->unload();
-        delete gCurrentWorld;
+        gCurrentWorld.reset();
     }
-    gCurrentWorld = world;
+    gCurrentWorld = std::move(world);
     if (gCurrentWorld)
         gCurrentWorld->loadCinematics();
 }

@@ -65,7 +65,7 @@ public:
     // Switches the named objects' physics when the flag changes.
     virtual void setActive(bool active);
     // Keeps a body made from a slippery collision set of the section.
-    virtual void addPhysicObject(PhysicObject* body) = 0;
+    virtual void addPhysicObject(std::unique_ptr<PhysicObject> body) = 0;
 
     // ---- registration ----
     // A taken name keeps its first light; the refused one is deleted.

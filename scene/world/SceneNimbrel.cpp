@@ -2,6 +2,7 @@
 
 #include "engine/physics/PhysicObject.h"
 #include "engine/physics/PhysicsManager.h"
+#include "engine/util/ProcessService.h"
 #include "gameplay/objects/WorldObject.h"
 #include "particles/BirdsParticleEmitter.h"
 #include "particles/ButterFlyParticleEmitter.h"
@@ -63,11 +64,12 @@ SceneNimbrel::~SceneNimbrel()
 {
     emitterGroups_.clear();
     bots_.clear();
-    PhysicsManager& physics = PhysicsManager::getInstance();
-    for (auto& body : slipperyBodies_) {
-        // The physics world deletes it after taking it out (or has already
-        // lost it); either way it is no longer ours.
-        physics.removeObject(body.release(), true);
+    // The physics world deletes each after taking it out (or has already
+    // lost it); either way it is no longer ours. Without a physics manager
+    // any more, the bodies just go.
+    if (PhysicsManager* physics = ProcessService<PhysicsManager>::find()) {
+        for (auto& body : slipperyBodies_)
+            physics->removeObject(std::move(body));
     }
     slipperyBodies_.clear();
     totals_.clear();
@@ -135,16 +137,21 @@ void SceneNimbrel::setActive(bool active)
         if (active)
             physics.queueAddition(body.get()); // a body already in the world is not added twice
         else
-            physics.removeObject(body.get(), false);
+            physics.removeObject(body.get());
         body->resetVelocities();
     }
     Scene::setActive(active);
 }
 
-void SceneNimbrel::addPhysicObject(PhysicObject* body)
+void SceneNimbrel::keepPhysicBody(std::unique_ptr<PhysicObject> body)
+{
+    addPhysicObject(std::move(body));
+}
+
+void SceneNimbrel::addPhysicObject(std::unique_ptr<PhysicObject> body)
 {
     if (body)
-        slipperyBodies_.emplace_back(body);
+        slipperyBodies_.push_back(std::move(body));
 }
 
 void SceneNimbrel::addEmitterInfo(const EmitterInfo& record)

@@ -49,10 +49,10 @@ public:
     // On every call: the bots' physics, the slippery bodies in or out of the
     // physics world (velocities reset), then the generic switch.
     void setActive(bool active) override;
-    void addPhysicObject(PhysicObject* body) override;
+    void addPhysicObject(std::unique_ptr<PhysicObject> body) override;
 
     // ---- InterfacePhysicsBodyKeeper ----
-    void keepPhysicBody(PhysicObject* body) override { addPhysicObject(body); }
+    void keepPhysicBody(std::unique_ptr<PhysicObject> body) override;
 
     // A copy is kept; its particles count towards its template's total.
     void addEmitterInfo(const EmitterInfo& record);

@@ -18,7 +18,7 @@ class FakeBot : public Controller {
 public:
     explicit FakeBot(std::string kind_) : kind(std::move(kind_)) {}
     ~FakeBot() override { note("delete"); }
-    Controller* clone() const override { return new FakeBot(kind); }
+    std::unique_ptr<Controller> clone() const override { return std::make_unique<FakeBot>(kind); }
     void init() override { note("init"); }
     void update(float) override { note("update"); }
 
@@ -66,9 +66,9 @@ public:
         if (journal)
             journal->push_back("object init");
     }
-    WorldObject* clone() override
+    std::unique_ptr<WorldObject> clone() override
     {
-        auto* copy = new JournalObject();
+        auto copy = std::make_unique<JournalObject>();
         cloneInto(*copy);
         return copy;
     }

@@ -157,8 +157,9 @@ TEST_F(MeshCacheTest, EqualSetsAreWrittenOnceDifferentOnesAll)
         EXPECT_EQ(headerOf(bytes).stride, c.stride);
         EXPECT_EQ(headerOf(bytes).stride, 48u + 8u * c.sets);
         EXPECT_EQ(headerOf(bytes).uvSetCount, c.sets);
-        if (!c.same)
+        if (!c.same) {
             EXPECT_EQ(at<float>(bytes, 88 + 32 + 2 * 64 + 40), 0.75f) << "vertex 2's second set u";
+        }
     }
 }
 

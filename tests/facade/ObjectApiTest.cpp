@@ -13,7 +13,7 @@ namespace {
 class CountingEmitter : public InterfaceParticleEmitter {
 public:
     void update(float) override {}
-    InterfaceParticleEmitter* clone() const override { return nullptr; }
+    std::unique_ptr<InterfaceParticleEmitter> clone() const override { return nullptr; }
     void setNumParticles(unsigned) override {}
     unsigned allocateParticles(unsigned n) override { return n; }
     void computeNumParticles() override {}

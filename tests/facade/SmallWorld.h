@@ -41,7 +41,7 @@ public:
     {
         auto sphere = std::make_unique<SphereShapeAttributes>();
         sphere->radius = 0.5f;
-        setPhysicObject(new RigidObject(label_, Vector3(), std::move(sphere), 0.0f, 1, -1, true));
+        setPhysicObject(std::make_unique<RigidObject>(label_, Vector3(), std::move(sphere), 0.0f, 1, -1, true));
     }
 
 private:
@@ -78,11 +78,11 @@ protected:
         FacadeTest::SetUp();
         TriggerManager::getInstance().clear();
         girl_ = std::make_unique<ProbeObject>(log, "girl");
-        auto* world = new RecordingWorld(log);
+        auto world = std::make_unique<RecordingWorld>(log);
         world->setPlayer(girl_.get());
         d_ = addSection(*world, kD);
         i_ = addSection(*world, kI);
-        setCurrentMultiScene(world);
+        setCurrentMultiScene(std::move(world));
     }
 
     void TearDown() override

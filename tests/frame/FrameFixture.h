@@ -202,6 +202,9 @@ protected:
         return out;
     }
 
+    // The scratch folder of this test.
+    const std::filesystem::path& folder() const { return dir_; }
+
     ContextRender context;
     platform::MessageCapture messages;
 

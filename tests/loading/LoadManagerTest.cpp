@@ -74,7 +74,7 @@ TEST_F(LoadManagerTest, AFailedLoadReportsOnceAndLeavesTheResourceLoadedWithoutD
     Texture* texture = cache.getTexture(&owner, missing);
     Mesh* mesh = cache.getMesh(dir.file("missing.mesh"), &owner);
     int meshEvents = 0;
-    mesh->addEvent(Mesh::kEventLoaded, new CountingEvent(meshEvents));
+    mesh->addEvent(Mesh::kEventLoaded, std::make_unique<CountingEvent>(meshEvents));
     loadAll();
 
     ASSERT_EQ(messages.messages().size(), 2u);
@@ -222,7 +222,7 @@ TEST_F(LoadManagerTest, AMeshFileLoadsIntoItsStreamsAndSendsEventLoadedOnce)
 {
     Mesh* mesh = cache.getMesh(dir.write("quad.mesh", quadMesh()), &owner);
     int runs = 0;
-    mesh->addEvent(Mesh::kEventLoaded, new CountingEvent(runs));
+    mesh->addEvent(Mesh::kEventLoaded, std::make_unique<CountingEvent>(runs));
     loadAll();
     EXPECT_TRUE(messages.messages().empty());
     ASSERT_TRUE(mesh->isLoaded());
@@ -249,7 +249,7 @@ TEST_F(LoadManagerTest, AMeshFileLoadsIntoItsStreamsAndSendsEventLoadedOnce)
     EXPECT_EQ(mesh->getVertexStream("Normals"), nullptr);
 
     // Waiting on a mesh that has already loaded does not wait forever.
-    mesh->addEvent(Mesh::kEventLoaded, new CountingEvent(runs));
+    mesh->addEvent(Mesh::kEventLoaded, std::make_unique<CountingEvent>(runs));
     EXPECT_EQ(runs, 2);
 }
 
@@ -377,7 +377,7 @@ TEST_F(LoadManagerTest, ACinematicTrackParsesItsNodesOrFailsNamingTheFile)
     cut.resize(cut.size() - 6); // the name's zero and the trailer are gone
     CinematicAnimation* truncated = cache.getCinematicAnimation(&owner, dir.write("cut.anim", cut));
     int events = 0;
-    track->addEvent(CinematicAnimation::kEventLoaded, new CountingEvent(events));
+    track->addEvent(CinematicAnimation::kEventLoaded, std::make_unique<CountingEvent>(events));
     loadAll();
 
     ASSERT_TRUE(track->isLoaded());

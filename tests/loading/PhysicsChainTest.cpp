@@ -40,9 +40,9 @@ protected:
         return event;
     }
     // The object's mesh is also its one collision set's.
-    CallMeshLoadEvent* callEvent(FakeOwner* object, Mesh* mesh)
+    std::unique_ptr<CallMeshLoadEvent> callEvent(FakeOwner* object, Mesh* mesh)
     {
-        return new CallMeshLoadEvent(&section, meshCollision(object, mesh), PhysicsMeshes{mesh, {mesh}, {}}, &pending);
+        return std::make_unique<CallMeshLoadEvent>(&section, meshCollision(object, mesh), PhysicsMeshes{mesh, {mesh}, {}}, &pending);
     }
 
     ScratchFolder dir;

@@ -40,9 +40,9 @@ TEST(SenderEvents, EachEventRunsOnceInOrderAndIsDeleted)
 {
     Journal j;
     SenderEvents sender;
-    sender.addEvent("eventLoaded", new FnEvent(j, "a"));
-    sender.addEvent("eventLoaded", new FnEvent(j, "b"));
-    sender.addEvent("other", new FnEvent(j, "x"));
+    sender.addEvent("eventLoaded", std::make_unique<FnEvent>(j, "a"));
+    sender.addEvent("eventLoaded", std::make_unique<FnEvent>(j, "b"));
+    sender.addEvent("other", std::make_unique<FnEvent>(j, "x"));
 
     sender.sendEvent("nothingQueued");
     EXPECT_TRUE(j.ran.empty());
@@ -61,17 +61,17 @@ TEST(SenderEvents, EventsQueuedOrSentDuringASendRunInThatSend)
 {
     Journal j;
     SenderEvents sender;
-    sender.addEvent("e", new FnEvent(j, "first", [&] {
-        sender.addEvent("e", new FnEvent(j, "appended"));
+    sender.addEvent("e", std::make_unique<FnEvent>(j, "first", [&] {
+        sender.addEvent("e", std::make_unique<FnEvent>(j, "appended"));
         sender.sendEvent("e"); // re-entrant: runs what is queued, breaks nothing
     }));
-    sender.addEvent("e", new FnEvent(j, "second"));
+    sender.addEvent("e", std::make_unique<FnEvent>(j, "second"));
     sender.sendEvent("e");
     EXPECT_EQ(j.ran, (std::vector<std::string>{"first", "second", "appended"}));
     EXPECT_EQ(j.deleted, 3);
 
     // A later addEvent under the name starts a new list.
-    sender.addEvent("e", new FnEvent(j, "later"));
+    sender.addEvent("e", std::make_unique<FnEvent>(j, "later"));
     EXPECT_EQ(j.ran.size(), 3u);
     sender.sendEvent("e");
     EXPECT_EQ(j.ran.back(), "later");
@@ -82,8 +82,8 @@ TEST(SenderEvents, DestroyingTheSenderDeletesQueuedEventsUnrun)
     Journal j;
     {
         SenderEvents sender;
-        sender.addEvent("a", new FnEvent(j, "a"));
-        sender.addEvent("b", new FnEvent(j, "b"));
+        sender.addEvent("a", std::make_unique<FnEvent>(j, "a"));
+        sender.addEvent("b", std::make_unique<FnEvent>(j, "b"));
     }
     EXPECT_TRUE(j.ran.empty());
     EXPECT_EQ(j.deleted, 2);
@@ -93,18 +93,18 @@ TEST(SenderEvents, AnEventQueuedAfterALatchedSendRunsAtOnce)
 {
     Journal j;
     SenderEvents sender;
-    sender.addEvent("eventLoaded", new FnEvent(j, "waiting"));
+    sender.addEvent("eventLoaded", std::make_unique<FnEvent>(j, "waiting"));
     sender.sendLatchedEvent("eventLoaded");
     EXPECT_EQ(j.ran, (std::vector<std::string>{"waiting"}));
 
-    sender.addEvent("eventLoaded", new FnEvent(j, "late"));
+    sender.addEvent("eventLoaded", std::make_unique<FnEvent>(j, "late"));
     EXPECT_EQ(j.ran, (std::vector<std::string>{"waiting", "late"}));
     EXPECT_EQ(j.deleted, 2);
     EXPECT_FALSE(sender.hasEvents("eventLoaded"));
 
     // A plain send latches nothing.
     sender.sendEvent("uploadComplead");
-    sender.addEvent("uploadComplead", new FnEvent(j, "queued"));
+    sender.addEvent("uploadComplead", std::make_unique<FnEvent>(j, "queued"));
     EXPECT_EQ(sender.countEvents("uploadComplead"), 1u);
 }
 
@@ -135,17 +135,18 @@ TEST(RemoveRenderObjectEvent, TakesTheRecordOutOfTheRendererAndDeletesIt)
 {
     RemovedRecords renderer;
     SenderEvents uploads;
-    auto* copy = new RenderObject;
-    uploads.addEvent("uploadComplead", new RemoveRenderObjectEvent(copy));
-    uploads.addEvent("uploadComplead", new RemoveRenderObjectEvent(new RenderObject));
-    uploads.addEvent("other", new RemoveRenderObjectEvent(new RenderObject)); // never sent: freed unrun
+    auto owned = std::make_unique<RenderObject>();
+    RenderObject* copy = owned.get();
+    uploads.addEvent("uploadComplead", std::make_unique<RemoveRenderObjectEvent>(std::move(owned)));
+    uploads.addEvent("uploadComplead", std::make_unique<RemoveRenderObjectEvent>(std::make_unique<RenderObject>()));
+    uploads.addEvent("other", std::make_unique<RemoveRenderObjectEvent>(std::make_unique<RenderObject>())); // never sent: freed unrun
     uploads.sendEvent("uploadComplead");
     ASSERT_EQ(renderer.removed.size(), 2u);
     EXPECT_EQ(renderer.removed[0], copy);
 
     // Without a running renderer the record is only deleted.
     RenderRecordSink::set(nullptr);
-    uploads.addEvent("uploadComplead", new RemoveRenderObjectEvent(new RenderObject));
+    uploads.addEvent("uploadComplead", std::make_unique<RemoveRenderObjectEvent>(std::make_unique<RenderObject>()));
     uploads.sendEvent("uploadComplead");
     EXPECT_EQ(renderer.removed.size(), 2u); // the sanitizer checks every delete
 }

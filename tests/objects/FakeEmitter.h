@@ -17,7 +17,7 @@ public:
     ~FakeEmitter() override { ++log_->destroyed; }
 
     void update(float) override {}
-    InterfaceParticleEmitter* clone() const override { return new FakeEmitter(log_); }
+    std::unique_ptr<InterfaceParticleEmitter> clone() const override { return std::make_unique<FakeEmitter>(log_); }
     void setNumParticles(unsigned n) override { log_->lastCount = n; }
     unsigned allocateParticles(unsigned n) override { return n; }
     void computeNumParticles() override {}

@@ -149,7 +149,7 @@ TEST_F(ObjectTest, TransformTable)
         TrackedBody* body = nullptr;
         if (c.withBody) {
             body = new TrackedBody(&log);
-            o.setPhysicObject(body);
+            o.setPhysicObject(std::unique_ptr<PhysicObject>(body));
         }
         o.physicsEnabled = c.physicsOn;
         o.setCenterOffset({0, -1, 0});
@@ -165,7 +165,7 @@ TEST_F(ObjectTest, TransformTable)
 TEST_F(ObjectTest, SwitchingPhysicsOffReadsTheEntityPosition)
 {
     WorldObject o;
-    o.setPhysicObject(new TrackedBody(&log));
+    o.setPhysicObject(std::make_unique<TrackedBody>(&log));
     o.setCenterOffset({0, -1, 0});
     o.setPosition({0, 5, 0});
     expectVec(o.getPosition(), {0, 5, 0}, "physics on");
@@ -185,7 +185,7 @@ TEST_F(ObjectTest, RotationOffsetReachesTheBodyOnlyThroughSetRotation)
 {
     WorldObject o;
     auto* body = new TrackedBody(&log);
-    o.setPhysicObject(body);
+    o.setPhysicObject(std::unique_ptr<PhysicObject>(body));
     Quaternion offset = quaternionRotationAxis({1, 0, 0}, kHalfPi);
     Quaternion q = quaternionRotationAxis({0, 1, 0}, 0.7f);
     o.setRotationOffset(offset);
@@ -218,7 +218,7 @@ TEST_F(ObjectTest, DisabledUpdateKeepsTheGatheredDelta)
 TEST_F(ObjectTest, MoveWithABodyFollowsTheBody)
 {
     WorldObject o;
-    o.setPhysicObject(new TrackedBody(&log));
+    o.setPhysicObject(std::make_unique<TrackedBody>(&log));
     o.setCenterOffset({0, -1, 0});
     o.setPosition({0, 5, 0});
     o.move({1, 0, 0});
@@ -229,7 +229,7 @@ TEST_F(ObjectTest, RootMotionDrivesTheObject)
 {
     WorldObject o;
     auto* body = new TrackedBody(&log);
-    o.setPhysicObject(body);
+    o.setPhysicObject(std::unique_ptr<PhysicObject>(body));
     auto instance = std::make_unique<RootMotionInstance>();
     RootMotionInstance* anim = instance.get();
     o.setAnimationInstance(std::move(instance));
@@ -314,7 +314,7 @@ TEST_F(ObjectTest, ClonePlacesCopiesAndRegisters)
     RecordingSink sink;
     WorldObject src("barrel");
     src.name = "isla1_barril";
-    src.setPhysicObject(new TrackedBody(&log));
+    src.setPhysicObject(std::make_unique<TrackedBody>(&log));
     src.setRenderInstance(std::make_unique<RenderObject>());
     src.getRenderInstance()->setCastShadow(true);
     IdleSet set;
@@ -375,7 +375,7 @@ TEST_F(ObjectTest, ReleaseStepsRunOnceAndInOrder)
     BodyLog& bodyLog = log;
     auto o = std::make_unique<ReleasableObject>("prop");
     auto* body = new TrackedBody(&bodyLog);
-    o->setPhysicObject(body);
+    o->setPhysicObject(std::unique_ptr<PhysicObject>(body));
     o->setRenderInstance(std::make_unique<RenderObject>());
     RenderObject* record = o->getRenderInstance();
     o->newParticleEmitter("smoke", 1, false);
@@ -515,21 +515,24 @@ TEST(EntityRegistry, ARemovedObjectIsForgottenThroughTheScriptDoorOnce)
     struct FakeDoor : ScriptDoor {
         void executeScript(std::string_view, InterfaceWorldObject*) override {}
         void callFunction(std::string_view, std::initializer_list<std::string_view>, InterfaceWorldObject*) override {}
-        void forgetObject(InterfaceWorldObject* object) override { forgotten.push_back(object); }
-        std::vector<InterfaceWorldObject*> forgotten;
+        void forgetObject(InterfaceWorldObject* object) override
+        {
+            forgotten.push_back(reinterpret_cast<uintptr_t>(object));
+        }
+        std::vector<uintptr_t> forgotten; // addresses: the objects are gone when they are compared
     } door;
     ScriptDoor* previous = ScriptDoor::get();
     ScriptDoor::set(&door);
     EntityRegistry& registry = EntityRegistry::getInstance();
-    WorldObject* address = nullptr;
+    uintptr_t address = 0;
     {
         WorldObject o("prop");
-        address = &o;
+        address = reinterpret_cast<uintptr_t>(&o);
         EXPECT_EQ(registry.getEntity(o.getId(), EntityRegistry::kKindWorldObject), &o);
         EXPECT_EQ(registry.getEntity(o.getId(), EntityRegistry::kKindTrigger), nullptr) << "ids are per kind";
     }
     registry.removeEntity(123456789, EntityRegistry::kKindWorldObject); // unknown: nothing
-    EXPECT_EQ(door.forgotten, std::vector<InterfaceWorldObject*>{address});
+    EXPECT_EQ(door.forgotten, std::vector<uintptr_t>{address});
 
     ScriptDoor::set(nullptr);
     { WorldObject unseen("prop"); }

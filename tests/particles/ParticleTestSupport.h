@@ -23,7 +23,10 @@ public:
     using ParticleEmitter::ParticleEmitter;
 
     void update(float) override { ++updates; }
-    InterfaceParticleEmitter* clone() const override { return new HoldingEmitter(numParticles_, particleType_); }
+    std::unique_ptr<InterfaceParticleEmitter> clone() const override
+    {
+        return std::make_unique<HoldingEmitter>(numParticles_, particleType_);
+    }
     void computeNumParticles() override {}
     void start() override
     {

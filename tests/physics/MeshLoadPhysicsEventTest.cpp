@@ -8,8 +8,8 @@ namespace {
 
 class FakeSection : public InterfacePhysicsBodyKeeper {
 public:
-    void keepPhysicBody(PhysicObject* body) override { bodies.push_back(body); }
-    std::vector<PhysicObject*> bodies;
+    void keepPhysicBody(std::unique_ptr<PhysicObject> body) override { bodies.push_back(std::move(body)); }
+    std::vector<std::unique_ptr<PhysicObject>> bodies;
 };
 
 MeshLoadPhysicsEvent::Set set(std::initializer_list<std::pair<const char*, const char*>> pairs,
@@ -25,7 +25,7 @@ MeshLoadPhysicsEvent::Set set(std::initializer_list<std::pair<const char*, const
 class MeshLoadPhysicsEventTest : public PhysicsTest {
 protected:
     void TearDown() override {
-        for (PhysicObject* body : section.bodies) manager().removeObject(body, true);
+        for (auto& body : section.bodies) manager().removeObject(std::move(body));
         PhysicsTest::TearDown();
     }
     FakeSection section;
@@ -51,10 +51,10 @@ TEST_F(MeshLoadPhysicsEventTest, SlipperySetsBecomeFrictionlessBodiesKeptByTheSe
     ASSERT_NE(event.description, nullptr);
     EXPECT_EQ(event.description->kind, ShapeKind::Box);
     event.createObjects();
-    defaultObject->body = nullptr;  // the section hands the slippery bodies back
+    EXPECT_EQ(defaultObject->body, nullptr) << "the section keeps the slippery bodies";
 
     ASSERT_EQ(section.bodies.size(), 2u);
-    for (PhysicObject* body : section.bodies) {
+    for (const auto& body : section.bodies) {
         EXPECT_EQ(body->getGroup(), 1024);
         EXPECT_EQ(body->getMask(), 1);
         EXPECT_EQ(body->getCollisionObject()->getFriction(), 0.0f);

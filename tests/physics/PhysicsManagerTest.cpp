@@ -64,9 +64,9 @@ TEST_F(PhysicsTest, DeferredAdditionsAndRemovalsFollowTheTable) {
         for (Op op : c.ops) {
             switch (op) {
             case Op::QueueAdd: manager().queueAddition(body); break;
-            case Op::Remove: EXPECT_TRUE(manager().removeObject(body, false)); break;
+            case Op::Remove: EXPECT_TRUE(manager().removeObject(body)); break;
             case Op::RemoveDelete:
-                EXPECT_TRUE(manager().removeObject(body, true));
+                EXPECT_TRUE(manager().removeObject(std::unique_ptr<PhysicObject>(body)));
                 handedOver = true;
                 break;
             case Op::Enable: manager().enable(); break;
@@ -88,20 +88,22 @@ TEST_F(PhysicsTest, RemovingTheSamePairTwiceIsRefused) {
     FakeOwner* o = owner("crate");
     manager().createRigidObject("crate", o, Vector3(0, 0, 0), boxShape(1, 1, 1), 0.0f, 1, -1, true, true);
     ASSERT_NE(o->body, nullptr);
-    EXPECT_TRUE(manager().removeObject(o->body, false));
-    EXPECT_FALSE(manager().removeObject(o->body, false));
-    EXPECT_TRUE(manager().removeObject(o->body, true));
-    EXPECT_FALSE(manager().removeObject(o->body, true));
-    EXPECT_EQ(o->body->getUserObject(), nullptr);  // no event may name the owner any more
+    EXPECT_TRUE(manager().removeObject(o->body));
+    EXPECT_FALSE(manager().removeObject(o->body));
     PhysicObject* gone = o->body;
+    EXPECT_TRUE(manager().removeObject(std::move(o->held)));
     o->body = nullptr;  // the manager deletes it
+    // The same body handed back twice (a second owner): refused, not taken.
+    std::unique_ptr<PhysicObject> again(gone);
+    EXPECT_FALSE(manager().removeObject(std::move(again)));
+    EXPECT_EQ(gone->getUserObject(), nullptr);  // no event may name the owner any more
     manager().enable();
     manager().update(kStep);
     EXPECT_EQ(worldObjects(), 0);
     EXPECT_EQ(manager().objectCount(), 0u);
     // A second holder of the deleted body hands it back later: refused
     // without touching it.
-    EXPECT_FALSE(manager().removeObject(gone, true));
+    EXPECT_FALSE(manager().removeObject(std::unique_ptr<PhysicObject>(gone)));
     manager().queueAddition(gone);
     EXPECT_EQ(manager().pendingAdditionCount(), 0u);
 }
@@ -136,7 +138,7 @@ TEST_F(PhysicsTest, AddedClonesShareTheShapeAndStartWhereTheSourceIs) {
     FakeOwner* o = owner("crate");
     manager().createRigidObject("crate", o, Vector3(1, 2, 3), boxShape(1, 1, 1), 2.0f, 4, 8, true, false);
     FakeOwner* copy = owner("crate copy");
-    copy->body = manager().addObject(o->body);
+    copy->setPhysicObject(manager().addObject(o->body));
     ASSERT_NE(copy->body, nullptr);
     EXPECT_TRUE(copy->body->isInWorld());
     EXPECT_EQ(copy->body->getShape(), o->body->getShape());
@@ -373,7 +375,7 @@ TEST_F(ContactEventTest, MaskUserObjectAndRegistrationRules) {
     EXPECT_TRUE(third.events.empty());
 
     // A body handed back for deletion no longer names its owner.
-    EXPECT_TRUE(manager().removeObject(rock->body, true));
+    EXPECT_TRUE(manager().removeObject(std::move(rock->held)));
     rock->body = nullptr;
     second.events.clear();
     rockWisp.clearManifold();

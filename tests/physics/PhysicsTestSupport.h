@@ -18,11 +18,23 @@ class FakeOwner : public InterfacePhysicsOwner {
 public:
     explicit FakeOwner(std::string name) : name(std::move(name)) {}
     PhysicObject* getPhysicObject() const override { return body; }
-    void setPhysicObject(PhysicObject* b) override { body = b; }
+    void setPhysicObject(std::unique_ptr<PhysicObject> b) override
+    {
+        held = std::move(b);
+        body = held.get();
+    }
     Vector3 getPhysicsPosition() const override { return body ? body->getPosition() : Vector3(); }
+    // Hands the body back to the manager.
+    void giveBack(PhysicsManager& manager)
+    {
+        if (held)
+            manager.removeObject(std::move(held));
+        body = nullptr;
+    }
 
     std::string name;
-    PhysicObject* body = nullptr;
+    PhysicObject* body = nullptr;        // the held body
+    std::unique_ptr<PhysicObject> held;
 };
 
 // Records the events it receives, in order.
@@ -85,7 +97,7 @@ protected:
     void TearDown() override {
         PhysicsManager& m = manager();
         for (auto& owner : owners)
-            if (owner->body) m.removeObject(owner->body, true);
+            owner->giveBack(m);
         m.reset();
     }
 

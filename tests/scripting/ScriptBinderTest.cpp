@@ -287,7 +287,7 @@ TEST_F(ScriptBinderTest, HelpersAndListing)
 
 TEST(ScriptHandleTableTest, StaleHandlesNeverResolve)
 {
-    ScriptHandleTable table;
+    HandleTable<int> table;
     int a = 0, b = 0;
     ScriptHandle ha = table.acquire(&a);
     table.release(ha);

@@ -46,7 +46,7 @@ class GuideEmitter : public InterfaceParticleEmitter {
 public:
     explicit GuideEmitter(GuideLog* log) : log_(log) {}
     void update(float) override {}
-    InterfaceParticleEmitter* clone() const override { return new GuideEmitter(log_); }
+    std::unique_ptr<InterfaceParticleEmitter> clone() const override { return std::make_unique<GuideEmitter>(log_); }
     void setNumParticles(unsigned) override {}
     unsigned allocateParticles(unsigned n) override { return n; }
     void computeNumParticles() override { ++log_->counts; }

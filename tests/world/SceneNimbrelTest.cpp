@@ -219,7 +219,7 @@ TEST_F(GameSectionTest, SlipperyBodiesFollowTheSectionAndGoBackForDeletion)
     {
         SceneNimbrel island("island", false);
         InterfacePhysicsBodyKeeper& keeper = island;
-        keeper.keepPhysicBody(body);
+        keeper.keepPhysicBody(std::unique_ptr<PhysicObject>(body));
         auto* bot = new FakeObject(log, "bot");
         island.addIslandObject("bot", bot, 0);
         island.addObject("rock", new FakeObject(log, "rock"), false);

@@ -127,7 +127,7 @@ public:
         record_->kind = std::move(kind);
     }
     void update(float) override {}
-    InterfaceParticleEmitter* clone() const override { return cloneKind(); }
+    std::unique_ptr<InterfaceParticleEmitter> clone() const override { return cloneKind(); }
     void setNumParticles(unsigned n) override { record_->count = n; }
     unsigned allocateParticles(unsigned n) override { return n; }
     void computeNumParticles() override { ++record_->computed; }
@@ -142,7 +142,7 @@ public:
     EmitterRecord& record() const { return *record_; }
 
 protected:
-    virtual InterfaceParticleEmitter* cloneKind() const = 0;
+    virtual std::unique_ptr<InterfaceParticleEmitter> cloneKind() const = 0;
     std::vector<std::unique_ptr<EmitterRecord>>& records_;
     EmitterRecord* record_;
 };
@@ -154,7 +154,10 @@ public:
     void setRadius(float r) override { this->record_->radius = r; }
 
 protected:
-    InterfaceParticleEmitter* cloneKind() const override { return new RadiusEmitter(this->records_, this->record_->kind); }
+    std::unique_ptr<InterfaceParticleEmitter> cloneKind() const override
+    {
+        return std::make_unique<RadiusEmitter>(this->records_, this->record_->kind);
+    }
 };
 using FakeFireflies = RadiusEmitter<FFlyParticleEmitter>;
 using FakeButterflies = RadiusEmitter<ButterFlyParticleEmitter>;
@@ -173,7 +176,10 @@ public:
     void setSpeed(float s) override { record_->speed = s; }
 
 protected:
-    InterfaceParticleEmitter* cloneKind() const override { return new FakeClouds(records_, speedValue_, speedError_); }
+    std::unique_ptr<InterfaceParticleEmitter> cloneKind() const override
+    {
+        return std::make_unique<FakeClouds>(records_, speedValue_, speedError_);
+    }
 
 private:
     float speedValue_;
@@ -190,7 +196,10 @@ public:
     }
 
 protected:
-    InterfaceParticleEmitter* cloneKind() const override { return new FakeVegetation(records_, record_->kind); }
+    std::unique_ptr<InterfaceParticleEmitter> cloneKind() const override
+    {
+        return std::make_unique<FakeVegetation>(records_, record_->kind);
+    }
 };
 
 // A vegetation type with an empty pool: the sections only look its name up.
