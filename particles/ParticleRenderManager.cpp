@@ -1,5 +1,7 @@
 #include "particles/ParticleRenderManager.h"
 
+#include "engine/util/ProcessService.h"
+
 #include "particles/InterfaceParticleType.h"
 #include "platform/core/Log.h"
 #include "platform/gpu/GpuTypes.h"
@@ -34,8 +36,7 @@ bool before(const T* a, const T* b)
 
 ParticleRenderManager* ParticleRenderManager::getInstance()
 {
-    static ParticleRenderManager instance;
-    return &instance;
+    return &ProcessService<ParticleRenderManager>::get();
 }
 
 ParticleRenderManager::ParticleRenderManager() { ParticleBatches::set(this); }

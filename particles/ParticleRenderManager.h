@@ -57,6 +57,10 @@ public:
     // Higher priority first; then technique, material and mesh by identity.
     static bool compareAtomParticleRender(const AtomParticleRender& a, const AtomParticleRender& b);
 
+    // The process-wide one is reached through getInstance().
+    ParticleRenderManager();
+    ~ParticleRenderManager() override;
+
     // Drops every pending type and every batch (the types are going away).
     void forgetTypes();
     // Where the glow effects are looked up (the process-wide cache unless set).
@@ -72,8 +76,6 @@ private:
         std::string name;
     };
 
-    ParticleRenderManager();
-    ~ParticleRenderManager() override;
     // Builds the type's instance mesh over its pool; false, traced once, for
     // a mesh that has no indexed geometry.
     bool buildInstanceMesh(ContextRender* context, InterfaceParticleType& type);

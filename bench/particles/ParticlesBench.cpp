@@ -62,7 +62,10 @@ public:
             r[k].lifeLeft -= dt;
         }
     }
-    InterfaceParticleEmitter* clone() const override { return new DriftEmitter(numParticles_, particleType_); }
+    std::unique_ptr<InterfaceParticleEmitter> clone() const override
+    {
+        return std::make_unique<DriftEmitter>(numParticles_, particleType_);
+    }
     void computeNumParticles() override {}
     void start() override
     {
