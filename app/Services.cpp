@@ -25,6 +25,7 @@
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
 #include "particles/ParticleManager.h"
+#include "particles/ParticleRenderManager.h"
 #include "platform/core/Log.h"
 #include "render/frame/Frustum.h"
 #include "render/menu/MenuManager.h"
@@ -113,6 +114,7 @@ Services::Services()
     add<PhysicsManager>("physics", When::AtOnce);
     add<EntityRegistry>("entity registry", When::AtOnce);
     add<Frustum>("view frustum", When::AtOnce);
+    add<ParticleRenderManager>("particle batches", When::AtOnce);
     add<ParticleManager>("particles", When::AtOnce);
     add<LogicManager>("script facade", When::AtOnce);
     add<MenuManager>("menus", When::AtOnce);

@@ -1,5 +1,7 @@
 #include "particles/InterfaceParticleType.h"
 
+#include "render/device/MeshDoubleBufferInstance.h"
+
 #include <algorithm>
 
 InterfaceParticleType::InterfaceParticleType(const ParticleTypeSettings& settings)
@@ -19,5 +21,6 @@ InterfaceParticleType::InterfaceParticleType(const ParticleTypeSettings& setting
     shaderInts_.emplace_back("divTexW", &divTexW_);
 }
 
-// The mesh, shader and material stay with LoadManager.
+// The instance mesh goes with its instance stream; the mesh, shader and
+// material stay with LoadManager.
 InterfaceParticleType::~InterfaceParticleType() = default;

@@ -13,8 +13,10 @@
 #include <vector>
 
 class ArrayBuffer;
+class ArrayBufferGeneric;
 class Material;
 class Mesh;
+class MeshDoubleBufferInstance;
 class ParticleRenderManager;
 class Shader;
 
@@ -70,6 +72,10 @@ public:
     const std::vector<ShaderInt>& getShaderInts() const { return shaderInts_; }
     const std::vector<uint32_t>& getBlockSizes() const { return blockSizes_; }
 
+    // The mesh the batch draws (the type mesh's streams plus the instance
+    // stream over the pool) and that stream; null before the batch build.
+    MeshDoubleBufferInstance* getInstanceMesh() const { return instanceMesh_.get(); }
+    ArrayBufferGeneric* getInstanceStream() const { return instanceStream_; }
     bool isInstanceBuilt() const { return instanceBuilt_; }
     bool isBatchBuilt() const { return batchBuilt_; }
 
@@ -93,6 +99,8 @@ protected:
 private:
     friend class ParticleRenderManager; // the batch build
 
+    std::unique_ptr<MeshDoubleBufferInstance> instanceMesh_;
+    ArrayBufferGeneric* instanceStream_ = nullptr; // belongs to the instance mesh
     bool instanceBuilt_ = false;
     bool batchBuilt_ = false;
 };

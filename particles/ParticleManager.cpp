@@ -4,6 +4,7 @@
 
 #include "particles/InterfaceParticleEmitter.h"
 #include "particles/InterfaceParticleType.h"
+#include "particles/ParticleRenderManager.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -13,7 +14,9 @@ ParticleManager* ParticleManager::getInstance()
     return &ProcessService<ParticleManager>::get();
 }
 
-ParticleManager::ParticleManager() = default;
+// The batches are made first, so that they are still there when the
+// registry clears at exit.
+ParticleManager::ParticleManager() { ParticleRenderManager::getInstance(); }
 
 ParticleManager::~ParticleManager() { clear(); }
 
@@ -25,6 +28,7 @@ void ParticleManager::addType(std::unique_ptr<InterfaceParticleType> type, const
         debugLog("Particle type \"%s\" is defined again; the first definition stays", name.c_str());
         return;
     }
+    ParticleRenderManager::getInstance()->addPendingType(type.get(), name);
     types.emplace(name, std::move(type));
 }
 
@@ -88,5 +92,6 @@ void ParticleManager::clear()
 {
     templates.clear();
     liveEmitters.clear();
+    ParticleRenderManager::getInstance()->forgetTypes();
     types.clear();
 }

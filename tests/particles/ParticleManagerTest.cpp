@@ -2,6 +2,7 @@
 
 #include "ParticleTestSupport.h"
 
+#include "particles/ParticleRenderManager.h"
 #include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ TEST_F(ParticleRegistry, TheFirstTypeOfANameStays)
     particles.addType(basicType(20), "twice");
     EXPECT_EQ(particles.findType("twice"), kept);
     EXPECT_EQ(particles.typeCount(), 1u);
+    EXPECT_EQ(ParticleRenderManager::getInstance()->pendingCount(), 1u) << "the refused type is not queued";
     EXPECT_TRUE(trace.contains("twice"));
     EXPECT_EQ(particles.findType("Twice"), nullptr) << "names are case-sensitive";
 }
