@@ -42,33 +42,33 @@ KinematicObject::KinematicObject(int32_t group, int32_t mask,
     : PhysicObject(PhysicKind::Kinematic, group, mask, 0.0f, true) {
     description = convexOrFallback(std::move(description));
     const Vector3 scale = description->scale;
-    m_shape = PhysicsManager::getInstance().createShape("kinematic", std::move(description));
-    m_shape->setLocalScaling(btVector3(scale.x, scale.y, scale.z));
+    shape_ = PhysicsManager::getInstance().createShape("kinematic", std::move(description));
+    shape_->setLocalScaling(btVector3(scale.x, scale.y, scale.z));
 
-    m_ghost = std::make_unique<btPairCachingGhostObject>();
-    m_ghost->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+    ghost_ = std::make_unique<btPairCachingGhostObject>();
+    ghost_->setWorldTransform(btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
                                            btVector3(position.x, position.y, position.z)));
-    m_ghost->setCollisionShape(m_shape);
-    m_ghost->setFriction(kGhostFriction);
-    m_ghost->setUserPointer(static_cast<PhysicObject*>(this));
+    ghost_->setCollisionShape(shape_);
+    ghost_->setFriction(kGhostFriction);
+    ghost_->setUserPointer(static_cast<PhysicObject*>(this));
     setUserObject(owner);
-    m_collisionObject = m_ghost.get();
+    collisionObject_ = ghost_.get();
     buildController();
 }
 
 KinematicObject::KinematicObject(CloneTag, const KinematicObject& source)
-    : PhysicObject(PhysicKind::Kinematic, source.m_group, source.m_mask, 0.0f, source.m_response) {
-    m_shape = source.m_shape;
-    m_ghost = std::make_unique<btPairCachingGhostObject>();
-    m_ghost->setWorldTransform(btTransform::getIdentity());
-    m_ghost->setCollisionShape(m_shape);
-    m_ghost->setCcdMotionThreshold(kCloneCcdMotionThreshold);
-    m_ghost->setCcdSweptSphereRadius(kCloneCcdSweptSphereRadius);
-    if (!m_response)
-        m_ghost->setCollisionFlags(m_ghost->getCollisionFlags() |
+    : PhysicObject(PhysicKind::Kinematic, source.group_, source.mask_, 0.0f, source.response_) {
+    shape_ = source.shape_;
+    ghost_ = std::make_unique<btPairCachingGhostObject>();
+    ghost_->setWorldTransform(btTransform::getIdentity());
+    ghost_->setCollisionShape(shape_);
+    ghost_->setCcdMotionThreshold(kCloneCcdMotionThreshold);
+    ghost_->setCcdSweptSphereRadius(kCloneCcdSweptSphereRadius);
+    if (!response_)
+        ghost_->setCollisionFlags(ghost_->getCollisionFlags() |
                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    m_ghost->setUserPointer(static_cast<PhysicObject*>(this));
-    m_collisionObject = m_ghost.get();
+    ghost_->setUserPointer(static_cast<PhysicObject*>(this));
+    collisionObject_ = ghost_.get();
     buildController();
 }
 
@@ -77,19 +77,19 @@ void KinematicObject::buildController() {
     // The library's controller starts with up +Z and turns the ghost when
     // it is given another up axis, which would lay a capsule on its side;
     // the shapes are already upright along +Y, so the ghost keeps its pose.
-    const btTransform pose = m_ghost->getWorldTransform();
+    const btTransform pose = ghost_->getWorldTransform();
     // The shape is convex: the constructors only let convex kinds through.
-    m_controller = std::make_unique<btKinematicCharacterController>(
-        m_ghost.get(), static_cast<btConvexShape*>(m_shape), settings.stepHeight, kUpAxis);
-    m_ghost->setWorldTransform(pose);
-    m_controller->setMaxSlope(settings.maxSlopeDegrees * kDegreesToRadians);
+    controller_ = std::make_unique<btKinematicCharacterController>(
+        ghost_.get(), static_cast<btConvexShape*>(shape_), settings.stepHeight, kUpAxis);
+    ghost_->setWorldTransform(pose);
+    controller_->setMaxSlope(settings.maxSlopeDegrees * kDegreesToRadians);
 }
 
 KinematicObject::~KinematicObject() {
     detachFromManager();
-    m_collisionObject = nullptr;
-    m_controller.reset();
-    m_ghost.reset();
+    collisionObject_ = nullptr;
+    controller_.reset();
+    ghost_.reset();
 }
 
 std::unique_ptr<PhysicObject> KinematicObject::clone() const {
@@ -97,19 +97,19 @@ std::unique_ptr<PhysicObject> KinematicObject::clone() const {
 }
 
 void KinematicObject::setPosition(const Vector3& position) {
-    btTransform transform = m_ghost->getWorldTransform();
+    btTransform transform = ghost_->getWorldTransform();
     transform.setOrigin(btVector3(position.x, position.y, position.z));
-    m_ghost->setWorldTransform(transform);
+    ghost_->setWorldTransform(transform);
 }
 
 void KinematicObject::move(const Vector3& delta) {
-    m_controller->setWalkDirection(btVector3(delta.x, delta.y, delta.z));
+    controller_->setWalkDirection(btVector3(delta.x, delta.y, delta.z));
 }
 
 void KinematicObject::setRotation(const Quaternion& rotation) {
-    btTransform transform = m_ghost->getWorldTransform();
+    btTransform transform = ghost_->getWorldTransform();
     transform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
-    m_ghost->setWorldTransform(transform);
+    ghost_->setWorldTransform(transform);
 }
 
 void KinematicObject::setMass(float mass) {
@@ -122,23 +122,23 @@ void KinematicObject::setMass(float mass) {
 void KinematicObject::setControllerGravity(float magnitude) {
     // The library also turns its up axis against any non-zero gravity, so
     // gravity always points down -Y here.
-    m_controller->setGravity(btVector3(0.0f, -std::fabs(magnitude), 0.0f));
+    controller_->setGravity(btVector3(0.0f, -std::fabs(magnitude), 0.0f));
 }
 
 void KinematicObject::setMaxSlope(float degrees) {
-    m_controller->setMaxSlope(degrees * kDegreesToRadians);
+    controller_->setMaxSlope(degrees * kDegreesToRadians);
 }
 
 float KinematicObject::getMaxSlope() const {
-    return m_controller->getMaxSlope() * kRadiansToDegrees;
+    return controller_->getMaxSlope() * kRadiansToDegrees;
 }
 
 void KinematicObject::addToWorld(btDiscreteDynamicsWorld& world) {
-    world.addCollisionObject(m_ghost.get(), m_group, m_mask);
-    world.addAction(m_controller.get());
+    world.addCollisionObject(ghost_.get(), group_, mask_);
+    world.addAction(controller_.get());
 }
 
 void KinematicObject::removeFromWorld(btDiscreteDynamicsWorld& world) {
-    world.removeAction(m_controller.get());
-    world.removeCollisionObject(m_ghost.get());
+    world.removeAction(controller_.get());
+    world.removeCollisionObject(ghost_.get());
 }

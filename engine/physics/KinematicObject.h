@@ -43,8 +43,8 @@ public:
 
     // Gravity goes through setControllerGravity: the controller's own
     // setGravity also turns its up axis against the given vector.
-    btKinematicCharacterController* getCharacterController() const { return m_controller.get(); }
-    btPairCachingGhostObject* getGhostObject() const { return m_ghost.get(); }
+    btKinematicCharacterController* getCharacterController() const { return controller_.get(); }
+    btPairCachingGhostObject* getGhostObject() const { return ghost_.get(); }
 
     static constexpr float kWeightlessMass = 0.01f;
     static constexpr float kFallbackCapsuleRadius = 0.5f;  // metres
@@ -55,6 +55,6 @@ private:
     KinematicObject(CloneTag, const KinematicObject& source);
     void buildController();
 
-    std::unique_ptr<btPairCachingGhostObject> m_ghost;
-    std::unique_ptr<btKinematicCharacterController> m_controller;
+    std::unique_ptr<btPairCachingGhostObject> ghost_;
+    std::unique_ptr<btKinematicCharacterController> controller_;
 };

@@ -6,49 +6,49 @@
 #include "engine/physics/PhysicsManager.h"
 
 PhysicObject::PhysicObject(PhysicKind kind, int32_t group, int32_t mask, float mass, bool response)
-    : m_group(group), m_mask(mask), m_kind(kind), m_mass(mass), m_response(response) {
+    : group_(group), mask_(mask), kind_(kind), mass_(mass), response_(response) {
     PhysicsManager::onObjectCreated(this);
 }
 
 PhysicObject::~PhysicObject() {
     // Derived classes detach while their library objects live; this only
     // catches a class that forgot to.
-    if (!m_detached) PhysicsManager::onObjectDestroyed(this, false);
+    if (!detached_) PhysicsManager::onObjectDestroyed(this, false);
 }
 
 void PhysicObject::detachFromManager() {
-    if (m_detached) return;
-    m_detached = true;
+    if (detached_) return;
+    detached_ = true;
     PhysicsManager::onObjectDestroyed(this, true);
 }
 
 Vector3 PhysicObject::getPosition() const {
-    if (!m_collisionObject) return Vector3{0.0f, 0.0f, 0.0f};
-    const btVector3& origin = m_collisionObject->getWorldTransform().getOrigin();
+    if (!collisionObject_) return Vector3{0.0f, 0.0f, 0.0f};
+    const btVector3& origin = collisionObject_->getWorldTransform().getOrigin();
     return Vector3{origin.x(), origin.y(), origin.z()};
 }
 
 void PhysicObject::setRotation(const Quaternion& rotation) {
-    if (!m_collisionObject) return;
-    btTransform transform = m_collisionObject->getWorldTransform();
+    if (!collisionObject_) return;
+    btTransform transform = collisionObject_->getWorldTransform();
     transform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
-    m_collisionObject->setWorldTransform(transform);
-    m_collisionObject->setInterpolationWorldTransform(transform);
+    collisionObject_->setWorldTransform(transform);
+    collisionObject_->setInterpolationWorldTransform(transform);
 }
 
 void PhysicObject::disableSimulation() {
-    if (!m_collisionObject) return;
-    const int state = m_collisionObject->getActivationState();
+    if (!collisionObject_) return;
+    const int state = collisionObject_->getActivationState();
     if (state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) return;
-    m_collisionObject->setActivationState(DISABLE_SIMULATION);
+    collisionObject_->setActivationState(DISABLE_SIMULATION);
 }
 
 bool PhysicObject::isEthereal() const {
-    return (m_group & CollisionGroups::kEthereal) != 0;
+    return (group_ & CollisionGroups::kEthereal) != 0;
 }
 
 bool PhysicObject::collidesWith(const PhysicObject& a, const PhysicObject& b) {
-    return ((a.m_group | a.m_mask) & (b.m_group | b.m_mask)) != 0;
+    return ((a.group_ | a.mask_) & (b.group_ | b.mask_)) != 0;
 }
 
 void PhysicObject::enablePhysics(bool enable) {
@@ -61,9 +61,9 @@ void PhysicObject::enablePhysics(bool enable) {
 }
 
 void PhysicObject::addToWorld(btDiscreteDynamicsWorld& world) {
-    if (m_collisionObject) world.addCollisionObject(m_collisionObject, m_group, m_mask);
+    if (collisionObject_) world.addCollisionObject(collisionObject_, group_, mask_);
 }
 
 void PhysicObject::removeFromWorld(btDiscreteDynamicsWorld& world) {
-    if (m_collisionObject) world.removeCollisionObject(m_collisionObject);
+    if (collisionObject_) world.removeCollisionObject(collisionObject_);
 }

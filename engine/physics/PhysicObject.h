@@ -41,18 +41,18 @@ public:
     // The collision object's world position; zero without one.
     Vector3 getPosition() const;
 
-    void setUserObject(InterfacePhysicsOwner* owner) { m_owner = owner; }
-    InterfacePhysicsOwner* getUserObject() const { return m_owner; }
+    void setUserObject(InterfacePhysicsOwner* owner) { owner_ = owner; }
+    InterfacePhysicsOwner* getUserObject() const { return owner_; }
 
-    int32_t getGroup() const { return m_group; }
-    int32_t getMask() const { return m_mask; }
-    PhysicKind getKind() const { return m_kind; }
-    float getMass() const { return m_mass; }
-    bool hasContactResponse() const { return m_response; }
-    btCollisionObject* getCollisionObject() const { return m_collisionObject; }
-    btCollisionShape* getShape() const { return m_shape; }
-    bool isInWorld() const { return m_inWorld; }
-    void setInWorld(bool inWorld) { m_inWorld = inWorld; }
+    int32_t getGroup() const { return group_; }
+    int32_t getMask() const { return mask_; }
+    PhysicKind getKind() const { return kind_; }
+    float getMass() const { return mass_; }
+    bool hasContactResponse() const { return response_; }
+    btCollisionObject* getCollisionObject() const { return collisionObject_; }
+    btCollisionShape* getShape() const { return shape_; }
+    bool isInWorld() const { return inWorld_; }
+    void setInWorld(bool inWorld) { inWorld_ = inWorld; }
 
     // Level bodies that never move by dynamics but still collide.
     void disableSimulation();
@@ -78,18 +78,18 @@ protected:
     // still alive, so that no world or pending list keeps a dangling body.
     void detachFromManager();
 
-    btCollisionShape* m_shape = nullptr;             // not owned
-    btCollisionObject* m_collisionObject = nullptr;  // owned by the derived class
-    int32_t m_group = 0;
-    int32_t m_mask = 0;
-    PhysicKind m_kind = PhysicKind::Other;
-    float m_mass = 0.0f;
-    bool m_response = true;  // off: a sensor without contact response
-    bool m_inWorld = false;
+    btCollisionShape* shape_ = nullptr;             // not owned
+    btCollisionObject* collisionObject_ = nullptr;  // owned by the derived class
+    int32_t group_ = 0;
+    int32_t mask_ = 0;
+    PhysicKind kind_ = PhysicKind::Other;
+    float mass_ = 0.0f;
+    bool response_ = true;  // off: a sensor without contact response
+    bool inWorld_ = false;
 
 private:
     friend class PhysicsManager;
-    InterfacePhysicsOwner* m_owner = nullptr;
-    int32_t m_listIndex = -1;  // position in the manager's object list, -1 when not listed
-    bool m_detached = false;
+    InterfacePhysicsOwner* owner_ = nullptr;
+    int32_t listIndex_ = -1;  // position in the manager's object list, -1 when not listed
+    bool detached_ = false;
 };

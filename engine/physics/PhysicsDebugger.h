@@ -11,9 +11,9 @@ public:
                           const btVector3&) override {}
     void reportErrorWarning(const char*) override {}
     void draw3dText(const btVector3&, const char*) override {}
-    void setDebugMode(int mode) override { m_mode = mode; }
-    int getDebugMode() const override { return m_mode; }
+    void setDebugMode(int mode) override { mode_ = mode; }
+    int getDebugMode() const override { return mode_; }
 
 private:
-    int m_mode = 0;
+    int mode_ = 0;
 };

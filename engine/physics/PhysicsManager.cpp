@@ -55,29 +55,29 @@ bool isMeshWithoutTriangles(const BasicShapeAttributes* d) {
 template <typename Counts>
 struct NearestHitCallback : public btCollisionWorld::RayResultCallback {
     NearestHitCallback(const btVector3& from, const btVector3& to, Counts counts)
-        : m_from(from), m_to(to), m_counts(counts) {}
+        : from_(from), to_(to), counts_(counts) {}
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
         PhysicObject* body = physicObjectOf(result.m_collisionObject);
-        if (!body || !body->getUserObject() || !m_counts(*body)) return m_closestHitFraction;
+        if (!body || !body->getUserObject() || !counts_(*body)) return m_closestHitFraction;
         if (m_collisionObject && !(result.m_hitFraction < m_closestHitFraction))
             return m_closestHitFraction;
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
-        m_owner = body->getUserObject();
-        m_point.setInterpolate3(m_from, m_to, result.m_hitFraction);
-        m_normal = normalInWorldSpace ? result.m_hitNormalLocal
+        owner_ = body->getUserObject();
+        point_.setInterpolate3(from_, to_, result.m_hitFraction);
+        normal_ = normalInWorldSpace ? result.m_hitNormalLocal
                                       : result.m_collisionObject->getWorldTransform().getBasis() *
                                             result.m_hitNormalLocal;
         return m_closestHitFraction;
     }
 
-    btVector3 m_from, m_to;
-    Counts m_counts;
-    InterfacePhysicsOwner* m_owner = nullptr;
-    btVector3 m_point{0.0f, 0.0f, 0.0f};
-    btVector3 m_normal{0.0f, 0.0f, 0.0f};
+    btVector3 from_, to_;
+    Counts counts_;
+    InterfacePhysicsOwner* owner_ = nullptr;
+    btVector3 point_{0.0f, 0.0f, 0.0f};
+    btVector3 normal_{0.0f, 0.0f, 0.0f};
 };
 
 template <typename Counts>
@@ -88,11 +88,11 @@ InterfacePhysicsOwner* nearestHit(btDiscreteDynamicsWorld* world, const Vector3&
     // The default filter (group 1, every mask bit) is kept on purpose: rays
     // only see bodies whose own mask holds the "player" bit.
     NearestHitCallback<Counts> callback(toBt(from), toBt(to), counts);
-    world->rayTest(callback.m_from, callback.m_to, callback);
-    if (!callback.m_owner) return nullptr;
-    hitPoint = fromBt(callback.m_point);
-    hitNormal = fromBt(callback.m_normal);
-    return callback.m_owner;
+    world->rayTest(callback.from_, callback.to_, callback);
+    if (!callback.owner_) return nullptr;
+    hitPoint = fromBt(callback.point_);
+    hitNormal = fromBt(callback.normal_);
+    return callback.owner_;
 }
 
 }  // namespace
@@ -100,14 +100,14 @@ InterfacePhysicsOwner* nearestHit(btDiscreteDynamicsWorld* world, const Vector3&
 PhysicsManager& PhysicsManager::getInstance() { return ProcessService<PhysicsManager>::get(); }
 
 PhysicsManager::PhysicsManager()
-    : m_manifoldScratch(std::make_unique<btAlignedObjectArray<btPersistentManifold*>>()) {
+    : manifoldScratch_(std::make_unique<btAlignedObjectArray<btPersistentManifold*>>()) {
     s_instance = this;
-    m_pendingAdditions.reserve(kPendingReserve);
-    m_pendingRemovals.reserve(kPendingReserve);
-    m_removing.reserve(kPendingReserve);
-    m_pendingBegin.reserve(kPendingReserve);
-    m_pendingEnd.reserve(kPendingReserve);
-    m_delivering.reserve(kPendingReserve);
+    pendingAdditions_.reserve(kPendingReserve);
+    pendingRemovals_.reserve(kPendingReserve);
+    removing_.reserve(kPendingReserve);
+    pendingBegin_.reserve(kPendingReserve);
+    pendingEnd_.reserve(kPendingReserve);
+    delivering_.reserve(kPendingReserve);
     clear();
     init();
 }
@@ -121,54 +121,54 @@ PhysicsManager::~PhysicsManager() {
 }
 
 void PhysicsManager::init() {
-    if (m_world) clear();
-    readPhysicsSettings(m_settings);
+    if (world_) clear();
+    readPhysicsSettings(settings_);
     gContactStartedCallback = &PhysicsManager::contactStartedHook;
     gContactEndedCallback = &PhysicsManager::contactEndedHook;
-    m_debugDrawer = std::make_unique<PhysicsDebugger>();
-    m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_broadphase = std::make_unique<btDbvtBroadphase>();
-    m_configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_configuration.get());
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(),
-                                                        m_solver.get(), m_configuration.get());
-    m_world->setGravity(btVector3(0.0f, m_settings.gravity, 0.0f));
-    m_world->getDispatchInfo().m_allowedCcdPenetration = kAllowedCcdPenetration;
-    m_world->setDebugDrawer(m_debugDrawer.get());
-    m_ghostPairCallback = std::make_unique<btGhostPairCallback>();
-    m_broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(m_ghostPairCallback.get());
+    debugDrawer_ = std::make_unique<PhysicsDebugger>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                        solver_.get(), configuration_.get());
+    world_->setGravity(btVector3(0.0f, settings_.gravity, 0.0f));
+    world_->getDispatchInfo().m_allowedCcdPenetration = kAllowedCcdPenetration;
+    world_->setDebugDrawer(debugDrawer_.get());
+    ghostPairCallback_ = std::make_unique<btGhostPairCallback>();
+    broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairCallback_.get());
 }
 
 void PhysicsManager::reset() {
     clear();
     init();
-    m_enabled = false;
+    enabled_ = false;
 }
 
 bool PhysicsManager::isListed(const PhysicObject* object) const {
-    return object && object->m_listIndex >= 0;
+    return object && object->listIndex_ >= 0;
 }
 
 void PhysicsManager::listObject(PhysicObject* object) {
-    if (object->m_listIndex >= 0) return;
-    object->m_listIndex = static_cast<int32_t>(m_objects.size());
-    m_objects.push_back(object);
+    if (object->listIndex_ >= 0) return;
+    object->listIndex_ = static_cast<int32_t>(objects_.size());
+    objects_.push_back(object);
 }
 
 void PhysicsManager::unlistObject(PhysicObject* object) {
-    const int32_t index = object->m_listIndex;
+    const int32_t index = object->listIndex_;
     if (index < 0) return;
-    PhysicObject* last = m_objects.back();
-    m_objects[index] = last;
-    last->m_listIndex = index;
-    m_objects.pop_back();
-    object->m_listIndex = -1;
+    PhysicObject* last = objects_.back();
+    objects_[index] = last;
+    last->listIndex_ = index;
+    objects_.pop_back();
+    object->listIndex_ = -1;
 }
 
 void PhysicsManager::addToWorldNow(PhysicObject* object) {
     if (!object) return;
-    if (m_world && !object->isInWorld()) {
-        object->addToWorld(*m_world);
+    if (world_ && !object->isInWorld()) {
+        object->addToWorld(*world_);
         object->setInWorld(true);
     }
     listObject(object);
@@ -222,7 +222,7 @@ std::string PhysicsManager::getShapeKey(std::string_view name,
 }
 
 btCollisionShape* PhysicsManager::emptyShape() {
-    auto& slot = m_shapes["empty"];
+    auto& slot = shapes_["empty"];
     if (!slot) slot = std::make_unique<btEmptyShape>();
     return slot.get();
 }
@@ -253,7 +253,7 @@ btCollisionShape* PhysicsManager::buildShape(std::string_view name,
             // its children in place, so they cannot be shared.
             btCollisionShape* childShape = buildShape(childName, *child);
             childShape->setLocalScaling(toBt(child->scale));
-            m_compoundChildren.emplace_back(childShape);
+            compoundChildren_.emplace_back(childShape);
             const Quaternion& r = child->rotation;
             compound->addChildShape(
                 btTransform(btQuaternion(r.x, r.y, r.z, r.w), toBt(child->offset)), childShape);
@@ -279,11 +279,11 @@ btCollisionShape* PhysicsManager::createShape(std::string_view name,
     if (!description) return emptyShape();
     const std::string key = getShapeKey(name, *description);
     if (key == "empty") return emptyShape();
-    auto found = m_shapes.find(key);
-    if (found != m_shapes.end()) return found->second.get();  // the description is dropped
+    auto found = shapes_.find(key);
+    if (found != shapes_.end()) return found->second.get();  // the description is dropped
     btCollisionShape* shape = buildShape(name, *description);
-    m_shapes.emplace(key, std::unique_ptr<btCollisionShape>(shape));
-    m_descriptions.push_back(std::move(description));
+    shapes_.emplace(key, std::unique_ptr<btCollisionShape>(shape));
+    descriptions_.push_back(std::move(description));
     return shape;
 }
 
@@ -351,105 +351,105 @@ std::unique_ptr<PhysicObject> PhysicsManager::addObject(const PhysicObject* obje
 }
 
 void PhysicsManager::queueAddition(PhysicObject* object) {
-    if (object && m_liveBodies.count(object)) m_pendingAdditions.push_back(object);
+    if (object && liveBodies_.count(object)) pendingAdditions_.push_back(object);
 }
 
 bool PhysicsManager::removeObject(PhysicObject* object) {
     if (!object) return false;
-    if (!m_liveBodies.count(object)) {
+    if (!liveBodies_.count(object)) {
         // A link to a body that is already gone (two holders of one body);
         // touching it would use freed memory.
         debugLog("PhysicsManager::removeObject: body %p no longer exists\n", static_cast<void*>(object));
         return false;
     }
-    for (const PendingRemoval& pending : m_pendingRemovals)
+    for (const PendingRemoval& pending : pendingRemovals_)
         if (pending.object == object && !pending.owned) return false;
-    m_pendingRemovals.push_back({object, nullptr});
+    pendingRemovals_.push_back({object, nullptr});
     return true;
 }
 
 bool PhysicsManager::removeObject(std::unique_ptr<PhysicObject> object) {
     PhysicObject* body = object.get();
     if (!body) return false;
-    if (!m_liveBodies.count(body)) {
+    if (!liveBodies_.count(body)) {
         debugLog("PhysicsManager::removeObject: body %p no longer exists\n", static_cast<void*>(body));
         (void)object.release(); // not a body: nothing to delete
         return false;
     }
-    for (const PendingRemoval& pending : m_pendingRemovals)
+    for (const PendingRemoval& pending : pendingRemovals_)
         if (pending.owned.get() == body) {
             (void)object.release(); // already ours
             return false;
         }
     body->setUserObject(nullptr);
-    m_pendingRemovals.push_back({body, std::move(object)});
+    pendingRemovals_.push_back({body, std::move(object)});
     return true;
 }
 
 void PhysicsManager::cancelAdditionsOf(const PhysicObject* object) {
-    m_pendingAdditions.erase(
-        std::remove(m_pendingAdditions.begin(), m_pendingAdditions.end(), object),
-        m_pendingAdditions.end());
+    pendingAdditions_.erase(
+        std::remove(pendingAdditions_.begin(), pendingAdditions_.end(), object),
+        pendingAdditions_.end());
 }
 
 void PhysicsManager::runRemovals() {
     // The batch is moved aside: deleting a body calls back into
     // onObjectDestroyed, which clears its later entries here.
-    m_removing.swap(m_pendingRemovals);
-    for (size_t i = 0; i < m_removing.size(); ++i) {
-        PhysicObject* object = m_removing[i].object;
+    removing_.swap(pendingRemovals_);
+    for (size_t i = 0; i < removing_.size(); ++i) {
+        PhysicObject* object = removing_[i].object;
         if (!object) continue;
         // A removal always wins over an addition requested in the same step.
         // A body that is not in the world simply never enters it; one that
         // is leaves it normally.
         cancelAdditionsOf(object);
-        if (object->isInWorld() && m_world) {
-            object->removeFromWorld(*m_world);
+        if (object->isInWorld() && world_) {
+            object->removeFromWorld(*world_);
             object->setInWorld(false);
         }
         unlistObject(object);
-        m_removing[i].owned.reset();
+        removing_[i].owned.reset();
     }
-    m_removing.clear();
+    removing_.clear();
 }
 
 void PhysicsManager::update(float dt) {
-    if (!m_enabled || !m_world) return;
+    if (!enabled_ || !world_) return;
     runRemovals();
 
     // Additions may grow while a body is added (nothing does so today); walk
     // by index.
-    for (size_t i = 0; i < m_pendingAdditions.size(); ++i) {
-        PhysicObject* object = m_pendingAdditions[i];
+    for (size_t i = 0; i < pendingAdditions_.size(); ++i) {
+        PhysicObject* object = pendingAdditions_[i];
         if (!object) continue;
         if (object->isInWorld()) {
             // Switched off and on again without leaving: the world gives the
             // body its gravity back, as an addition would.
-            object->restoreWorldGravity(m_world->getGravity());
+            object->restoreWorldGravity(world_->getGravity());
             continue;
         }
         addToWorldNow(object);
     }
-    m_pendingAdditions.clear();
+    pendingAdditions_.clear();
 
     constexpr int kMaxSubSteps = 0;  // exactly one step of dt
-    m_world->stepSimulation(dt, kMaxSubSteps, kFixedStep);
+    world_->stepSimulation(dt, kMaxSubSteps, kFixedStep);
 
-    deliverEvents(m_pendingBegin, ContactEventKind::Begin);
-    deliverEvents(m_pendingEnd, ContactEventKind::End);
+    deliverEvents(pendingBegin_, ContactEventKind::Begin);
+    deliverEvents(pendingEnd_, ContactEventKind::End);
 }
 
 void PhysicsManager::deliverEvents(std::vector<CollisionCallback*>& pending, ContactEventKind kind) {
-    m_delivering.swap(pending);
-    for (CollisionCallback* callback : m_delivering)
+    delivering_.swap(pending);
+    for (CollisionCallback* callback : delivering_)
         if (callback) {
             if (kind == ContactEventKind::Begin)
                 callback->pendingBegin = false;
             else
                 callback->pendingEnd = false;
         }
-    for (size_t i = 0; i < m_delivering.size(); ++i) {
-        CollisionCallback* callback = m_delivering[i];
+    for (size_t i = 0; i < delivering_.size(); ++i) {
+        CollisionCallback* callback = delivering_[i];
         if (!callback || !callback->handler) continue;
         const ContactPoint point = callback->point;
         InterfacePhysicsOwner* other = callback->other;
@@ -459,11 +459,11 @@ void PhysicsManager::deliverEvents(std::vector<CollisionCallback*>& pending, Con
         else
             callback->handler->onCollisionExit(point, other);
     }
-    m_delivering.clear();
+    delivering_.clear();
 }
 
 void PhysicsManager::onObjectCreated(PhysicObject* object) {
-    getInstance().m_liveBodies.insert(object);
+    getInstance().liveBodies_.insert(object);
 }
 
 void PhysicsManager::onObjectDestroyed(PhysicObject* object, bool fromWorld) {
@@ -471,15 +471,15 @@ void PhysicsManager::onObjectDestroyed(PhysicObject* object, bool fromWorld) {
 }
 
 void PhysicsManager::forget(PhysicObject* object, bool fromWorld) {
-    m_liveBodies.erase(object);
-    if (fromWorld && object->isInWorld() && m_world) object->removeFromWorld(*m_world);
+    liveBodies_.erase(object);
+    if (fromWorld && object->isInWorld() && world_) object->removeFromWorld(*world_);
     object->setInWorld(false);
     unlistObject(object);
-    for (PhysicObject*& pending : m_pendingAdditions)
+    for (PhysicObject*& pending : pendingAdditions_)
         if (pending == object) pending = nullptr;
-    for (PendingRemoval& pending : m_pendingRemovals)
+    for (PendingRemoval& pending : pendingRemovals_)
         if (pending.object == object) pending.object = nullptr;
-    for (PendingRemoval& pending : m_removing)
+    for (PendingRemoval& pending : removing_)
         if (pending.object == object) pending.object = nullptr;
 }
 
@@ -488,7 +488,7 @@ void PhysicsManager::forget(PhysicObject* object, bool fromWorld) {
 void PhysicsManager::registerCollisionCallback(InterfacePhysicsOwner* object,
                                                InterfaceCollisionHandler* handler, uint32_t mask) {
     if (!object) return;
-    auto [it, inserted] = m_callbacks.try_emplace(object);
+    auto [it, inserted] = callbacks_.try_emplace(object);
     if (inserted) {
         it->second.handler = handler;
         it->second.mask = mask;
@@ -500,21 +500,21 @@ void PhysicsManager::registerCollisionCallback(InterfacePhysicsOwner* object,
 void PhysicsManager::unregisterCollisionCallback(InterfacePhysicsOwner* object) {
     if (!object) return;
     auto dropFromPending = [this](CollisionCallback* callback) {
-        for (auto* list : {&m_pendingBegin, &m_pendingEnd, &m_delivering})
+        for (auto* list : {&pendingBegin_, &pendingEnd_, &delivering_})
             for (CollisionCallback*& entry : *list)
                 if (entry == callback) entry = nullptr;
         callback->pendingBegin = callback->pendingEnd = false;
     };
     // Events of other registrations that would name the departing object.
-    for (auto& [owner, callback] : m_callbacks)
+    for (auto& [owner, callback] : callbacks_)
         if (callback.other == object) {
             callback.other = nullptr;
             dropFromPending(&callback);
         }
-    auto found = m_callbacks.find(object);
-    if (found == m_callbacks.end()) return;
+    auto found = callbacks_.find(object);
+    if (found == callbacks_.end()) return;
     dropFromPending(&found->second);
-    m_callbacks.erase(found);
+    callbacks_.erase(found);
 }
 
 void PhysicsManager::contactStartedHook(btPersistentManifold* const& manifold) {
@@ -535,7 +535,7 @@ bool PhysicsManager::isWalkerOwnManifold(const PhysicObject& body, const PhysicO
     if (!proxy0 || !proxy1) return false;
     btBroadphasePair* pair = ghost->getOverlappingPairCache()->findPair(proxy0, proxy1);
     if (!pair || !pair->m_algorithm) return false;
-    btAlignedObjectArray<btPersistentManifold*>& scratch = *m_manifoldScratch;
+    btAlignedObjectArray<btPersistentManifold*>& scratch = *manifoldScratch_;
     scratch.resize(0);  // keeps its storage: no allocation per contact
     pair->m_algorithm->getAllContactManifolds(scratch);
     for (int i = 0; i < scratch.size(); ++i)
@@ -544,7 +544,7 @@ bool PhysicsManager::isWalkerOwnManifold(const PhysicObject& body, const PhysicO
 }
 
 void PhysicsManager::onContact(btPersistentManifold* manifold, ContactEventKind kind) {
-    if (!s_instance || !manifold || s_instance->m_callbacks.empty()) return;
+    if (!s_instance || !manifold || s_instance->callbacks_.empty()) return;
     PhysicObject* first = physicObjectOf(manifold->getBody0());
     PhysicObject* second = physicObjectOf(manifold->getBody1());
     if (!first || !second || !first->getUserObject() || !second->getUserObject()) return;
@@ -561,8 +561,8 @@ void PhysicsManager::onContact(btPersistentManifold* manifold, ContactEventKind 
 void PhysicsManager::queueContactEvent(const PhysicObject& body, const PhysicObject& other,
                                        const btPersistentManifold& manifold, bool bodyIsFirst,
                                        ContactEventKind kind) {
-    auto found = m_callbacks.find(body.getUserObject());
-    if (found == m_callbacks.end()) return;
+    auto found = callbacks_.find(body.getUserObject());
+    if (found == callbacks_.end()) return;
     CollisionCallback& callback = found->second;
     if ((static_cast<uint32_t>(other.getGroup()) & callback.mask) == 0) return;
     callback.other = other.getUserObject();
@@ -583,11 +583,11 @@ void PhysicsManager::queueContactEvent(const PhysicObject& body, const PhysicObj
     if (kind == ContactEventKind::Begin) {
         if (!callback.pendingBegin) {
             callback.pendingBegin = true;
-            m_pendingBegin.push_back(&callback);
+            pendingBegin_.push_back(&callback);
         }
     } else if (!callback.pendingEnd) {
         callback.pendingEnd = true;
-        m_pendingEnd.push_back(&callback);
+        pendingEnd_.push_back(&callback);
     }
 }
 
@@ -603,42 +603,42 @@ InterfacePhysicsOwner* PhysicsManager::rayCastFromObject(InterfacePhysicsOwner* 
         return hit.getUserObject() != object && PhysicObject::collidesWith(hit, *self) &&
                !hit.isEthereal();
     };
-    return nearestHit(m_world.get(), object->getPhysicsPosition(), target, counts, hitPoint,
+    return nearestHit(world_.get(), object->getPhysicsPosition(), target, counts, hitPoint,
                       hitNormal);
 }
 
 InterfacePhysicsOwner* PhysicsManager::rayCast(const Vector3& from, const Vector3& to, int32_t mask,
                                                Vector3& hitPoint, Vector3& hitNormal) {
     auto counts = [mask](const PhysicObject& hit) { return (hit.getGroup() & mask) != 0; };
-    return nearestHit(m_world.get(), from, to, counts, hitPoint, hitNormal);
+    return nearestHit(world_.get(), from, to, counts, hitPoint, hitNormal);
 }
 
 // --- teardown ---------------------------------------------------------------
 
 void PhysicsManager::clear() {
-    m_callbacks.clear();
-    m_pendingBegin.clear();
-    m_pendingEnd.clear();
-    m_delivering.clear();
+    callbacks_.clear();
+    pendingBegin_.clear();
+    pendingEnd_.clear();
+    delivering_.clear();
     runRemovals();
-    m_pendingAdditions.clear();
+    pendingAdditions_.clear();
     // Owners keep their bodies; they only leave the (dying) world.
-    for (PhysicObject* object : m_objects) {
-        if (object->isInWorld() && m_world) object->removeFromWorld(*m_world);
+    for (PhysicObject* object : objects_) {
+        if (object->isInWorld() && world_) object->removeFromWorld(*world_);
         object->setInWorld(false);
-        object->m_listIndex = -1;
+        object->listIndex_ = -1;
     }
-    m_objects.clear();
-    m_world.reset();
-    m_solver.reset();
-    m_broadphase.reset();
-    m_dispatcher.reset();
-    m_configuration.reset();
-    m_debugDrawer.reset();
-    m_ghostPairCallback.reset();
+    objects_.clear();
+    world_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    configuration_.reset();
+    debugDrawer_.reset();
+    ghostPairCallback_.reset();
     // Shapes after the world (its pair caches still refer to them), and
     // descriptions after the shapes (mesh shapes refer to their triangles).
-    m_shapes.clear();
-    m_compoundChildren.clear();
-    m_descriptions.clear();
+    shapes_.clear();
+    compoundChildren_.clear();
+    descriptions_.clear();
 }

@@ -61,8 +61,8 @@ public:
     // Empties everything and builds a fresh world, switched off: a new run
     // of the game, and tests.
     void reset();
-    void enable() { m_enabled = true; }
-    bool isEnabled() const { return m_enabled; }
+    void enable() { enabled_ = true; }
+    bool isEnabled() const { return enabled_; }
     // One step of dt seconds (1/60 in the game): pending removals, pending
     // additions, the world step, then the begin and end events.
     void update(float dt);
@@ -143,14 +143,14 @@ public:
                            const btPersistentManifold& manifold, bool bodyIsFirst,
                            ContactEventKind kind);
 
-    const PhysicsSettings& settings() const { return m_settings; }
-    void setSettings(const PhysicsSettings& settings) { m_settings = settings; }
-    btDiscreteDynamicsWorld* getWorld() const { return m_world.get(); }
-    size_t objectCount() const { return m_objects.size(); }
+    const PhysicsSettings& settings() const { return settings_; }
+    void setSettings(const PhysicsSettings& settings) { settings_ = settings; }
+    btDiscreteDynamicsWorld* getWorld() const { return world_.get(); }
+    size_t objectCount() const { return objects_.size(); }
     bool isListed(const PhysicObject* object) const;
-    size_t cachedShapeCount() const { return m_shapes.size(); }
-    size_t pendingAdditionCount() const { return m_pendingAdditions.size(); }
-    size_t pendingRemovalCount() const { return m_pendingRemovals.size(); }
+    size_t cachedShapeCount() const { return shapes_.size(); }
+    size_t pendingAdditionCount() const { return pendingAdditions_.size(); }
+    size_t pendingRemovalCount() const { return pendingRemovals_.size(); }
 
     // Called by a body's constructor and destructor; a destroyed body leaves
     // the world (when fromWorld), the object list and every pending list.
@@ -189,34 +189,34 @@ private:
     bool isWalkerOwnManifold(const PhysicObject& body, const PhysicObject& other,
                              const btPersistentManifold& manifold);
 
-    std::unique_ptr<PhysicsDebugger> m_debugDrawer;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
-    std::unique_ptr<btBroadphaseInterface> m_broadphase;
-    std::unique_ptr<btDefaultCollisionConfiguration> m_configuration;
-    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
-    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
-    std::unique_ptr<btGhostPairCallback> m_ghostPairCallback;
+    std::unique_ptr<PhysicsDebugger> debugDrawer_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btGhostPairCallback> ghostPairCallback_;
 
-    std::vector<PhysicObject*> m_objects;  // not owned
-    std::unordered_set<const PhysicObject*> m_liveBodies;  // every body that exists
-    std::vector<PhysicObject*> m_pendingAdditions;
-    std::vector<PendingRemoval> m_pendingRemovals;
-    std::vector<PendingRemoval> m_removing;  // the batch being applied
-    std::unordered_map<std::string, std::unique_ptr<btCollisionShape>> m_shapes;
+    std::vector<PhysicObject*> objects_;  // not owned
+    std::unordered_set<const PhysicObject*> liveBodies_;  // every body that exists
+    std::vector<PhysicObject*> pendingAdditions_;
+    std::vector<PendingRemoval> pendingRemovals_;
+    std::vector<PendingRemoval> removing_;  // the batch being applied
+    std::unordered_map<std::string, std::unique_ptr<btCollisionShape>> shapes_;
     // Child shapes of compounds: never shared, since scaling a compound
     // scales its children in place.
-    std::vector<std::unique_ptr<btCollisionShape>> m_compoundChildren;
-    std::vector<std::unique_ptr<BasicShapeAttributes>> m_descriptions;
+    std::vector<std::unique_ptr<btCollisionShape>> compoundChildren_;
+    std::vector<std::unique_ptr<BasicShapeAttributes>> descriptions_;
 
     // Node-based: the pointers in the pending lists stay valid.
-    std::unordered_map<InterfacePhysicsOwner*, CollisionCallback> m_callbacks;
-    std::vector<CollisionCallback*> m_pendingBegin;
-    std::vector<CollisionCallback*> m_pendingEnd;
-    std::vector<CollisionCallback*> m_delivering;
-    std::unique_ptr<btAlignedObjectArray<btPersistentManifold*>> m_manifoldScratch;
+    std::unordered_map<InterfacePhysicsOwner*, CollisionCallback> callbacks_;
+    std::vector<CollisionCallback*> pendingBegin_;
+    std::vector<CollisionCallback*> pendingEnd_;
+    std::vector<CollisionCallback*> delivering_;
+    std::unique_ptr<btAlignedObjectArray<btPersistentManifold*>> manifoldScratch_;
 
-    PhysicsSettings m_settings;
-    bool m_enabled = false;
+    PhysicsSettings settings_;
+    bool enabled_ = false;
 
     static PhysicsManager* s_instance;
 };

@@ -33,99 +33,99 @@ RigidObject::RigidObject(std::string_view name, const Vector3& position,
         scale = toBt(description->scale);
     }
     const btTransform start = btTransform(btQuaternion::getIdentity(), toBt(position)) * local;
-    m_shape = PhysicsManager::getInstance().createShape(name, std::move(description));
-    m_shape->setLocalScaling(scale);
+    shape_ = PhysicsManager::getInstance().createShape(name, std::move(description));
+    shape_->setLocalScaling(scale);
     build(start);
 }
 
 RigidObject::RigidObject(btCollisionShape* shape, const btTransform& start, float mass,
                          int32_t group, int32_t mask, bool response)
     : PhysicObject(PhysicKind::Rigid, group, mask, mass, response) {
-    m_shape = shape;
+    shape_ = shape;
     build(start);
 }
 
 void RigidObject::build(const btTransform& start) {
-    m_motionState = std::make_unique<btDefaultMotionState>(start);
-    btRigidBody::btRigidBodyConstructionInfo info(m_mass, m_motionState.get(), m_shape,
-                                                  inertiaFor(m_shape, m_mass));
-    m_body = std::make_unique<btRigidBody>(info);
-    m_body->activate();
-    if (!m_response) {
-        int flags = m_body->getCollisionFlags();
+    motionState_ = std::make_unique<btDefaultMotionState>(start);
+    btRigidBody::btRigidBodyConstructionInfo info(mass_, motionState_.get(), shape_,
+                                                  inertiaFor(shape_, mass_));
+    body_ = std::make_unique<btRigidBody>(info);
+    body_->activate();
+    if (!response_) {
+        int flags = body_->getCollisionFlags();
         flags &= ~btCollisionObject::CF_STATIC_OBJECT;
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        m_body->setCollisionFlags(flags);
+        body_->setCollisionFlags(flags);
     }
-    m_body->setUserPointer(static_cast<PhysicObject*>(this));
-    m_collisionObject = m_body.get();
+    body_->setUserPointer(static_cast<PhysicObject*>(this));
+    collisionObject_ = body_.get();
 }
 
 RigidObject::~RigidObject() {
     detachFromManager();
     // The motion state goes first, then the body.
-    m_collisionObject = nullptr;
-    m_motionState.reset();
-    m_body.reset();
+    collisionObject_ = nullptr;
+    motionState_.reset();
+    body_.reset();
 }
 
 void RigidObject::resetVelocities() {
-    m_body->clearForces();
+    body_->clearForces();
     // The world gives the body its gravity back when it is next added.
-    m_body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
-    m_body->setDamping(0.0f, 0.0f);
-    m_body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+    body_->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    body_->setDamping(0.0f, 0.0f);
+    body_->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
 }
 
 std::unique_ptr<PhysicObject> RigidObject::clone() const {
     return std::unique_ptr<PhysicObject>(new RigidObject(
-        m_shape, m_body->getWorldTransform(), m_mass, m_group, m_mask, m_response));
+        shape_, body_->getWorldTransform(), mass_, group_, mask_, response_));
 }
 
 void RigidObject::setWorldTransform(const btTransform& transform) {
-    m_body->setWorldTransform(transform);
-    m_body->setInterpolationWorldTransform(transform);
-    m_motionState->setWorldTransform(transform);
+    body_->setWorldTransform(transform);
+    body_->setInterpolationWorldTransform(transform);
+    motionState_->setWorldTransform(transform);
     // A moved body wakes up (disabled simulation and static bodies stay as
     // they are).
-    if (!m_body->isStaticObject()) m_body->activate(true);
+    if (!body_->isStaticObject()) body_->activate(true);
 }
 
 void RigidObject::setPosition(const Vector3& position) {
-    btTransform transform = m_body->getWorldTransform();
+    btTransform transform = body_->getWorldTransform();
     transform.setOrigin(toBt(position));
     setWorldTransform(transform);
 }
 
 void RigidObject::move(const Vector3& delta) {
-    btTransform transform = m_body->getWorldTransform();
+    btTransform transform = body_->getWorldTransform();
     transform.setOrigin(transform.getOrigin() + toBt(delta));
     setWorldTransform(transform);
 }
 
 void RigidObject::setRotation(const Quaternion& rotation) {
-    btTransform transform = m_body->getWorldTransform();
+    btTransform transform = body_->getWorldTransform();
     transform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
     setWorldTransform(transform);
 }
 
 void RigidObject::setMass(float mass) {
-    m_body->setMassProps(mass, inertiaFor(m_shape, mass));
-    m_body->updateInertiaTensor();
+    body_->setMassProps(mass, inertiaFor(shape_, mass));
+    body_->updateInertiaTensor();
 }
 
 void RigidObject::setLinearVelocity(const Vector3& velocity) {
-    m_body->setLinearVelocity(toBt(velocity));
+    body_->setLinearVelocity(toBt(velocity));
 }
 
 void RigidObject::addToWorld(btDiscreteDynamicsWorld& world) {
-    world.addRigidBody(m_body.get(), m_group, m_mask);
+    world.addRigidBody(body_.get(), group_, mask_);
 }
 
 void RigidObject::removeFromWorld(btDiscreteDynamicsWorld& world) {
-    world.removeRigidBody(m_body.get());
+    world.removeRigidBody(body_.get());
 }
 
 void RigidObject::restoreWorldGravity(const btVector3& gravity) {
-    if (m_body->getInvMass() > 0.0f) m_body->setGravity(gravity);
+    if (body_->getInvMass() > 0.0f) body_->setGravity(gravity);
 }

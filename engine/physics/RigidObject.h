@@ -36,7 +36,7 @@ public:
     void removeFromWorld(btDiscreteDynamicsWorld& world) override;
     void restoreWorldGravity(const btVector3& gravity) override;
 
-    btRigidBody* getBody() const { return m_body.get(); }
+    btRigidBody* getBody() const { return body_.get(); }
 
 private:
     // Clone constructor: same shape, starting at the given transform.
@@ -45,6 +45,6 @@ private:
     void build(const btTransform& start);
     void setWorldTransform(const btTransform& transform);
 
-    std::unique_ptr<btDefaultMotionState> m_motionState;
-    std::unique_ptr<btRigidBody> m_body;
+    std::unique_ptr<btDefaultMotionState> motionState_;
+    std::unique_ptr<btRigidBody> body_;
 };

@@ -10,13 +10,13 @@ BasicShapeAttributes::~BasicShapeAttributes() = default;
 void BasicShapeAttributes::buildTriangleMesh(const std::vector<Vector3>&) {}
 
 void CompoundShapeAttributes::addChild(std::unique_ptr<BasicShapeAttributes> child) {
-    if (child) m_children.push_back(std::move(child));
+    if (child) children_.push_back(std::move(child));
 }
 
 std::vector<BasicShapeAttributes*> CompoundShapeAttributes::getChildren() const {
     std::vector<BasicShapeAttributes*> out;
-    out.reserve(m_children.size());
-    for (const auto& child : m_children) out.push_back(child.get());
+    out.reserve(children_.size());
+    for (const auto& child : children_) out.push_back(child.get());
     return out;
 }
 
@@ -59,7 +59,7 @@ constexpr size_t kCornersPerTriangle = 3;
 }  // namespace
 
 void TriangleMeshShapeAttributes::buildTriangleMesh(const std::vector<Vector3>& positions) {
-    m_mesh.reset();
+    mesh_.reset();
     const size_t triangles = positions.size() / kCornersPerTriangle;
     if (triangles == 0) return;
 
@@ -85,16 +85,16 @@ void TriangleMeshShapeAttributes::buildTriangleMesh(const std::vector<Vector3>& 
         const int first = indexFor(corner[0]);
         mesh->addTriangleIndices(third, second, first);
     }
-    m_mesh = std::move(mesh);
+    mesh_ = std::move(mesh);
 }
 
 int TriangleMeshShapeAttributes::triangleCount() const {
-    return m_mesh ? m_mesh->getNumTriangles() : 0;
+    return mesh_ ? mesh_->getNumTriangles() : 0;
 }
 
 int TriangleMeshShapeAttributes::vertexCount() const {
-    if (!m_mesh) return 0;
-    return m_mesh->getIndexedMeshArray()[0].m_numVertices;
+    if (!mesh_) return 0;
+    return mesh_->getIndexedMeshArray()[0].m_numVertices;
 }
 
 bool isConvexShapeKind(ShapeKind kind) {

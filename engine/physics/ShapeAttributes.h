@@ -79,10 +79,10 @@ public:
     CompoundShapeAttributes() : BasicShapeAttributes(ShapeKind::Compound) {}
     void addChild(std::unique_ptr<BasicShapeAttributes> child);
     std::vector<BasicShapeAttributes*> getChildren() const;
-    size_t childCount() const { return m_children.size(); }
+    size_t childCount() const { return children_.size(); }
 
 private:
-    std::vector<std::unique_ptr<BasicShapeAttributes>> m_children;
+    std::vector<std::unique_ptr<BasicShapeAttributes>> children_;
 };
 
 // A triangle mesh (32-bit indices, 4-component vertices) owned by the
@@ -99,12 +99,12 @@ public:
     void buildTriangleMesh(const std::vector<Vector3>& trianglePositions) override;
 
     // Null until built, and null when the list held no whole triangle.
-    btTriangleMesh* getTriangleMesh() const { return m_mesh.get(); }
+    btTriangleMesh* getTriangleMesh() const { return mesh_.get(); }
     int triangleCount() const;
     int vertexCount() const;
 
 private:
-    std::unique_ptr<btTriangleMesh> m_mesh;
+    std::unique_ptr<btTriangleMesh> mesh_;
 };
 
 class BvhTriangleMeshShapeAttributes : public TriangleMeshShapeAttributes {

@@ -15,11 +15,11 @@ class TrackedRigid : public RigidObject {
 public:
     TrackedRigid(bool* deleted, float mass = 0.0f)
         : RigidObject("tracked", Vector3(0, 0, 0), boxShape(0.5f, 0.5f, 0.5f), mass, 1, -1, true),
-          m_deleted(deleted) {}
-    ~TrackedRigid() override { *m_deleted = true; }
+          deleted_(deleted) {}
+    ~TrackedRigid() override { *deleted_ = true; }
 
 private:
-    bool* m_deleted;
+    bool* deleted_;
 };
 
 int worldObjects() {
