@@ -2,8 +2,7 @@
 
 #include "platform/window/Video.h"
 
-DisplaySize chooseDisplaySize(uint32_t width, uint32_t height,
-                              const std::function<bool(int, int&, int&)>& mode,
+DisplaySize chooseDisplaySize(uint32_t width, uint32_t height, const std::function<bool(int, int&, int&)>& mode,
                               const std::function<bool(int&, int&)>& desktop)
 {
     int w = 0, h = 0;
@@ -37,7 +36,4 @@ DisplaySize chooseDisplaySize(uint32_t width, uint32_t height)
         });
 }
 
-int countMonitors()
-{
-    return platform::countDisplays();
-}
+int countMonitors() { return platform::countDisplays(); }

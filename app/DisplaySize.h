@@ -14,8 +14,7 @@ constexpr DisplaySize kFallbackDisplaySize{800, 600};
 
 // `mode(i, w, h)` gives mode number i and is false past the last mode;
 // `desktop(w, h)` gives the current desktop mode.
-DisplaySize chooseDisplaySize(uint32_t width, uint32_t height,
-                              const std::function<bool(int, int&, int&)>& mode,
+DisplaySize chooseDisplaySize(uint32_t width, uint32_t height, const std::function<bool(int, int&, int&)>& mode,
                               const std::function<bool(int&, int&)>& desktop);
 
 // Over the first display of the platform.

@@ -8,8 +8,8 @@ struct EscapeState {
     bool escapePressed = false; // went down in the previous step's input update
     bool inputEnabled = false;
     bool menuMode = false;
-    bool menuOpen = false;      // any menu on the stack (the main menu too)
-    bool plotActive = false;    // set by scripts through setEffectsActive
+    bool menuOpen = false;   // any menu on the stack (the main menu too)
+    bool plotActive = false; // set by scripts through setEffectsActive
     bool cinematicActive = false;
 };
 

@@ -41,17 +41,11 @@ constexpr const char* kScriptsFolder = ".\\data\\scripts\\";
 constexpr const char* kSoundsFile = ".\\data\\sounds\\sounds.xml";
 } // namespace
 
-Game* getGame()
-{
-    return gGame;
-}
+Game* getGame() { return gGame; }
 
-void setGame(Game* game)
-{
-    gGame = game;
-}
+void setGame(Game* game) { gGame = game; }
 
-Game::Game() : stepParts_(makeGameStepParts()) {}
+Game::Game() : stepParts_(makeGameStepParts()) { }
 
 Game::~Game()
 {
@@ -76,41 +70,24 @@ Game::~Game()
     renderer_.reset();
 }
 
-Render* Game::getRender() const
-{
-    return renderer_.get();
-}
+Render* Game::getRender() const { return renderer_.get(); }
 
 bool Game::handleEvent(const platform::Event& event)
 {
     using platform::EventType;
     switch (event.type) {
-    case EventType::Quit:
-        return true;
-    case EventType::Minimized:
-        minimised_ = true;
-        break;
-    case EventType::Restored:
-        minimised_ = false;
-        break;
-    case EventType::FocusGained:
-        active_ = true;
-        break;
+    case EventType::Quit: return true;
+    case EventType::Minimized: minimised_ = true; break;
+    case EventType::Restored: minimised_ = false; break;
+    case EventType::FocusGained: active_ = true; break;
     case EventType::FocusLost:
         active_ = false;
         InputManager::getInstance().handleEvent(event); // no key stays held
         break;
-    case EventType::Text:
-        onChar(event.character);
-        break;
-    case EventType::MouseWheel:
-        InputManager::getInstance().setMouseWheel(event.wheel);
-        break;
-    case EventType::Input:
-        InputManager::getInstance().handleEvent(event);
-        break;
-    default:
-        break;
+    case EventType::Text: onChar(event.character); break;
+    case EventType::MouseWheel: InputManager::getInstance().setMouseWheel(event.wheel); break;
+    case EventType::Input: InputManager::getInstance().handleEvent(event); break;
+    default: break;
     }
     return false;
 }
@@ -157,16 +134,13 @@ void Game::runLoop(platform::EventSource& events)
     MainLoop loop(events, *this);
     const uint32_t start = platform::timeGetTime();
     loop.run();
-    debugLog("main loop: %llu steps, %llu frames drawn, %llu presented in %u ms",
-             static_cast<unsigned long long>(loop.getStepCount()), static_cast<unsigned long long>(loop.getFrameCount()),
-             static_cast<unsigned long long>(context_ ? context_->getPresentCount() : 0),
-             platform::timeGetTime() - start);
+    debugLog(
+        "main loop: %llu steps, %llu frames drawn, %llu presented in %u ms",
+        static_cast<unsigned long long>(loop.getStepCount()), static_cast<unsigned long long>(loop.getFrameCount()),
+        static_cast<unsigned long long>(context_ ? context_->getPresentCount() : 0), platform::timeGetTime() - start);
 }
 
-void Game::update(float dt)
-{
-    runStep(*stepParts_, *this, active_, dt);
-}
+void Game::update(float dt) { runStep(*stepParts_, *this, active_, dt); }
 
 void Game::setStepParts(std::unique_ptr<StepParts> parts)
 {

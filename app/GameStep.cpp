@@ -98,7 +98,4 @@ public:
 
 } // namespace
 
-std::unique_ptr<StepParts> makeGameStepParts()
-{
-    return std::make_unique<GameStepParts>();
-}
+std::unique_ptr<StepParts> makeGameStepParts() { return std::make_unique<GameStepParts>(); }

@@ -37,6 +37,5 @@ bool MainLoop::pass()
 void MainLoop::run()
 {
     start();
-    while (pass()) {
-    }
+    while (pass()) { }
 }

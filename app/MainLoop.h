@@ -10,7 +10,7 @@
 #include <cstdint>
 
 constexpr float kStepSeconds = 0.016666668f; // the fixed game step, 1/60 s
-constexpr uint32_t kStepMs = 16;            // wall clock the mark advances per step
+constexpr uint32_t kStepMs = 16;             // wall clock the mark advances per step
 
 // What the loop drives: the game, or a test double.
 class LoopTarget {
@@ -27,7 +27,7 @@ public:
 
 class MainLoop {
 public:
-    MainLoop(platform::EventSource& events, LoopTarget& target) : events_(events), target_(target) {}
+    MainLoop(platform::EventSource& events, LoopTarget& target) : events_(events), target_(target) { }
 
     // Runs until an event ends the loop or quit is requested.
     void run();

@@ -38,7 +38,7 @@
 // owner.
 class Services::Slot {
 public:
-    explicit Slot(const char* name) : name_(name) {}
+    explicit Slot(const char* name) : name_(name) { }
     virtual ~Slot() = default;
     virtual void make() = 0;
     virtual bool isMade() const = 0;
@@ -50,8 +50,7 @@ private:
 
 namespace {
 
-template <class T>
-class ServiceSlot final : public Services::Slot {
+template <class T> class ServiceSlot final : public Services::Slot {
 public:
     explicit ServiceSlot(const char* name) : Slot(name)
     {
@@ -84,8 +83,7 @@ private:
 
 } // namespace
 
-template <class T>
-void Services::add(const char* name, When when)
+template <class T> void Services::add(const char* name, When when)
 {
     slots_.push_back(std::make_unique<ServiceSlot<T>>(name));
     if (when == When::AtOnce)

@@ -30,8 +30,7 @@ public:
 
 private:
     enum class When { AtOnce, OnFirstUse };
-    template <class T>
-    void add(const char* name, When when);
+    template <class T> void add(const char* name, When when);
 
     std::vector<std::unique_ptr<Slot>> slots_;
 };

@@ -27,8 +27,7 @@ std::string gameFolderHint()
     const std::string home = platform::executableFolder();
     if (home.empty() || here == home)
         return {};
-    return "; the game reads its data from the working directory " + here + ", which must be its game folder "
-           + home;
+    return "; the game reads its data from the working directory " + here + ", which must be its game folder " + home;
 }
 } // namespace
 
@@ -58,8 +57,8 @@ int runGame(const StartupHooks& hooks)
         return kExitRefused;
     }
 
-    const DisplaySize size = chooseDisplaySize(static_cast<uint32_t>(width < 0 ? 0 : width),
-                                               static_cast<uint32_t>(height < 0 ? 0 : height));
+    const DisplaySize size =
+        chooseDisplaySize(static_cast<uint32_t>(width < 0 ? 0 : width), static_cast<uint32_t>(height < 0 ? 0 : height));
     debugLog("display %ux%u", size.width, size.height);
 
     ThreadsManager::getInstance().createThreads();

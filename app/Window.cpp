@@ -1,16 +1,13 @@
 #include "app/Window.h"
 
-Window::Window(uint32_t width, uint32_t height) : width_(width), height_(height) {}
+Window::Window(uint32_t width, uint32_t height) : width_(width), height_(height) { }
 
 bool Window::create(std::string* error)
 {
     return native_.create(kWindowTitle, static_cast<int>(width_), static_cast<int>(height_), isFullScreen(), error);
 }
 
-void Window::show()
-{
-    native_.show();
-}
+void Window::show() { native_.show(); }
 
 void Window::getRect(int& left, int& top, int& right, int& bottom) const
 {

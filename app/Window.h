@@ -18,7 +18,7 @@ public:
     bool create(std::string* error = nullptr);
     void show();
     // Nothing to unregister on this platform; the window goes with the record.
-    void unregister() {}
+    void unregister() { }
 
     bool isFullScreen() const { return fullScreen_ != 0; }
     uint32_t getWidth() const { return width_; }

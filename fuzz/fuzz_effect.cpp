@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view source(reinterpret_cast<const char*>(data), size);
     static const std::vector<gpu::EffectMacro> kMacros = {{"USE_SKINNING", "1"}, {"NUM_TEX_COORD", "2"}};
-    gpu::EffectCompileOutput out = gpu::compileEffect(source, size % 2 ? kMacros : std::vector<gpu::EffectMacro>{},
-                                                      "fuzz.fx");
+    gpu::EffectCompileOutput out =
+        gpu::compileEffect(source, size % 2 ? kMacros : std::vector<gpu::EffectMacro>{}, "fuzz.fx");
     if (out.result == gpu::EffectResult::Ok) {
         gpu::EffectDesc desc;
         if (!gpu::readEffectBlob(out.blob.data(), out.blob.size(), desc) || gpu::writeEffectBlob(desc) != out.blob)

@@ -162,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             shortenedSections.emplace(section);
     });
     store.forEachValue([&](std::string_view section, std::string_view key, const Value& value) {
-        if (shortenedSections.count(section) || (value.getType() == Value::kString && !representable(value.getString())))
+        if (shortenedSections.count(section) ||
+            (value.getType() == Value::kString && !representable(value.getString())))
             return;
         const Value* back = again.getValue(section, key);
         if (!back || !sameValue(value, *back))

@@ -13,9 +13,9 @@
 #include <span>
 
 struct ControlPoint {
-    uint32_t colour = 0;  // packed A8R8G8B8, alpha in the top byte
-    float aplha = 0;      // kept with the point; the evaluations read the colour's alpha byte
-    float percent = 0;    // position on the 0 to 1 axis of a particle's life
+    uint32_t colour = 0; // packed A8R8G8B8, alpha in the top byte
+    float aplha = 0;     // kept with the point; the evaluations read the colour's alpha byte
+    float percent = 0;   // position on the 0 to 1 axis of a particle's life
 };
 
 // The segment (points s and s + 1) that t falls in: the first one for t at or

@@ -10,13 +10,13 @@
 #include <string>
 
 struct EmitterInfo {
-    float radius = 0.0f;     // world units
+    float radius = 0.0f; // world units
     float scale = 0.0f;
     int numParticles = 0;
-    int imageId = -1;        // first atlas image of the vegetation, -1: the type's default
+    int imageId = -1; // first atlas image of the vegetation, -1: the type's default
     int lastImageId = -1;
-    Vector3 position;        // world space (the section offset already added)
+    Vector3 position; // world space (the section offset already added)
     Vector3 direction;
-    std::string emitter;     // the emitter template's name
+    std::string emitter; // the emitter template's name
     std::string type;
 };

@@ -15,7 +15,7 @@ class InterfaceParticleEmitter {
 public:
     virtual ~InterfaceParticleEmitter() { owner = nullptr; }
 
-    virtual void update(float dt) = 0;                  // dt in seconds
+    virtual void update(float dt) = 0;                                   // dt in seconds
     virtual std::unique_ptr<InterfaceParticleEmitter> clone() const = 0; // inactive, without a pool block
     virtual void setNumParticles(unsigned n) = 0;
     virtual unsigned allocateParticles(unsigned n) = 0; // the granted count

@@ -23,17 +23,17 @@ class Shader;
 // Where a type's pool comes from and how it is drawn (the type file's
 // attributes; priority is 255 for vegetation, 0 for the other kinds).
 struct ParticleTypeSettings {
-    int divTexH = 1;           // atlas rows
-    int divTexW = 1;           // atlas columns
+    int divTexH = 1; // atlas rows
+    int divTexW = 1; // atlas columns
     Mesh* mesh = nullptr;
-    Shader* shader = nullptr;  // null when the file named no effect that exists
+    Shader* shader = nullptr; // null when the file named no effect that exists
     std::string technique;
     Material* material = nullptr;
-    int numParticles = 1000;   // pool capacity in records
-    bool glow = false;         // also drawn in the glow pass
-    uint8_t priority = 0;      // draw order key, higher first
-    int typeOfImage = 0;       // 0 image 0; 1 animated from a random image; 2 a random fixed image
-    float frameDelay = 0;      // seconds per atlas image for typeOfImage 1
+    int numParticles = 1000; // pool capacity in records
+    bool glow = false;       // also drawn in the glow pass
+    uint8_t priority = 0;    // draw order key, higher first
+    int typeOfImage = 0;     // 0 image 0; 1 animated from a random image; 2 a random fixed image
+    float frameDelay = 0;    // seconds per atlas image for typeOfImage 1
 };
 
 class InterfaceParticleType {
@@ -80,9 +80,9 @@ public:
     bool isBatchBuilt() const { return batchBuilt_; }
 
 protected:
-    int numParticles_;         // pool capacity, never changed after construction
-    int usedParticles_ = 0;    // records in use, always at the front of the pool
-    int stride_ = 0;           // record size in bytes, set by the batch build
+    int numParticles_;      // pool capacity, never changed after construction
+    int usedParticles_ = 0; // records in use, always at the front of the pool
+    int stride_ = 0;        // record size in bytes, set by the batch build
     int divTexH_;
     int divTexW_;
     int typeOfImage_;

@@ -13,8 +13,7 @@
 
 #include <string>
 
-template <class T>
-class ParticleEmitter : public InterfaceParticleEmitter {
+template <class T> class ParticleEmitter : public InterfaceParticleEmitter {
 public:
     // The type of that name; none when no type has it, or when the type has
     // another record.
@@ -72,10 +71,7 @@ public:
     }
 
     // The granted records: the block's size while one is held, else 0.
-    unsigned blockSize() const
-    {
-        return blockCell_ ? particleType_->getBlockSizes()[blockIndex_] : 0;
-    }
+    unsigned blockSize() const { return blockCell_ ? particleType_->getBlockSizes()[blockIndex_] : 0; }
     // The first record of the block, null without one.
     T* records() const { return blockCell_ ? *blockCell_ : nullptr; }
     bool holdsBlock() const { return blockCell_ != nullptr; }

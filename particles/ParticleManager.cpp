@@ -9,10 +9,7 @@
 
 #include <algorithm>
 
-ParticleManager* ParticleManager::getInstance()
-{
-    return &ProcessService<ParticleManager>::get();
-}
+ParticleManager* ParticleManager::getInstance() { return &ProcessService<ParticleManager>::get(); }
 
 // The batches are made first, so that they are still there when the
 // registry clears at exit.
@@ -75,8 +72,8 @@ void ParticleManager::stopEmitter(InterfaceParticleEmitter* emitter)
 
 void ParticleManager::removeEmitter(InterfaceParticleEmitter* emitter)
 {
-    auto it = std::find_if(liveEmitters.begin(), liveEmitters.end(),
-                           [emitter](const auto& e) { return e.get() == emitter; });
+    auto it =
+        std::find_if(liveEmitters.begin(), liveEmitters.end(), [emitter](const auto& e) { return e.get() == emitter; });
     if (emitter && it != liveEmitters.end())
         liveEmitters.erase(it);
 }

@@ -42,7 +42,6 @@ public:
     bool isLive(const InterfaceParticleEmitter* emitter) const;
 
 private:
-
     std::map<std::string, std::unique_ptr<InterfaceParticleType>> types;
     std::map<std::string, std::unique_ptr<InterfaceParticleEmitter>> templates;
     std::vector<std::unique_ptr<InterfaceParticleEmitter>> liveEmitters;

@@ -25,16 +25,16 @@ struct BasicParticle {
     float lifeLeft = 0.5f;     // seconds
     float lifeTotal = 0;       // seconds; 0 marks a free record
     float baseSize = 0;
-    float spinSpeed = 0;       // radians per second
-    Vector3 force;             // acceleration, units per second squared
-    float frameTimer = 0;      // seconds until the next atlas image
-    uint32_t initColour = 0;   // A8R8G8B8, start colour of a varied particle
+    float spinSpeed = 0;     // radians per second
+    Vector3 force;           // acceleration, units per second squared
+    float frameTimer = 0;    // seconds until the next atlas image
+    uint32_t initColour = 0; // A8R8G8B8, start colour of a varied particle
 };
 
 struct HelicalParticle {
     Vector3 position{0, 1, 0};
     float size = 0;
-    float rotation = 0;        // radians
+    float rotation = 0; // radians
     float frame = 0;
     float w = 0;
     uint32_t flags = 0;        // as BasicParticle::flags
@@ -43,29 +43,29 @@ struct HelicalParticle {
     float lifeLeft = 0.5f;
     float lifeTotal = 0;
     float baseSize = 0;
-    float spinSpeed = 0;       // radians per second
+    float spinSpeed = 0; // radians per second
     Vector3 centreDrift;
-    Vector3 centre;            // the birth position
-    float angularSpeed = 0;    // radians per second
+    Vector3 centre;         // the birth position
+    float angularSpeed = 0; // radians per second
     Vector3 force;
     Vector3 axisVelocity;
     uint32_t initColour = 0;
-    float angle = 0;           // radians
+    float angle = 0; // radians
     float radius = 0;
 };
 
 struct CloudsParticle {
     Vector3 position{0, 1, 0};
     float size = 0;
-    float rotation = 0;        // radians
+    float rotation = 0; // radians
     float frame = 0;
     float w = 0;
     Vector3 velocity{0, 1, 0};
     uint32_t colour = 0;
     float lifeLeft = 0.5f;
-    float lifeTotal = 0;       // 0 marks a free record
+    float lifeTotal = 0; // 0 marks a free record
     float baseSize = 0;
-    float spinSpeed = 0;       // radians per second
+    float spinSpeed = 0; // radians per second
     float frameTimer = 0;
     uint32_t initColour = 0;
 };
@@ -90,7 +90,7 @@ struct ButterFlyParticle {
     float size = 0;
     float frame = 0;
     float w = 0;
-    Vector3 heading{0, 1, 0};  // unit vector
+    Vector3 heading{0, 1, 0}; // unit vector
     uint32_t colour = 0;
     float lifeLeft = 0.5f;
     float lifeTotal = 0;
@@ -116,41 +116,40 @@ struct FFlyParticle {
 // One sample of a ribbon line with its neighbours, so that the vertex
 // program can bend the segment between them.
 struct HelixParticle {
-    Vector3 point;             // sample j of the line
-    Vector3 previous;          // sample j - 1
-    Vector3 next;              // sample j + 1
-    Vector3 afterNext;         // sample j + 2
+    Vector3 point;     // sample j of the line
+    Vector3 previous;  // sample j - 1
+    Vector3 next;      // sample j + 1
+    Vector3 afterNext; // sample j + 2
     float width = 4;
-    float profile = 1;         // 0 to 1: the taper along the ribbon
+    float profile = 1; // 0 to 1: the taper along the ribbon
 };
 
 // The breeze ribbons use the helix layout under a record of their own.
-struct BreezeParticle : HelixParticle {};
+struct BreezeParticle : HelixParticle { };
 
 struct ThreadParticle {
     Vector3 position;
-    float alpha = 0;           // 1 when written, falls to 0
+    float alpha = 0; // 1 when written, falls to 0
     float width = 0;
 };
 
 struct VegetationParticle {
-    Vector3 position;          // on the ground
+    Vector3 position; // on the ground
     float size = 1;
-    float image = -1;          // atlas image index, a whole number
-    float phase = 0;           // 0 to 1
-    float tilt = 0;            // radians
+    float image = -1; // atlas image index, a whole number
+    float phase = 0;  // 0 to 1
+    float tilt = 0;   // radians
     float swayX = 0;
     float swayZ = 0;
-    float swayPhase = 0;       // 0 to 100
-    float light = 1;           // 1 minus 0.06 per blocked ray towards the sun
+    float swayPhase = 0; // 0 to 100
+    float light = 1;     // 1 minus 0.06 per blocked ray towards the sun
     float zero[3] = {0, 0, 0};
-    float yaw = 0;             // radians
+    float yaw = 0; // radians
 };
 
 // ---- the byte layouts -------------------------------------------------------
 
-template <class T>
-constexpr bool kIsParticleRecord = std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>;
+template <class T> constexpr bool kIsParticleRecord = std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
 
 static_assert(sizeof(Vector3) == 12 && sizeof(float) == 4);
 

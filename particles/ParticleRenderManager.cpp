@@ -26,18 +26,11 @@ constexpr const char* kMultiFrameDefine = "USE_MULTI_FRAME";
 // the batches.
 constexpr uint32_t kStreamsUsed = 2;
 
-template <class T>
-bool before(const T* a, const T* b)
-{
-    return std::less<const T*>()(a, b);
-}
+template <class T> bool before(const T* a, const T* b) { return std::less<const T*>()(a, b); }
 
 } // namespace
 
-ParticleRenderManager* ParticleRenderManager::getInstance()
-{
-    return &ProcessService<ParticleRenderManager>::get();
-}
+ParticleRenderManager* ParticleRenderManager::getInstance() { return &ProcessService<ParticleRenderManager>::get(); }
 
 ParticleRenderManager::ParticleRenderManager() { ParticleBatches::set(this); }
 
@@ -301,7 +294,4 @@ const std::string& ParticleRenderManager::nameOf(const InterfaceParticleType* ty
     return unnamed;
 }
 
-LoadManager& ParticleRenderManager::loads() const
-{
-    return loadManager_ ? *loadManager_ : LoadManager::getInstance();
-}
+LoadManager& ParticleRenderManager::loads() const { return loadManager_ ? *loadManager_ : LoadManager::getInstance(); }

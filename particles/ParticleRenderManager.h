@@ -45,14 +45,14 @@ public:
     // has records in use.
     void render(const ParticleView& camera, ContextRender* context, const std::vector<AtomParticleRender>& list);
     void renderGlow(const ParticleView& camera, ContextRender* context) override { render(camera, context, glow_); }
-    void renderNormal(const ParticleView& camera, ContextRender* context) override
-    {
-        render(camera, context, normal_);
-    }
+    void renderNormal(const ParticleView& camera, ContextRender* context) override { render(camera, context, normal_); }
 
     // Parameters the renderer sets on every particle technique; the list is
     // the renderer's and must outlive the drawing.
-    void setSharedParameters(const std::vector<ShaderParameter>* parameters) override { sharedParameters_ = parameters; }
+    void setSharedParameters(const std::vector<ShaderParameter>* parameters) override
+    {
+        sharedParameters_ = parameters;
+    }
 
     // Higher priority first; then technique, material and mesh by identity.
     static bool compareAtomParticleRender(const AtomParticleRender& a, const AtomParticleRender& b);

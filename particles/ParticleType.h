@@ -15,8 +15,7 @@
 #include <deque>
 #include <vector>
 
-template <class T>
-class ParticleType : public InterfaceParticleType {
+template <class T> class ParticleType : public InterfaceParticleType {
 public:
     using Record = T;
 

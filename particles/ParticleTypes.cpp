@@ -34,8 +34,7 @@ constexpr size_t elementBytes(uint8_t dataType)
 // A declaration fits its record when its elements read the record's leading
 // fields one after the other, from byte 0, without a gap or an overlap, and
 // stay inside the record.
-template <class Record, size_t N>
-constexpr bool fitsRecord(const VertexElement (&elements)[N])
+template <class Record, size_t N> constexpr bool fitsRecord(const VertexElement (&elements)[N])
 {
     size_t end = 0;
     for (const VertexElement& e : elements) {
@@ -46,11 +45,9 @@ constexpr bool fitsRecord(const VertexElement (&elements)[N])
     return end <= sizeof(Record);
 }
 
-template <class Field>
-constexpr bool kIsColourWord = std::is_same_v<Field, uint32_t>;
+template <class Field> constexpr bool kIsColourWord = std::is_same_v<Field, uint32_t>;
 
-template <size_t N>
-void append(ArrayBuffer& stream, const VertexElement (&elements)[N])
+template <size_t N> void append(ArrayBuffer& stream, const VertexElement (&elements)[N])
 {
     stream.elements.insert(stream.elements.end(), std::begin(elements), std::end(elements));
 }

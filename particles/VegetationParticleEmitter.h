@@ -16,6 +16,5 @@ public:
     virtual void createInstances() = 0;
     // Places `count` plants on the ground within `radius` of `centre`, with
     // atlas images from `imageId` to `lastImageId` (-1: the type's default).
-    virtual void scatter(int count, const Vector3& centre, float radius, float scale, int imageId,
-                         int lastImageId) = 0;
+    virtual void scatter(int count, const Vector3& centre, float radius, float scale, int imageId, int lastImageId) = 0;
 };

@@ -16,8 +16,7 @@ constexpr uint8_t kVegetationPriority = 255;
 
 using TypeFactory = std::unique_ptr<InterfaceParticleType> (*)(const ParticleTypeSettings&);
 
-template <class Type>
-std::unique_ptr<InterfaceParticleType> make(const ParticleTypeSettings& settings)
+template <class Type> std::unique_ptr<InterfaceParticleType> make(const ParticleTypeSettings& settings)
 {
     return std::make_unique<Type>(settings);
 }
@@ -85,6 +84,5 @@ void XMLImporterParticlesType::particleTypeStart(std::string_view, const XMLAttr
             return;
         }
     }
-    debugLog("Particle type \"%s\": \"%s\" is no particle kind; the type is left out", name.c_str(),
-             keyword.c_str());
+    debugLog("Particle type \"%s\": \"%s\" is no particle kind; the type is left out", name.c_str(), keyword.c_str());
 }

@@ -22,8 +22,8 @@ public:
     // The type files the load sequence reads, in this order; a missing one
     // contributes nothing.
     static constexpr std::array<const char*, 6> kTypeFiles = {
-        ".\\data\\particles\\particleTypes.xml", ".\\data\\particles\\particleTypesTool.xml",
-        ".\\data\\particles\\type_lights.xml",   ".\\data\\particles\\type_fFly.xml",
+        ".\\data\\particles\\particleTypes.xml",  ".\\data\\particles\\particleTypesTool.xml",
+        ".\\data\\particles\\type_lights.xml",    ".\\data\\particles\\type_fFly.xml",
         ".\\data\\particles\\type_butterFly.xml", ".\\data\\particles\\type_cannon.xml",
     };
     // The folder the "mesh" attribute is a file of.

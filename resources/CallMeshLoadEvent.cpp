@@ -5,8 +5,7 @@
 
 CallMeshLoadEvent::CallMeshLoadEvent(LoaderCounter* owner, std::unique_ptr<MeshLoadPhysicsEvent> event,
                                      PhysicsMeshes meshes, TaskQueue* pending)
-    : owner_(owner), event_(std::move(event)), meshes_(std::move(meshes)),
-      pending_(pending ? pending : &pendingTasks())
+    : owner_(owner), event_(std::move(event)), meshes_(std::move(meshes)), pending_(pending ? pending : &pendingTasks())
 {
 }
 

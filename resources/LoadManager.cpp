@@ -26,8 +26,7 @@ namespace {
 
 constexpr const char* kDdsExtension = ".dds";
 
-template <class Map, class T>
-std::string nameOf(const Map& cache, const T* object)
+template <class Map, class T> std::string nameOf(const Map& cache, const T* object)
 {
     for (const auto& [name, cached] : cache)
         if (cached.get() == object)
@@ -35,8 +34,7 @@ std::string nameOf(const Map& cache, const T* object)
     return cache.empty() ? std::string() : cache.begin()->first;
 }
 
-template <class Map>
-auto* findIn(const Map& cache, const std::string& key)
+template <class Map> auto* findIn(const Map& cache, const std::string& key)
 {
     auto it = cache.find(key);
     return it == cache.end() ? nullptr : it->second.get();
@@ -69,10 +67,7 @@ bool LoadManager::loadMaterials(LoaderCounter* scene, const std::string& path)
     return ok;
 }
 
-LoadManager& LoadManager::getInstance()
-{
-    return ProcessService<LoadManager>::get();
-}
+LoadManager& LoadManager::getInstance() { return ProcessService<LoadManager>::get(); }
 
 // The loader thread (and with it the queues) is made before the process-wide
 // cache, so that it outlives the cache.
@@ -90,10 +85,7 @@ std::string LoadManager::textureKey(const std::string& path)
     return path.substr(0, dot);
 }
 
-void LoadManager::queue(std::unique_ptr<InterfaceTask> task)
-{
-    pending_.push(std::move(task));
-}
+void LoadManager::queue(std::unique_ptr<InterfaceTask> task) { pending_.push(std::move(task)); }
 
 Mesh* LoadManager::getMesh(const std::string& path, LoaderCounter* owner, bool collisionOnly)
 {
@@ -107,8 +99,7 @@ Mesh* LoadManager::getMesh(const std::string& path, LoaderCounter* owner, bool c
     return result;
 }
 
-template <class T>
-T* LoadManager::requestTexture(LoaderCounter* owner, const std::string& path, bool probeDds)
+template <class T> T* LoadManager::requestTexture(LoaderCounter* owner, const std::string& path, bool probeDds)
 {
     const std::string key = textureKey(path);
     auto it = textures_.find(key);
@@ -191,30 +182,15 @@ InterfaceTexture* LoadManager::findTexture(const std::string& path) const
     return findIn(textures_, textureKey(path));
 }
 
-Shader* LoadManager::findShader(const std::string& name) const
-{
-    return findIn(shaders_, name);
-}
+Shader* LoadManager::findShader(const std::string& name) const { return findIn(shaders_, name); }
 
-Material* LoadManager::getMaterial(const std::string& name) const
-{
-    return findIn(materials_, name);
-}
+Material* LoadManager::getMaterial(const std::string& name) const { return findIn(materials_, name); }
 
-SkeletalAnimation* LoadManager::getSkeletalAnimation(const std::string& name) const
-{
-    return findIn(skeletons_, name);
-}
+SkeletalAnimation* LoadManager::getSkeletalAnimation(const std::string& name) const { return findIn(skeletons_, name); }
 
-std::string LoadManager::getShaderName(const Shader* shader) const
-{
-    return nameOf(shaders_, shader);
-}
+std::string LoadManager::getShaderName(const Shader* shader) const { return nameOf(shaders_, shader); }
 
-std::string LoadManager::getMaterialName(const Material* material) const
-{
-    return nameOf(materials_, material);
-}
+std::string LoadManager::getMaterialName(const Material* material) const { return nameOf(materials_, material); }
 
 Material* LoadManager::addMaterial(const std::string& name, std::unique_ptr<Material> material)
 {
@@ -224,7 +200,8 @@ Material* LoadManager::addMaterial(const std::string& name, std::unique_ptr<Mate
     return it->second.get();
 }
 
-SkeletalAnimation* LoadManager::addSkeletalAnimation(const std::string& name, std::unique_ptr<SkeletalAnimation> animation)
+SkeletalAnimation* LoadManager::addSkeletalAnimation(const std::string& name,
+                                                     std::unique_ptr<SkeletalAnimation> animation)
 {
     if (!animation)
         return getSkeletalAnimation(name);

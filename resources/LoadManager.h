@@ -115,9 +115,7 @@ public:
     TaskQueue& getFinishedQueue() { return finished_; }
 
 private:
-
-    template <class T>
-    T* requestTexture(LoaderCounter* owner, const std::string& path, bool probeDds);
+    template <class T> T* requestTexture(LoaderCounter* owner, const std::string& path, bool probeDds);
     void queue(std::unique_ptr<InterfaceTask> task);
 
     TaskQueue& pending_;

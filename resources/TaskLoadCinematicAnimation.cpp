@@ -11,7 +11,4 @@ void TaskLoadCinematicAnimation::run()
         failThrown(reason.c_str()); // "Error loading file <path>: <reason>"
 }
 
-void TaskLoadCinematicAnimation::complete()
-{
-    target_->onLoaded();
-}
+void TaskLoadCinematicAnimation::complete() { target_->onLoaded(); }

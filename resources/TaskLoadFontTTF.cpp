@@ -8,7 +8,4 @@ void TaskLoadFontTTF::run()
         target_->setFileBuffer(std::move(buffer_));
 }
 
-void TaskLoadFontTTF::complete()
-{
-    target_->setLoaded();
-}
+void TaskLoadFontTTF::complete() { target_->setLoaded(); }

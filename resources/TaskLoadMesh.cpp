@@ -17,7 +17,4 @@ void TaskLoadMesh::run()
         target_->buildTriangleList();
 }
 
-void TaskLoadMesh::complete()
-{
-    target_->setLoaded();
-}
+void TaskLoadMesh::complete() { target_->setLoaded(); }

@@ -19,7 +19,4 @@ void TaskLoadShader::run()
         target_->readPrecompiled(); // a damaged cache says itself which records it keeps
 }
 
-void TaskLoadShader::complete()
-{
-    target_->setLoaded();
-}
+void TaskLoadShader::complete() { target_->setLoaded(); }

@@ -20,7 +20,7 @@ public:
     std::string getSourceName() const override { return name_; }
 
 protected:
-    void complete() override {}
+    void complete() override { }
 
 private:
     std::string name_;

@@ -8,7 +8,4 @@ void TaskLoadTexture::run()
         target_->setFileBuffer(std::move(buffer_));
 }
 
-void TaskLoadTexture::complete()
-{
-    target_->setLoaded();
-}
+void TaskLoadTexture::complete() { target_->setLoaded(); }

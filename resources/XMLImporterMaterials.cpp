@@ -23,12 +23,18 @@ struct ChannelElement {
     int channel;
 };
 constexpr ChannelElement kChannelElements[] = {
-    {"ambient", kChannelAmbient},       {"diffuse", kChannelDiffuse},
-    {"specular", kChannelSpecular},     {"specularLevel", kChannelSpecularLevel},
-    {"glossiness", kChannelGlossiness}, {"selfIllum", kChannelSelfIllum},
-    {"opacity", kChannelOpacity},       {"filter", kChannelFilter},
-    {"bump", kChannelBump},             {"refraction", kChannelRefraction},
-    {"reflection", kChannelReflection}, {"displacement", kChannelDisplacement},
+    {"ambient", kChannelAmbient},
+    {"diffuse", kChannelDiffuse},
+    {"specular", kChannelSpecular},
+    {"specularLevel", kChannelSpecularLevel},
+    {"glossiness", kChannelGlossiness},
+    {"selfIllum", kChannelSelfIllum},
+    {"opacity", kChannelOpacity},
+    {"filter", kChannelFilter},
+    {"bump", kChannelBump},
+    {"refraction", kChannelRefraction},
+    {"reflection", kChannelReflection},
+    {"displacement", kChannelDisplacement},
 };
 
 int channelOf(std::string_view element)
@@ -65,8 +71,9 @@ void XMLImporterMaterials::onMaterial(std::string_view, const XMLAttributes& att
     if (cache_.getMaterial(name))
         return; // the first definition of a name stays
     currentName_ = name;
-    currentMaterial_ = cache_.addMaterial(name, std::make_unique<Material>(getAttributeString(attributes, "shader", kDefaultShader),
-                                                                           getAttributeString(attributes, "technique", kDefaultShader)));
+    currentMaterial_ = cache_.addMaterial(
+        name, std::make_unique<Material>(getAttributeString(attributes, "shader", kDefaultShader),
+                                         getAttributeString(attributes, "technique", kDefaultShader)));
 }
 
 void XMLImporterMaterials::onMaterialEnd(std::string_view)
@@ -106,7 +113,8 @@ int XMLImporterMaterials::readUvSet(const XMLAttributes& attributes, std::string
     const int uv = getAttributeInt(attributes, "uv", 0);
     const int clamped = std::clamp(uv, kMinMaterialUvSet, kMaxMaterialUvSet);
     if (clamped != uv)
-        debugLog("ERROR XMLImporterMaterials -> material %s, %s: uv=\"%d\" is not a texture-coordinate set 0..99; %d is used",
+        debugLog("ERROR XMLImporterMaterials -> material %s, %s: uv=\"%d\" is not a texture-coordinate set 0..99; %d "
+                 "is used",
                  currentName_.c_str(), std::string(element).c_str(), uv, clamped);
     return clamped;
 }
@@ -119,18 +127,21 @@ std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(std::string
         Build build;
     };
     static const Kind kKinds[] = {
-        {"texture", [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
+        {"texture",
+         [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto plain = std::make_unique<PropertyImporter>();
              plain->texture = r.requestTexture(*plain, a, "map", false);
              return plain;
          }},
-        {"cubeMap", [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
+        {"cubeMap",
+         [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto cube = std::make_unique<PropertyImporter>();
              cube->texture = r.requestTexture(*cube, a, "map", true);
              cube->isCube = true;
              return cube;
          }},
-        {"bumpMap", [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
+        {"bumpMap",
+         [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto bump = std::make_unique<BumpMapImporter>();
              bump->spin = getAttributeFloat(a, "bumpSpin", 0);
              bump->multSpin = getAttributeFloat(a, "multSpin", 0);
@@ -138,20 +149,23 @@ std::unique_ptr<PropertyImporter> XMLImporterMaterials::makeImporter(std::string
              bump->texture = r.requestTexture(*bump, a, "normalMap", false);
              return bump;
          }},
-        {"normalBump", [](XMLImporterMaterials&, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
+        {"normalBump",
+         [](XMLImporterMaterials&, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto normal = std::make_unique<NormalBumpImporter>();
              normal->multSpin = getAttributeFloat(a, "multSpin", 0);
              normal->childName = getAttributeString(a, "map", kNoName);
              return normal;
          }},
-        {"mix", [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
+        {"mix",
+         [](XMLImporterMaterials& r, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto mix = std::make_unique<MixImporter>();
              mix->childName1 = getAttributeString(a, "map1", kNoName);
              mix->childName2 = getAttributeString(a, "map2", kNoName);
              mix->texture = r.requestTexture(*mix, a, "mask", false);
              return mix;
          }},
-        {"multiply", [](XMLImporterMaterials&, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
+        {"multiply",
+         [](XMLImporterMaterials&, const XMLAttributes& a) -> std::unique_ptr<PropertyImporter> {
              auto multiply = std::make_unique<MultiplyImporter>();
              multiply->childName1 = getAttributeString(a, "map1", kNoName);
              multiply->childName2 = getAttributeString(a, "map2", kNoName);

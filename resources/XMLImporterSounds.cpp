@@ -19,7 +19,8 @@ constexpr Word kDimensions[] = {{"2D", soundmode::kDimension2D}, {"3D", soundmod
 
 // A word outside the table takes the fallback (a one-shot, 2D sound), noted
 // in the trace so the author can see it.
-int lookUp(const Word (&table)[2], const std::string& word, int fallback, const char* attribute, const std::string& name)
+int lookUp(const Word (&table)[2], const std::string& word, int fallback, const char* attribute,
+           const std::string& name)
 {
     for (const Word& entry : table) {
         if (entry.text == word)
@@ -49,10 +50,10 @@ void XMLImporterSounds::onSound(std::string_view, const XMLAttributes& attribute
 {
     const std::string file = getAttributeString(attributes, "name", "ERROR");
     const std::string name = std::string(SoundManager::kSoundFolder) + file;
-    const int playMode = lookUp(kPlayTypes, getAttributeString(attributes, "playType", ""), soundmode::kPlayUnique,
-                                "playType", name);
-    const int dimension = lookUp(kDimensions, getAttributeString(attributes, "type", ""), soundmode::kDimension2D,
-                                 "type", name);
+    const int playMode =
+        lookUp(kPlayTypes, getAttributeString(attributes, "playType", ""), soundmode::kPlayUnique, "playType", name);
+    const int dimension =
+        lookUp(kDimensions, getAttributeString(attributes, "type", ""), soundmode::kDimension2D, "type", name);
     float minDistance = 0.0f;
     float maxDistance = 0.0f;
     if (dimension == soundmode::kDimension3D) {
@@ -61,7 +62,7 @@ void XMLImporterSounds::onSound(std::string_view, const XMLAttributes& attribute
     }
     const int kind = getAttributeInt(attributes, "soundType", 0);
     TaskQueue& queue = queue_ ? *queue_ : pendingTasks();
-    queue.push(std::make_unique<TaskLoadSound>(owner_, name, playMode, dimension, minDistance, maxDistance, kind,
-                                               manager_));
+    queue.push(
+        std::make_unique<TaskLoadSound>(owner_, name, playMode, dimension, minDistance, maxDistance, kind, manager_));
     ++queued_;
 }

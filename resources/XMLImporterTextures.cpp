@@ -13,10 +13,7 @@ XMLImporterTextures::XMLImporterTextures(LoadManager& cache, LoaderCounter* owne
     registerElement("cube", &XMLImporterTextures::onTexture);
 }
 
-void XMLImporterTextures::onExtraEnd(std::string_view)
-{
-    closed_ = true;
-}
+void XMLImporterTextures::onExtraEnd(std::string_view) { closed_ = true; }
 
 void XMLImporterTextures::onTexture(std::string_view element, const XMLAttributes& attributes)
 {

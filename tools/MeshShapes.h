@@ -38,10 +38,7 @@ struct Shape {
         vertices.push_back(v);
         return uint32_t(vertices.size() - 1);
     }
-    uint32_t add(const Vector3& p, const Vector3& n, const Vector2& uv)
-    {
-        return add(Vertex{p, n, uv, uv});
-    }
+    uint32_t add(const Vector3& p, const Vector3& n, const Vector2& uv) { return add(Vertex{p, n, uv, uv}); }
     // A triangle, turned if needed so that it faces along its vertex normals;
     // one without area is left out.
     void triangle(uint32_t a, uint32_t b, uint32_t c)
@@ -193,8 +190,7 @@ inline void grid(Shape& s, int columns, int rows, const std::function<Vector3(fl
 }
 
 // A flat polygon: a fan from the centre to the ring, facing `normal`.
-inline void fan(Shape& s, const Vector3& centre, const std::vector<Vector3>& ring, const Vector3& normal,
-                float uvScale)
+inline void fan(Shape& s, const Vector3& centre, const std::vector<Vector3>& ring, const Vector3& normal, float uvScale)
 {
     auto planar = [&](const Vector3& p) { return Vector2(p.x * uvScale, p.z * uvScale); };
     const uint32_t middle = s.add(centre, normal, planar(centre));
@@ -363,9 +359,9 @@ inline Shape lathe(const std::vector<Vector2>& profile, int slices)
 inline Shape teapot()
 {
     const std::vector<Vector2> profile = {
-        {0.0f, 1.06f}, {0.05f, 1.05f}, {0.07f, 1.01f}, {0.06f, 0.96f}, {0.1f, 0.925f}, {0.2f, 0.9f}, {0.34f, 0.84f},
-        {0.4f, 0.8f},  {0.48f, 0.78f}, {0.56f, 0.68f}, {0.6f, 0.52f},  {0.58f, 0.34f}, {0.5f, 0.16f},
-        {0.38f, 0.04f}, {0.3f, 0.0f},  {0.0f, 0.0f},
+        {0.0f, 1.06f},  {0.05f, 1.05f}, {0.07f, 1.01f}, {0.06f, 0.96f}, {0.1f, 0.925f}, {0.2f, 0.9f},
+        {0.34f, 0.84f}, {0.4f, 0.8f},   {0.48f, 0.78f}, {0.56f, 0.68f}, {0.6f, 0.52f},  {0.58f, 0.34f},
+        {0.5f, 0.16f},  {0.38f, 0.04f}, {0.3f, 0.0f},   {0.0f, 0.0f},
     };
     Shape s = lathe(profile, 32);
     // A spout: a tapered tube out of the front.
@@ -548,7 +544,7 @@ inline Surface tower(float radius, float thickness, float height, float doorWidt
         const bool doorBefore = inDoor(a0 - 0.5f * kTwoPi / kSegments);
         if (door != doorBefore) {
             const Vector3 tangent(-std::sin(a0), 0, -std::cos(a0)); // towards larger angles
-            const Vector3 n = door ? tangent : -tangent;           // faces into the opening
+            const Vector3 n = door ? tangent : -tangent;            // faces into the opening
             const uint32_t a = walls.add(at(inner, a0, 0), n, {0, 0});
             const uint32_t b = walls.add(at(radius, a0, 0), n, {1, 0});
             const uint32_t c = walls.add(at(radius, a0, doorHeight), n, {1, 1});
@@ -606,10 +602,12 @@ inline Shape rock(float radius, int detail, uint32_t seed)
             n = -n;
         // Planar texture coordinates along the facet's dominant axis.
         const int axis = std::abs(n.x) > std::abs(n.y) ? (std::abs(n.x) > std::abs(n.z) ? 0 : 2)
-                                                        : (std::abs(n.y) > std::abs(n.z) ? 1 : 2);
+                                                       : (std::abs(n.y) > std::abs(n.z) ? 1 : 2);
         uint32_t corner[3];
         for (int c = 0; c < 3; ++c) {
-            const Vector2 uv = axis == 0 ? Vector2(p[c].z, p[c].y) : axis == 1 ? Vector2(p[c].x, p[c].z) : Vector2(p[c].x, p[c].y);
+            const Vector2 uv = axis == 0   ? Vector2(p[c].z, p[c].y)
+                               : axis == 1 ? Vector2(p[c].x, p[c].z)
+                                           : Vector2(p[c].x, p[c].y);
             corner[c] = s.add(p[c], n, uv * 0.5f);
         }
         s.triangle(corner[0], corner[1], corner[2]);

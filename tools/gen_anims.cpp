@@ -78,7 +78,7 @@ std::vector<CoreBoneSpec> relativeBones(const std::vector<Bone>& bones)
 struct Anim {
     std::string name;
     bool cycle;
-    float duration;  // seconds
+    float duration;   // seconds
     float travel = 0; // root moves this far forward (-Y) over the action
 };
 
@@ -150,7 +150,8 @@ CalCoreMeshPtr meshFor(const std::vector<Bone>& bones, int submeshes)
                     float cu = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
                     float cv = corner >= 2 ? 1.0f : -1.0f;
                     Vector3 local = n + u * cu + v * cv;
-                    CalVector p(local.x * bone.size.x * 0.5f, local.y * bone.size.y * 0.5f, local.z * bone.size.z * 0.5f);
+                    CalVector p(local.x * bone.size.x * 0.5f, local.y * bone.size.y * 0.5f,
+                                local.z * bone.size.z * 0.5f);
                     p *= facing;
                     CalVector normal(n.x, n.y, n.z);
                     normal *= facing;
@@ -217,27 +218,68 @@ Set girl()
         {"coleta2", 22, {0, 0.2f, 1.5f}, kIdentity, {0.06f, 0.06f, 0.15f}, 1},
     };
     s.anims = {
-        cycle("idleChica", 2.0f),        action("chicaVar1", 3.0f),          action("chicaVar2", 3.0f),
-        action("idleStop", 0.4f),        action("idleStopLeft", 0.4f),       cycle("chicaWalk", 1.0f),
-        cycle("run", 0.7f),              cycle("sprint", 0.5f),              action("superJumpLeft", 0.6f),
-        action("superJumpRight", 0.6f),  action("JumpIdle", 0.5f),           action("runJumpLeft", 0.5f),
-        action("runJumpRight", 0.5f),    cycle("jumpCicle", 0.8f),           action("jumpToGlide", 0.5f),
-        action("jumpToFalling", 0.4f),   action("jumpAirShock", 0.5f),       cycle("IdleAirShockFall", 0.8f),
-        action("airShockCoolDown", 0.9f), cycle("glide", 1.5f),              cycle("glideLeft", 1.2f),
-        cycle("glideRight", 1.2f),       cycle("glideXVelocity", 1.0f),      cycle("glideXVelocityColeta", 1.0f),
-        cycle("glideColeta", 1.5f),      cycle("glideTowerDown", 1.2f),      cycle("glideTowerUp", 1.2f),
-        action("stopGlideFalling", 0.5f), action("airHit", 0.8f),            action("floorImpactBackflip", 0.9f),
-        action("airDizzyRight", 1.0f),   action("airDizzyLeft", 1.0f),       Anim{"airshock", false, 1.0f, 6.0f},
-        action("chicaTowerImpact", 0.5f), action("chicaSpinTower", 1.5f),    cycle("falling", 0.8f),
-        action("fallingToIdle", 0.5f),   action("fallingToRun", 0.4f),       action("fallingToGliding", 1.0f),
-        cycle("fallingBad", 0.8f),       action("fallingBadToFalling", 0.6f), action("fallingImpactRecovery", 1.0f),
-        cycle("cannonShot", 0.8f),       action("cannonShotToGlide", 0.5f),  action("landing", 0.5f),
-        action("landingSomersault", 0.9f), action("runBreakleft", 0.6f),     action("runBreakRight", 0.6f),
-        action("breakTurn", 0.6f),       action("turn90Left", 0.5f),         action("turn90Right", 0.5f),
-        action("turn180Right", 0.8f),    cycle("idleChicaBridge", 2.0f),     action("turn90LeftBridge", 0.5f),
-        action("turn90RightBridge", 0.5f), action("turn180RightBridge", 0.8f), action("idleStopBridge", 0.4f),
-        cycle("chicaWalkBridge", 1.2f),  action("chicaIntro", 3.0f),         action("chicaPlaneoIntro", 2.0f),
-        action("chicaGolemDespertar", 2.0f), action("chicaHyperJump", 1.5f),
+        cycle("idleChica", 2.0f),
+        action("chicaVar1", 3.0f),
+        action("chicaVar2", 3.0f),
+        action("idleStop", 0.4f),
+        action("idleStopLeft", 0.4f),
+        cycle("chicaWalk", 1.0f),
+        cycle("run", 0.7f),
+        cycle("sprint", 0.5f),
+        action("superJumpLeft", 0.6f),
+        action("superJumpRight", 0.6f),
+        action("JumpIdle", 0.5f),
+        action("runJumpLeft", 0.5f),
+        action("runJumpRight", 0.5f),
+        cycle("jumpCicle", 0.8f),
+        action("jumpToGlide", 0.5f),
+        action("jumpToFalling", 0.4f),
+        action("jumpAirShock", 0.5f),
+        cycle("IdleAirShockFall", 0.8f),
+        action("airShockCoolDown", 0.9f),
+        cycle("glide", 1.5f),
+        cycle("glideLeft", 1.2f),
+        cycle("glideRight", 1.2f),
+        cycle("glideXVelocity", 1.0f),
+        cycle("glideXVelocityColeta", 1.0f),
+        cycle("glideColeta", 1.5f),
+        cycle("glideTowerDown", 1.2f),
+        cycle("glideTowerUp", 1.2f),
+        action("stopGlideFalling", 0.5f),
+        action("airHit", 0.8f),
+        action("floorImpactBackflip", 0.9f),
+        action("airDizzyRight", 1.0f),
+        action("airDizzyLeft", 1.0f),
+        Anim{"airshock", false, 1.0f, 6.0f},
+        action("chicaTowerImpact", 0.5f),
+        action("chicaSpinTower", 1.5f),
+        cycle("falling", 0.8f),
+        action("fallingToIdle", 0.5f),
+        action("fallingToRun", 0.4f),
+        action("fallingToGliding", 1.0f),
+        cycle("fallingBad", 0.8f),
+        action("fallingBadToFalling", 0.6f),
+        action("fallingImpactRecovery", 1.0f),
+        cycle("cannonShot", 0.8f),
+        action("cannonShotToGlide", 0.5f),
+        action("landing", 0.5f),
+        action("landingSomersault", 0.9f),
+        action("runBreakleft", 0.6f),
+        action("runBreakRight", 0.6f),
+        action("breakTurn", 0.6f),
+        action("turn90Left", 0.5f),
+        action("turn90Right", 0.5f),
+        action("turn180Right", 0.8f),
+        cycle("idleChicaBridge", 2.0f),
+        action("turn90LeftBridge", 0.5f),
+        action("turn90RightBridge", 0.5f),
+        action("turn180RightBridge", 0.8f),
+        action("idleStopBridge", 0.4f),
+        cycle("chicaWalkBridge", 1.2f),
+        action("chicaIntro", 3.0f),
+        action("chicaPlaneoIntro", 2.0f),
+        action("chicaGolemDespertar", 2.0f),
+        action("chicaHyperJump", 1.5f),
     };
     return s;
 }
@@ -262,13 +304,27 @@ Set golem()
         {"Bip01 L Foot", 11, {0.5f, -0.2f, 0.3f}, kIdentity, {0.6f, 0.9f, 0.4f}},
     };
     s.anims = {
-        cycle("GolemEstatua", 1.0f),       cycle("idle", 2.0f),               cycle("idleGolem", 2.5f),
-        cycle("golemIdleProtection", 2.0f), cycle("golemLaunchIdle", 2.0f),   cycle("golemIdleBridge", 3.0f),
-        cycle("golemWalk", 1.6f),          cycle("golemWalkBridge", 1.8f),    action("GolemAwakening", 4.0f),
-        action("GolemTurn180", 2.4f),      action("golemTurnLeft", 1.5f),     action("golemTurnRight", 1.5f),
-        action("golemReady", 1.5f),        action("golemIdleToWalk", 1.0f),   action("golemIdleBridgeToWalkBridge", 1.0f),
-        action("protectionToIdle", 1.0f),  action("idleToProtection", 1.0f),  action("golemTurnBridge1", 2.0f),
-        action("golemTurnBridge2", 2.0f),  action("golemGirlLaunch", 2.0f),   action("golemIdleToIdleBridge", 1.5f),
+        cycle("GolemEstatua", 1.0f),
+        cycle("idle", 2.0f),
+        cycle("idleGolem", 2.5f),
+        cycle("golemIdleProtection", 2.0f),
+        cycle("golemLaunchIdle", 2.0f),
+        cycle("golemIdleBridge", 3.0f),
+        cycle("golemWalk", 1.6f),
+        cycle("golemWalkBridge", 1.8f),
+        action("GolemAwakening", 4.0f),
+        action("GolemTurn180", 2.4f),
+        action("golemTurnLeft", 1.5f),
+        action("golemTurnRight", 1.5f),
+        action("golemReady", 1.5f),
+        action("golemIdleToWalk", 1.0f),
+        action("golemIdleBridgeToWalkBridge", 1.0f),
+        action("protectionToIdle", 1.0f),
+        action("idleToProtection", 1.0f),
+        action("golemTurnBridge1", 2.0f),
+        action("golemTurnBridge2", 2.0f),
+        action("golemGirlLaunch", 2.0f),
+        action("golemIdleToIdleBridge", 1.5f),
     };
     return s;
 }
@@ -296,7 +352,10 @@ Set swaying(const char* name, float length, float height, int segments)
     Set s{name, {}, {}, 1};
     s.bones.push_back({"raiz", -1, {0, 0, 0}, kIdentity, {0.2f, 0.2f, 0.2f}});
     for (int i = 1; i <= segments; ++i) {
-        s.bones.push_back({std::string(name) + "Hueso" + std::to_string(i), i - 1, {0, 0, height * float(i) / float(segments)}, kIdentity,
+        s.bones.push_back({std::string(name) + "Hueso" + std::to_string(i),
+                           i - 1,
+                           {0, 0, height * float(i) / float(segments)},
+                           kIdentity,
                            {0.25f, 0.25f, height / float(segments)}});
     }
     s.anims = {{name, true, length}};
@@ -327,8 +386,7 @@ bool replaceIfChanged(const fs::path& fresh, const fs::path& target)
     return true;
 }
 
-template <class Save>
-bool saveIfChanged(const fs::path& target, Save save)
+template <class Save> bool saveIfChanged(const fs::path& target, Save save)
 {
     fs::path fresh = target;
     fresh += ".new";
@@ -347,8 +405,9 @@ std::string setFile(const Set& s)
     for (const Anim& a : s.anims) {
         // A cycle blends to weight 1 over 0.2 s; an action fades in and out
         // over a tenth of a second.
-        std::snprintf(line, sizeof line, "  <anim name=\"%s\" type=\"%d\" blendIn=\"%s\" blendOut=\"%s\" fps=\"30\"/>\n",
-                      a.name.c_str(), a.cycle ? 0 : 1, a.cycle ? "1" : "0.1", a.cycle ? "0.2" : "0.1");
+        std::snprintf(line, sizeof line,
+                      "  <anim name=\"%s\" type=\"%d\" blendIn=\"%s\" blendOut=\"%s\" fps=\"30\"/>\n", a.name.c_str(),
+                      a.cycle ? 0 : 1, a.cycle ? "1" : "0.1", a.cycle ? "0.2" : "0.1");
         xml += line;
     }
     return xml + "</animations>\n";

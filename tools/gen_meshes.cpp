@@ -58,8 +58,14 @@ const std::vector<MeshFile>& demoMeshes()
         {"lightSphere.mesh", [] { return meshgen::sphere(1.0f, 16, 8, false, true); }},
         {"particula.mesh", [] { return meshgen::quadXY(-0.5f, -0.5f, 0.5f, 0.5f); }},
         {"segmento.mesh", [] { return meshgen::quadXY(0.0f, -0.5f, 1.0f, 0.5f); }},
-        {"caja.mesh", [] { return meshgen::box({1, 1, 1}); }},
-        {"caja2.mesh", [] { return meshgen::box({1, 1, 1}, true); }},
+        {"caja.mesh",
+         [] {
+             return meshgen::box({1, 1, 1});
+         }},
+        {"caja2.mesh",
+         [] {
+             return meshgen::box({1, 1, 1}, true);
+         }},
         {"esfera.mesh", [] { return meshgen::sphere(0.5f, 24, 12); }},
         {"cilindro.mesh", [] { return meshgen::cylinder(0.5f, 1.0f, 24); }},
         {"plano.mesh", [] { return meshgen::plane(1.0f, 8); }},

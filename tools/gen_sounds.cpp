@@ -24,20 +24,11 @@ constexpr float kLoopCrossfadeSeconds = 0.5f;
 
 using Buffer = std::vector<float>; // mono or interleaved stereo
 
-size_t framesFor(float seconds)
-{
-    return static_cast<size_t>(seconds * kRate);
-}
+size_t framesFor(float seconds) { return static_cast<size_t>(seconds * kRate); }
 
-float noise()
-{
-    return static_cast<float>(engineRand()) / 16383.5f - 1.0f;
-}
+float noise() { return static_cast<float>(engineRand()) / 16383.5f - 1.0f; }
 
-float noteHz(int semitonesFromA4)
-{
-    return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f);
-}
+float noteHz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, static_cast<float>(semitonesFromA4) / 12.0f); }
 
 // Attack and release ramps (seconds) around a sustained middle.
 float envelope(float t, float length, float attack, float release)
@@ -50,8 +41,8 @@ float envelope(float t, float length, float attack, float release)
 }
 
 // A tone whose pitch glides from hzStart to hzEnd, with a few harmonics.
-void addTone(Buffer& mono, float start, float length, float hzStart, float hzEnd, float amplitude, float attack = 0.005f,
-             float release = 0.05f, int harmonics = 1)
+void addTone(Buffer& mono, float start, float length, float hzStart, float hzEnd, float amplitude,
+             float attack = 0.005f, float release = 0.05f, int harmonics = 1)
 {
     const size_t first = framesFor(start);
     const size_t count = framesFor(length);
@@ -202,8 +193,10 @@ Buffer chordLoop(std::initializer_list<std::initializer_list<int>> chords, float
             const int top = *std::max_element(chord.begin(), chord.end());
             for (int k = 0; k < 4; ++k) {
                 const int note = top + 12 - (k % 2) * 5;
-                addTone(left, at + k * chordSeconds / 4, chordSeconds / 4, noteHz(note), noteHz(note), melodyAmount, 0.01f, 0.2f, 2);
-                addTone(right, at + k * chordSeconds / 4, chordSeconds / 4, noteHz(note), noteHz(note), melodyAmount * 0.7f, 0.01f, 0.2f, 2);
+                addTone(left, at + k * chordSeconds / 4, chordSeconds / 4, noteHz(note), noteHz(note), melodyAmount,
+                        0.01f, 0.2f, 2);
+                addTone(right, at + k * chordSeconds / 4, chordSeconds / 4, noteHz(note), noteHz(note),
+                        melodyAmount * 0.7f, 0.01f, 0.2f, 2);
             }
         }
         at += chordSeconds;
@@ -279,20 +272,40 @@ std::vector<Asset> assets()
 {
     std::vector<Asset> list = {
         // Music and ambience.
-        {"nivelBaseTorre.ogg", [] { return chordLoop({{-9, -5, -2}, {-4, 0, 3}, {-7, -3, 0}, {-2, 2, 5}}, 2.5f, 0.12f); }, 2},
+        {"nivelBaseTorre.ogg",
+         [] {
+             return chordLoop({{-9, -5, -2}, {-4, 0, 3}, {-7, -3, 0}, {-2, 2, 5}}, 2.5f, 0.12f);
+         },
+         2},
         {"ambientPlaneo.ogg", [] { return windBed(8.0f, 0.08f, 0.25f); }, 2},
         {"ambientViento.ogg", [] { return windBed(8.0f, 0.2f, 0.5f); }, 2},
         {"ambientTorre.ogg", [] { return towerDrone(8.0f); }, 2},
-        {"Ascension.ogg", [] { return chordLoop({{-9, -2, 3}, {-7, 0, 5}, {-5, 2, 7}, {-2, 5, 10}}, 2.0f, 0.18f); }, 2},
+        {"Ascension.ogg",
+         [] {
+             return chordLoop({{-9, -2, 3}, {-7, 0, 5}, {-5, 2, 7}, {-2, 5, 10}}, 2.0f, 0.18f);
+         },
+         2},
         // Menus and pickups.
         {"menuSelection.wav", [] { return blip(880.0f, 0.08f); }, 1},
-        {"menuOk.wav", [] { return chime({7, 12}, 0.07f, 0.25f); }, 1},
-        {"emblema.wav", [] { return chime({3, 7, 10, 15}, 0.09f, 0.5f); }, 1},
+        {"menuOk.wav",
+         [] {
+             return chime({7, 12}, 0.07f, 0.25f);
+         },
+         1},
+        {"emblema.wav",
+         [] {
+             return chime({3, 7, 10, 15}, 0.09f, 0.5f);
+         },
+         1},
         {"wisp.wav", [] { return shimmer(); }, 1},
         // Single effects.
         {"disparoCanon.wav", [] { return impact(90.0f, 0.7f, 0.9f); }, 1},
         {"canonSalir.wav", [] { return whoosh(0.6f, 0.05f, 0.6f); }, 1},
-        {"canonListo.wav", [] { return chime({-5, 2}, 0.1f, 0.3f); }, 1},
+        {"canonListo.wav",
+         [] {
+             return chime({-5, 2}, 0.1f, 0.3f);
+         },
+         1},
         {"resorte.wav", [] { return sweep(200.0f, 900.0f, 0.35f, 0.0f); }, 1},
         {"openWings.wav", [] { return whoosh(0.4f, 0.1f, 0.5f); }, 1},
         {"closeWings.wav", [] { return whoosh(0.3f, 0.5f, 0.08f); }, 1},
@@ -303,8 +316,20 @@ std::vector<Asset> assets()
         {"ruinsImpact.wav", [] { return impact(70.0f, 0.6f, 0.7f); }, 1},
         {"grassImpact.wav", [] { return impact(110.0f, 0.3f, 0.3f); }, 1},
         // 3D sounds for level objects (air currents, altars, set pieces, platforms).
-        {"airCurrent.wav", [] { Buffer b = whoosh(3.0f, 0.15f, 0.15f); makeLoop(b, 1); return b; }, 1},
-        {"altarHum.wav", [] { Buffer b = hum(110.0f, 3.0f); makeLoop(b, 1); return b; }, 1},
+        {"airCurrent.wav",
+         [] {
+             Buffer b = whoosh(3.0f, 0.15f, 0.15f);
+             makeLoop(b, 1);
+             return b;
+         },
+         1},
+        {"altarHum.wav",
+         [] {
+             Buffer b = hum(110.0f, 3.0f);
+             makeLoop(b, 1);
+             return b;
+         },
+         1},
         {"towerCollapse.wav", [] { return impact(50.0f, 1.5f, 1.0f); }, 1},
         {"platformCrack.wav", [] { return impact(180.0f, 0.4f, 1.0f); }, 1},
         {"platformRegroup.wav", [] { return sweep(150.0f, 400.0f, 0.6f, 0.2f); }, 1},
@@ -359,9 +384,9 @@ int main(int argc, char** argv)
         const std::string& name = asset.file;
         const bool ogg = name.size() > 4 && name.compare(name.size() - 4, 4, ".ogg") == 0;
         std::string error;
-        if (!platform::writeAudioFile(path, ogg ? platform::AudioFileFormat::OggVorbis : platform::AudioFileFormat::Wav16,
-                                      kRate, asset.channels, pcm.data(), pcm.size() / static_cast<size_t>(asset.channels),
-                                      &error)) {
+        if (!platform::writeAudioFile(
+                path, ogg ? platform::AudioFileFormat::OggVorbis : platform::AudioFileFormat::Wav16, kRate,
+                asset.channels, pcm.data(), pcm.size() / static_cast<size_t>(asset.channels), &error)) {
             std::fprintf(stderr, "gen_sounds: %s\n", error.c_str());
             return 1;
         }

@@ -35,10 +35,10 @@ namespace fs = std::filesystem;
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kSurfaceSide = 256; // tiled material textures, pixels
 constexpr uint32_t kOverlaySide = 256;
-constexpr uint32_t kCubeSide = 64;      // the fog's cube map
-constexpr uint32_t kSkyCubeSide = 128;  // the sky and the cloud domes
-constexpr uint32_t kLogoSide = 512;     // drawn 1024 x 1024 by the loading screen
-constexpr uint32_t kStillWidth = 512;   // loading stills
+constexpr uint32_t kCubeSide = 64;     // the fog's cube map
+constexpr uint32_t kSkyCubeSide = 128; // the sky and the cloud domes
+constexpr uint32_t kLogoSide = 512;    // drawn 1024 x 1024 by the loading screen
+constexpr uint32_t kStillWidth = 512;  // loading stills
 constexpr uint32_t kStillHeight = 256;
 constexpr int kJpgQuality = 90;
 constexpr const char* kDefaultFontFolder = "/usr/share/fonts/truetype/dejavu";
@@ -58,10 +58,7 @@ uint32_t hash(int x, int y, uint32_t seed)
     return h ^ (h >> 16);
 }
 
-float hash01(int x, int y, uint32_t seed)
-{
-    return float(hash(x, y, seed) & 0xFFFF) / 65535.0f;
-}
+float hash01(int x, int y, uint32_t seed) { return float(hash(x, y, seed) & 0xFFFF) / 65535.0f; }
 
 // Smooth value noise that tiles with period `cells`.
 float valueNoise(float u, float v, int cells, uint32_t seed)
@@ -69,7 +66,9 @@ float valueNoise(float u, float v, int cells, uint32_t seed)
     const float x = u * float(cells), y = v * float(cells);
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const float fx = x - float(x0), fy = y - float(y0);
-    auto at = [&](int cx, int cy) { return hash01(((cx % cells) + cells) % cells, ((cy % cells) + cells) % cells, seed); };
+    auto at = [&](int cx, int cy) {
+        return hash01(((cx % cells) + cells) % cells, ((cy % cells) + cells) % cells, seed);
+    };
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
     const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
@@ -100,20 +99,11 @@ Rgba mix(const Rgba& a, const Rgba& b, float t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-Rgba scaled(const Rgba& c, float k)
-{
-    return {c.r * k, c.g * k, c.b * k, c.a};
-}
+Rgba scaled(const Rgba& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
-Rgba withAlpha(const Rgba& c, float a)
-{
-    return {c.r, c.g, c.b, a};
-}
+Rgba withAlpha(const Rgba& c, float a) { return {c.r, c.g, c.b, a}; }
 
-float radius(float u, float v)
-{
-    return std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f;
-}
+float radius(float u, float v) { return std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f; }
 
 // ---- pictures in floats, for the ones that are painted in layers ----------
 
@@ -178,7 +168,8 @@ public:
             std::vector<char> bytes;
             std::string error;
             if (!platform::readWholeFile(path.string(), bytes, &error)) {
-                std::fprintf(stderr, "gen_textures: cannot read the font %s: %s\n", path.string().c_str(), error.c_str());
+                std::fprintf(stderr, "gen_textures: cannot read the font %s: %s\n", path.string().c_str(),
+                             error.c_str());
                 return false;
             }
             if (!gpu::FontFaces::instance().addMemoryFont(
@@ -413,8 +404,8 @@ Rgba glass(float u, float v)
 Rgba glassOpacity(float u, float v)
 {
     const float edge = std::min({u, 1 - u, v, 1 - v});
-    const float a = std::clamp(0.3f + (1.0f - smooth(0.0f, 0.08f, edge)) * 0.6f + (fractal(u, v, 212) - 0.5f) * 0.15f,
-                               0.0f, 1.0f);
+    const float a =
+        std::clamp(0.3f + (1.0f - smooth(0.0f, 0.08f, edge)) * 0.6f + (fractal(u, v, 212) - 0.5f) * 0.15f, 0.0f, 1.0f);
     return {a, a, a, 1};
 }
 
@@ -838,8 +829,10 @@ int main(int argc, char** argv)
         {"additional textures/warning.dds", dds(o, o, warningVignette, dxt5, false)},
         {"additional textures/lensFlare1.dds", dds(128, 128, lensFlare, dxt5, true)},
         {"additional textures/loadingCirculo.dds", dds(128, 128, spinner, dxt5, false)},
-        {"additional textures/screenshotDesenfocado_16_9.dds", dds(kStillWidth, kStillHeight, blurredStill(81), dxt1, false)},
-        {"additional textures/screenshotDesenfocado_4_3.dds", dds(kStillHeight * 2, kStillHeight * 2 * 3 / 4, blurredStill(82), dxt1, false)},
+        {"additional textures/screenshotDesenfocado_16_9.dds",
+         dds(kStillWidth, kStillHeight, blurredStill(81), dxt1, false)},
+        {"additional textures/screenshotDesenfocado_4_3.dds",
+         dds(kStillHeight * 2, kStillHeight * 2 * 3 / 4, blurredStill(82), dxt1, false)},
         {"additional textures/fmod.dds", [] { return logoCard("OpenAL Soft", {0.9f, 0.9f, 0.9f, 1}); }},
         {"additional textures/bullet.dds", [] { return logoCard("Bullet Physics", {0.95f, 0.55f, 0.15f, 1}); }},
         {"additional textures/cal3d.dds", [] { return logoCard("Cal3D", {0.3f, 0.6f, 0.95f, 1}); }},
@@ -850,7 +843,8 @@ int main(int argc, char** argv)
         {"additional textures/tutoPlaneo.dds", dds(512, 256, sheet(4, 2, glideFrame), dxt5, false)},
         {"additional textures/tutoTeclado.dds", [] { return controlSheet("SPACE", false, {0.85f, 0.85f, 0.88f, 1}); }},
         {"additional textures/tutoPad.dds", [] { return controlSheet("A", true, {0.25f, 0.75f, 0.3f, 1}); }},
-        {"additional textures/interiorCanon.tga", [] { return gpu::encodeTga(render(256, 256, barrelView), 256, 256); }},
+        {"additional textures/interiorCanon.tga",
+         [] { return gpu::encodeTga(render(256, 256, barrelView), 256, 256); }},
     };
     int failures = 0;
     for (const Output& out : outputs) {

@@ -24,10 +24,7 @@ struct DemoTrack {
     std::vector<TrackNodeDescription> nodes;
 };
 
-uint32_t keyCountFor(float seconds)
-{
-    return uint32_t(seconds * kKeysPerSecond + 0.5f) + 1;
-}
+uint32_t keyCountFor(float seconds) { return uint32_t(seconds * kKeysPerSecond + 0.5f) + 1; }
 
 const std::vector<DemoTrack>& demoTracks()
 {
@@ -37,9 +34,7 @@ const std::vector<DemoTrack>& demoTracks()
         {"breakTurn.trk", 0.6f, {{"nodo", {{0.0f, {}, {0, 0, 0}}, {0.6f, {}, {180, 0, 0}}}, true}}},
         // The start island's moving platform: out 12 units along its own x
         // axis and back, easing at both ends, so the looping run joins up.
-        {"vaiven.trk",
-         8.0f,
-         {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {12, 0, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
+        {"vaiven.trk", 8.0f, {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {12, 0, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
         // The intro fly-by: the eye sweeps in and down from where the intro
         // camera is placed while the point it looks at drifts along.
         {"camIntro.trk",

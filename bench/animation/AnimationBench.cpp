@@ -55,8 +55,7 @@ void fillPalette(CalModel& model, const std::vector<int>& bones, BonePalette& pa
 
 // The same schedule on either mixer: two cycles (run and walk) at changing
 // weights, an action every second.
-template <class Blend, class Act>
-void schedule(int step, Blend blend, Act act)
+template <class Blend, class Act> void schedule(int step, Blend blend, Act act)
 {
     float w = 0.5f + 0.5f * float((step / 30) % 2);
     if (step % 30 == 0) {
@@ -118,8 +117,9 @@ int main(int argc, char** argv)
     auto ourStep = [&](int s) {
         for (auto& instance : ours) {
             GameMixer& m = instance->getGameMixer();
-            schedule(s, [&](int c, float w) { m.blendCycle(ids[c], w, 0.2f); },
-                     [&] { m.executeAction(action, 0.1f, 0.1f); });
+            schedule(
+                s, [&](int c, float w) { m.blendCycle(ids[c], w, 0.2f); },
+                [&] { m.executeAction(action, 0.1f, 0.1f); });
             instance->setRootPosition({1, 0, 2});
             instance->update(kStep);
             for (size_t sub = 0; sub < palettes.size(); ++sub)
@@ -130,8 +130,9 @@ int main(int argc, char** argv)
     auto theirStep = [&](int s) {
         for (auto& model : theirs) {
             CalMixer* m = model->getMixer();
-            schedule(s, [&](int c, float w) { m->blendCycle(ids[c], w, 0.2f); },
-                     [&] { m->executeAction(action, 0.1f, 0.1f); });
+            schedule(
+                s, [&](int c, float w) { m->blendCycle(ids[c], w, 0.2f); },
+                [&] { m->executeAction(action, 0.1f, 0.1f); });
             model->update(kStep);
             for (const auto& bones : palettes)
                 fillPalette(*model, bones, palette);
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
                 girl.getCoreModel().getCoreSkeleton()->getVectorCoreBone().size(), palettes.size(), kSteps, kRounds);
     std::printf("  game mixer and instance  %.3f us per instance per step\n", usOurs);
     std::printf("  Cal3D default mixer      %.3f us per instance per step\n", usTheirs);
-    std::printf("  ratio %.2f (goal: about 1, the default mixer's work plus the root transform)%s\n",
-                usOurs / usTheirs, sink == 12345.0f ? " " : "");
+    std::printf("  ratio %.2f (goal: about 1, the default mixer's work plus the root transform)%s\n", usOurs / usTheirs,
+                sink == 12345.0f ? " " : "");
     return 0;
 }

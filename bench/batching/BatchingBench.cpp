@@ -64,10 +64,7 @@ public:
     Box box{{-kSpread, -10, -kSpread}, {kSpread, 10, kSpread}};
 };
 
-float randomIn(float low, float high)
-{
-    return low + (high - low) * float(engineRand()) / 32767.0f;
-}
+float randomIn(float low, float high) { return low + (high - low) * float(engineRand()) / 32767.0f; }
 
 void drawEntry(const RenderEntry& entry, ContextRender& context)
 {
@@ -86,14 +83,13 @@ bool inView(const RenderObject& record)
 }
 
 struct FrameResult {
-    double ms = 0;         // per frame
-    uint64_t draws = 0;    // per frame
+    double ms = 0;      // per frame
+    uint64_t draws = 0; // per frame
     uint64_t instances = 0;
 };
 
 // One round of frames: the mean CPU time of a frame and its draws.
-template <class Frame>
-FrameResult round(int frames, gpu::NullDevice& device, Frame frame)
+template <class Frame> FrameResult round(int frames, gpu::NullDevice& device, Frame frame)
 {
     double total = 0;
     uint64_t draws = 0, instances = 0;
@@ -168,7 +164,7 @@ int main(int argc, char** argv)
     for (int k = 0; k < kKinds; ++k) {
         const float size = 0.5f + 0.1f * float(k);
         meshes.push_back(std::make_unique<BoxMesh>("prop" + std::to_string(k), 1,
-                                                  Box{Vector3(-1, -1, -1) * size, Vector3(1, 1, 1) * size}));
+                                                   Box{Vector3(-1, -1, -1) * size, Vector3(1, 1, 1) * size}));
         materials.push_back(cache.addMaterial("prop" + std::to_string(k),
                                               std::make_unique<Material>("defaultShader", "defaultShader")));
     }
@@ -179,9 +175,9 @@ int main(int argc, char** argv)
     Section section;
     for (int i = 0; i < kProps; ++i) {
         const int kind = i % kKinds;
-        places.push_back(matrixMultiply(matrixRotationY(randomIn(0, kTwoPi)),
-                                        matrixTranslation(randomIn(-kSpread / 2, kSpread / 2), 0,
-                                                          randomIn(-kSpread / 2, kSpread / 2))));
+        places.push_back(matrixMultiply(
+            matrixRotationY(randomIn(0, kTwoPi)),
+            matrixTranslation(randomIn(-kSpread / 2, kSpread / 2), 0, randomIn(-kSpread / 2, kSpread / 2))));
         auto record = std::make_unique<RenderObject>();
         record->setMesh(meshes[size_t(kind)].get());
         record->setWorldMatrix(&places.back());

@@ -31,16 +31,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFrames = 2000;          // parameter rounds per measurement
-constexpr int kObjectsPerFrame = 50;   // entries drawn with one variant per frame
-constexpr int kRounds = 7;             // interleaved measurements, best kept
-constexpr size_t kNameRing = 4096;     // built names in use at once: far more than the name cache holds
+constexpr int kFrames = 2000;        // parameter rounds per measurement
+constexpr int kObjectsPerFrame = 50; // entries drawn with one variant per frame
+constexpr int kRounds = 7;           // interleaved measurements, best kept
+constexpr size_t kNameRing = 4096;   // built names in use at once: far more than the name cache holds
 
 class DeviceBuilder : public EffectBuilder {
 public:
-    explicit DeviceBuilder(gpu::Device* d) : device(d) {}
-    std::unique_ptr<gpu::Effect> create(ContextRender*, const uint8_t* blob, size_t length,
-                                        std::string& error) override
+    explicit DeviceBuilder(gpu::Device* d) : device(d) { }
+    std::unique_ptr<gpu::Effect> create(ContextRender*, const uint8_t* blob, size_t length, std::string& error) override
     {
         return gpu::Effect::create(device, blob, length, &error);
     }
@@ -64,8 +63,12 @@ const std::vector<Request>& demoRequests()
         {"defaultShader", "defaultShader", {{"HAS_NORMALS", "1"}}},
         {"defaultShader", "defaultShader", {{"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}}},
         {"defaultShader", "defaultShader", {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}}},
-        {"defaultShader", "defaultShader",
-         {{"USE_INSTANCE", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"NUM_TEX_COORD", "2"},
+        {"defaultShader",
+         "defaultShader",
+         {{"USE_INSTANCE", "1"},
+          {"HAS_NORMALS", "1"},
+          {"DIFFUSEMAP_0_MAP", "1"},
+          {"NUM_TEX_COORD", "2"},
           {"LIGHTMAP_0_MAP", "1"}}},
     };
     return requests;
@@ -116,7 +119,8 @@ int main()
     setEffectBuilder(&builder);
 
     // ---- cold against warm start ------------------------------------------------
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nimbrels_bench_effects_" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("nimbrels_bench_effects_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy(std::filesystem::path(NIMBRELS_SOURCE_DIR) / "data" / "shaders", dir / "shaders");

@@ -37,8 +37,8 @@ constexpr int kFloorSeconds = 3;
 
 double cpuSeconds(const rusage& usage)
 {
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double processCpuSeconds()
@@ -67,8 +67,9 @@ LoopCounts parseLoopLine(const std::string& trace)
     LoopCounts counts;
     const size_t at = trace.rfind("main loop: ");
     if (at != std::string::npos)
-        counts.found = std::sscanf(trace.c_str() + at, "main loop: %llu steps, %llu frames drawn, %llu presented in %llu ms",
-                                   &counts.steps, &counts.frames, &counts.presents, &counts.ms) == 4;
+        counts.found =
+            std::sscanf(trace.c_str() + at, "main loop: %llu steps, %llu frames drawn, %llu presented in %llu ms",
+                        &counts.steps, &counts.frames, &counts.presents, &counts.ms) == 4;
     return counts;
 }
 
@@ -77,7 +78,8 @@ LoopCounts parseLoopLine(const std::string& trace)
 bool floorLoop(int seconds, double& share, double& rate)
 {
     std::string error;
-    std::unique_ptr<gpu::Device> device = gpu::createDevice(gpu::Backend::GL, gpu::DeviceWindow{nullptr, 1280, 720, false}, &error);
+    std::unique_ptr<gpu::Device> device =
+        gpu::createDevice(gpu::Backend::GL, gpu::DeviceWindow{nullptr, 1280, 720, false}, &error);
     if (!device) {
         std::fprintf(stderr, "bench_frames: no GL device for the floor: %s\n", error.c_str());
         return false;

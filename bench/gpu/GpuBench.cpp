@@ -26,7 +26,7 @@ constexpr uint32_t kHeight = 720;
 constexpr uint32_t kDefaultPasses = 400;
 constexpr uint32_t kWarmupPasses = 20;
 constexpr uint32_t kRounds = 5;
-constexpr uint32_t kInstances = 20000;  // per instanced draw
+constexpr uint32_t kInstances = 20000; // per instanced draw
 constexpr uint32_t kInstancedDraws = 20;
 
 const char* kVS = "#version 450 core\nin vec3 position; in vec2 texcoord; out vec2 uv;\n"
@@ -37,13 +37,15 @@ const char* kInstVS = "#version 450 core\nin vec3 position; in vec2 offset;\n"
                       "void main() { gl_Position = vec4(position.xy * 0.01 + offset, 0.5, 1.0); }\n";
 const char* kInstFS = "#version 450 core\nout vec4 color; void main() { color = vec4(1.0); }\n";
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const uint32_t passes = argc > 1 ? uint32_t(std::strtoul(argv[1], nullptr, 10)) : kDefaultPasses;
     ContextRender context;
     std::string error;
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     state.depthTest = false;
     device.setRenderState(state);
     device.setProgram(copy);
-    SamplerState linear;  // the same sampling as the bare loop: bilinear, no mips
+    SamplerState linear; // the same sampling as the bare loop: bilinear, no mips
     linear.mipFilter = Filter::None;
     device.setTexture(0, source.getTexture(), linear);
 
@@ -80,10 +82,12 @@ int main(int argc, char** argv) {
     for (uint32_t round = 0; round < kRounds; ++round) {
         device.setTexture(0, source.getTexture(), linear);
         target.begin(&context);
-        for (uint32_t i = 0; i < kWarmupPasses; ++i) ContextRender::drawScreenQuad(-1, -1, 1, 1, kWidth, kHeight);
+        for (uint32_t i = 0; i < kWarmupPasses; ++i)
+            ContextRender::drawScreenQuad(-1, -1, 1, 1, kWidth, kHeight);
         device.finish();
         auto start = std::chrono::steady_clock::now();
-        for (uint32_t i = 0; i < passes; ++i) ContextRender::drawScreenQuad(-1, -1, 1, 1, kWidth, kHeight);
+        for (uint32_t i = 0; i < passes; ++i)
+            ContextRender::drawScreenQuad(-1, -1, 1, 1, kWidth, kHeight);
         device.finish();
         layerSeconds = std::min(layerSeconds, secondsSince(start));
         target.end(&context);
@@ -121,9 +125,10 @@ int main(int argc, char** argv) {
     std::memcpy(device.lock(inst, 0, 0), offsets.data(), offsets.size() * sizeof(float));
     device.unlock(inst);
     const VertexElement elements[] = {{0, 0, decltype_::kFloat3, 0, usage::kPosition, 0},
-                                      {1, 0, decltype_::kFloat2, 0, usage::kTexCoord, 1}, kDeclEnd};
-    const ProgramHandle instProgram =
-        device.createProgram({kInstVS, kInstFS, {{"position", usage::kPosition, 0}, {"offset", usage::kTexCoord, 1}}}, &log);
+                                      {1, 0, decltype_::kFloat2, 0, usage::kTexCoord, 1},
+                                      kDeclEnd};
+    const ProgramHandle instProgram = device.createProgram(
+        {kInstVS, kInstFS, {{"position", usage::kPosition, 0}, {"offset", usage::kTexCoord, 1}}}, &log);
     target.begin(&context);
     device.setProgram(instProgram);
     context.setVertexDeclaration(context.createVertexDeclaration(elements));
@@ -133,7 +138,8 @@ int main(int argc, char** argv) {
     context.drawIndexedTriangles(4, 0, 2);
     device.finish();
     start = std::chrono::steady_clock::now();
-    for (uint32_t i = 0; i < kInstancedDraws; ++i) context.drawIndexedTriangles(4, 0, 2);
+    for (uint32_t i = 0; i < kInstancedDraws; ++i)
+        context.drawIndexedTriangles(4, 0, 2);
     device.finish();
     const double instSeconds = secondsSince(start);
     context.resetStreamFrequencies(2);

@@ -108,7 +108,7 @@ double bareRead(const std::vector<std::string>& paths, size_t& bytes, Cpu& cpu)
         const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat st{};
+        struct stat st { };
         if (::fstat(fd, &st) == 0 && st.st_size > 0) {
             const size_t size = static_cast<size_t>(st.st_size);
             kept.push_back(std::make_unique_for_overwrite<char[]>(size));
@@ -209,7 +209,8 @@ void compare(const char* label, const std::vector<std::string>& paths)
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "nimbrels_bench_loading";
+    const std::filesystem::path folder =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "nimbrels_bench_loading";
     std::printf("bench_loading: %d x %zu B and %d x %zu MB in %s, best of %d\n", kSmallFiles, kSmallBytes, kLargeFiles,
                 kLargeBytes >> 20, folder.string().c_str(), kRounds);
     const auto small = makeFiles(folder / "small", "s", kSmallFiles, kSmallBytes);

@@ -54,8 +54,7 @@ struct Slot {
     std::string name;
 };
 
-template <class F>
-double best(F&& f)
+template <class F> double best(F&& f)
 {
     double fastest = 1e30;
     for (int round = 0; round < kRounds; ++round) {
@@ -90,7 +89,8 @@ int main()
     StillTexture diffuse(1), bump(2), specular(3);
     Material rock("defaultShader", "defaultShader");
     std::vector<Slot> slots;
-    auto channel = [&](int number, const char* prefix, InterfaceTexture* texture, std::vector<std::pair<const char*, float>> extra) {
+    auto channel = [&](int number, const char* prefix, InterfaceTexture* texture,
+                       std::vector<std::pair<const char*, float>> extra) {
         MaterialProperty p(prefix, 1.0f);
         p.addTexture(texture, 0, std::string(prefix) + "Tex_0");
         for (auto& [name, value] : extra)

@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr int kFiles = 20;     // distinct files, one batch
-constexpr int kBatches = 10;   // 200 meshes in all
+constexpr int kFiles = 20;      // distinct files, one batch
+constexpr int kBatches = 10;    // 200 meshes in all
 constexpr int kGridCells = 223; // 224 x 224 = 50,176 vertices
-constexpr int kRounds = 3;     // best of
+constexpr int kRounds = 3;      // best of
 
 using Clock = std::chrono::steady_clock;
 
@@ -116,8 +116,8 @@ double throughLoader(const std::vector<std::string>& paths, ContextRender& conte
             bool progressed = false;
             while (next < meshes.size() && meshes[next]->isLoaded()) {
                 meshes[next]->upload(&context);
-                uploaded += meshes[next]->getVertexStream(Mesh::kVertexStream)->byteSize()
-                    + meshes[next]->getIndexStream()->byteSize();
+                uploaded += meshes[next]->getVertexStream(Mesh::kVertexStream)->byteSize() +
+                            meshes[next]->getIndexStream()->byteSize();
                 ++next;
                 progressed = true;
             }
@@ -134,8 +134,8 @@ double throughLoader(const std::vector<std::string>& paths, ContextRender& conte
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path folder = argc > 1 ? std::filesystem::path(argv[1])
-                                                  : std::filesystem::temp_directory_path() / "nimbrels_bench_meshes";
+    const std::filesystem::path folder =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "nimbrels_bench_meshes";
     uint64_t fileBytes = 0;
     const std::vector<std::string> paths = makeFiles(folder, fileBytes);
     std::printf("bench_meshes: %d meshes of %d vertices (%.1f MB each) in batches of %d, best of %d\n",

@@ -83,8 +83,8 @@ int main()
         auto b = std::make_unique<WorldObject>("prop");
         auto box = std::make_unique<BoxShapeAttributes>();
         box->halfExtents = {0.5f, 0.5f, 0.5f};
-        physics.createRigidObject("bench", b.get(), Vector3(float(i) * 2.0f, 0, 0), std::move(box), 0.0f, 2, 1,
-                                  true, true);
+        physics.createRigidObject("bench", b.get(), Vector3(float(i) * 2.0f, 0, 0), std::move(box), 0.0f, 2, 1, true,
+                                  true);
         b->setCenterOffset({0, -0.5f, 0});
         bodied.push_back(std::move(b));
 
@@ -100,8 +100,8 @@ int main()
     std::printf("bench_objects: %d objects per kind, %d steps, best of %d\n", kObjects, kSteps, kRounds);
     for (const auto& k : kinds) {
         Result r = run(*k.objects);
-        std::printf("  %-12s %8.1f ns per object and step, %ld allocations in the steps\n", k.name,
-                    r.nsPerObjectStep, r.allocations);
+        std::printf("  %-12s %8.1f ns per object and step, %ld allocations in the steps\n", k.name, r.nsPerObjectStep,
+                    r.allocations);
     }
     plain.clear();
     bodied.clear();

@@ -43,8 +43,8 @@ constexpr int kEmittersPerType = 4;
 constexpr unsigned kRecordsPerType = 20000;
 constexpr unsigned kRecordsPerEmitter = kRecordsPerType / kEmittersPerType;
 constexpr unsigned kParticles = kTypes * kRecordsPerType;
-constexpr int kFrames = 50;  // frames per measurement
-constexpr int kRounds = 7;   // measurements per side, best kept
+constexpr int kFrames = 50; // frames per measurement
+constexpr int kRounds = 7;  // measurements per side, best kept
 constexpr float kStep = 1.0f / 60.0f;
 constexpr double kGoal = 1.3;
 
@@ -66,17 +66,17 @@ public:
     {
         return std::make_unique<DriftEmitter>(numParticles_, particleType_);
     }
-    void computeNumParticles() override {}
+    void computeNumParticles() override { }
     void start() override
     {
         if (!holdsBlock())
             allocateParticles(numParticles_);
         setActive(true);
     }
-    void stop() override {}
-    void setPosition(const Vector3&) override {}
+    void stop() override { }
+    void setPosition(const Vector3&) override { }
     Vector3 getPosition() const override { return {}; }
-    void setDirection(const Vector3&) override {}
+    void setDirection(const Vector3&) override { }
 };
 
 const char* const kEffect = R"FX(
@@ -86,8 +86,7 @@ fragment fs { out vec4 c : COLOR0; void main() { c = vec4(1); } }
 technique drift { pass { vertex = vs; fragment = fs; } }
 )FX";
 
-template <class F>
-double bestMs(F&& f)
+template <class F> double bestMs(F&& f)
 {
     double fastest = 1e30;
     for (int round = 0; round < kRounds; ++round) {

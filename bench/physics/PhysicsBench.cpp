@@ -20,23 +20,24 @@
 
 namespace {
 
-constexpr int kGridQuads = 158;          // 158 x 158 x 2 = 49928 triangles
-constexpr float kGridSpacing = 0.5f;     // metres
-constexpr int kBodiesPerSide = 20;       // 20 x 25 = 500 bodies
+constexpr int kGridQuads = 158;      // 158 x 158 x 2 = 49928 triangles
+constexpr float kGridSpacing = 0.5f; // metres
+constexpr int kBodiesPerSide = 20;   // 20 x 25 = 500 bodies
 constexpr int kBodyRows = 25;
-constexpr float kBodySpacing = 1.5f;     // metres
+constexpr float kBodySpacing = 1.5f; // metres
 constexpr int kSteps = 600;
 constexpr int kRounds = 5;
 constexpr float kStep = 1.0f / 60.0f;
 constexpr float kGravity = -9.81f;
 constexpr float kStepHeight = 0.35f;
 constexpr float kMaxSlopeDegrees = 45.0f;
-constexpr float kWalkPerStep = 0.05f;    // metres
+constexpr float kWalkPerStep = 0.05f; // metres
 constexpr int32_t kAll = -1;
 
 float heightAt(float x, float z) { return 0.3f * std::sin(x * 0.4f) * std::cos(z * 0.3f); }
 
-std::vector<Vector3> groundTriangles() {
+std::vector<Vector3> groundTriangles()
+{
     std::vector<Vector3> out;
     out.reserve(size_t(kGridQuads) * kGridQuads * 6);
     const float origin = -kGridQuads * kGridSpacing / 2;
@@ -52,7 +53,8 @@ std::vector<Vector3> groundTriangles() {
     return out;
 }
 
-Vector3 bodyPosition(int i) {
+Vector3 bodyPosition(int i)
+{
     const int row = i / kBodiesPerSide, col = i % kBodiesPerSide;
     return Vector3((col - kBodiesPerSide / 2) * kBodySpacing, 2.0f + (i % 3) * 0.7f,
                    (row - kBodyRows / 2) * kBodySpacing);
@@ -75,7 +77,8 @@ public:
 
 using Clock = std::chrono::steady_clock;
 
-double managerRun(const std::vector<Vector3>& triangles, float& finalY) {
+double managerRun(const std::vector<Vector3>& triangles, float& finalY)
+{
     PhysicsManager& m = PhysicsManager::getInstance();
     PhysicsSettings settings;
     settings.gravity = kGravity;
@@ -110,7 +113,8 @@ double managerRun(const std::vector<Vector3>& triangles, float& finalY) {
     auto capsule = std::make_unique<CapsuleShapeAttributes>();
     capsule->radius = 0.3f;
     capsule->height = 1.0f;
-    auto* character = m.createKinematicObject(girl, Vector3(-20, 3, -20), Quaternion(), std::move(capsule), 1, kAll, true);
+    auto* character =
+        m.createKinematicObject(girl, Vector3(-20, 3, -20), Quaternion(), std::move(capsule), 1, kAll, true);
     character->setMass(1.0f);
     character->move(Vector3(kWalkPerStep, 0, 0));
     CountingHandler handler;
@@ -118,17 +122,20 @@ double managerRun(const std::vector<Vector3>& triangles, float& finalY) {
     m.enable();
 
     const auto start = Clock::now();
-    for (int s = 0; s < kSteps; ++s) m.update(kStep);
+    for (int s = 0; s < kSteps; ++s)
+        m.update(kStep);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     finalY = character->getPosition().y;
 
     for (auto& owner : owners)
-        if (owner->body) m.removeObject(std::move(owner->body));
+        if (owner->body)
+            m.removeObject(std::move(owner->body));
     m.reset();
     return seconds;
 }
 
-double rawRun(const std::vector<Vector3>& triangles, float& finalY) {
+double rawRun(const std::vector<Vector3>& triangles, float& finalY)
+{
     // The same scene without the manager, and without its contact hooks.
     ContactStartedCallback savedStarted = gContactStartedCallback;
     ContactEndedCallback savedEnded = gContactEndedCallback;
@@ -163,7 +170,8 @@ double rawRun(const std::vector<Vector3>& triangles, float& finalY) {
         btVector3 inertia;
         shape->calculateLocalInertia(1.0f, inertia);
         const Vector3 p = bodyPosition(i);
-        states.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z))));
+        states.push_back(
+            std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z))));
         bodies.push_back(std::make_unique<btRigidBody>(1.0f, states.back().get(), shape, inertia));
         world->addRigidBody(bodies.back().get(), 4, kAll);
     }
@@ -180,25 +188,28 @@ double rawRun(const std::vector<Vector3>& triangles, float& finalY) {
     world->addAction(&controller);
 
     const auto start = Clock::now();
-    for (int s = 0; s < kSteps; ++s) world->stepSimulation(kStep, 0, kStep);
+    for (int s = 0; s < kSteps; ++s)
+        world->stepSimulation(kStep, 0, kStep);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     finalY = ghost.getWorldTransform().getOrigin().y();
 
     world->removeAction(&controller);
     world->removeCollisionObject(&ghost);
-    for (auto& body : bodies) world->removeRigidBody(body.get());
+    for (auto& body : bodies)
+        world->removeRigidBody(body.get());
     world->removeRigidBody(&ground);
     gContactStartedCallback = savedStarted;
     gContactEndedCallback = savedEnded;
     return seconds;
 }
 
-}  // namespace
+} // namespace
 
-int main() {
+int main()
+{
     const std::vector<Vector3> triangles = groundTriangles();
-    std::printf("scene: %zu ground triangles, %d rigid bodies, 1 character, %d steps\n",
-                triangles.size() / 3, kBodiesPerSide * kBodyRows, kSteps);
+    std::printf("scene: %zu ground triangles, %d rigid bodies, 1 character, %d steps\n", triangles.size() / 3,
+                kBodiesPerSide * kBodyRows, kSteps);
     double bestManager = 1e9, bestRaw = 1e9;
     float managerY = 0, rawY = 0;
     for (int round = 0; round < kRounds; ++round) {

@@ -54,8 +54,7 @@ int rawGetCaller(lua_State* L)
 }
 
 // A world object to be the caller.
-class BenchObject : public InterfaceWorldObject {
-};
+class BenchObject : public InterfaceWorldObject { };
 
 double secondsOf(ScriptingManager& host, const std::string& code)
 {

@@ -25,10 +25,10 @@ namespace {
 constexpr int kSources = 64;
 constexpr int kFiles = 4;
 constexpr float kAudioSeconds = 10.0f;
-constexpr uint32_t kFileRate = 48000;          // Hz, as the demo sounds and the device
-constexpr uint32_t kFramesPerStep = 800;       // 1/60 s at 48 kHz
+constexpr uint32_t kFileRate = 48000;    // Hz, as the demo sounds and the device
+constexpr uint32_t kFramesPerStep = 800; // 1/60 s at 48 kHz
 constexpr float kStepSeconds = 1.0f / 60.0f;
-constexpr int kRounds = 7;                     // the best round is reported
+constexpr int kRounds = 7; // the best round is reported
 
 constexpr int kWarmSteps = 60;
 constexpr float kMinDistance = 2.0f;
@@ -43,10 +43,7 @@ Vector3 sourcePosition(int i, int step)
     return {radius * std::cos(angle), 1.0f, radius * std::sin(angle)};
 }
 
-Vector3 listenerPosition(int step)
-{
-    return {std::sin(static_cast<float>(step) * kStepSeconds), 0, 0};
-}
+Vector3 listenerPosition(int step) { return {std::sin(static_cast<float>(step) * kStepSeconds), 0, 0}; }
 
 std::string writeLoop(const std::filesystem::path& folder, int index, std::vector<float>& pcm)
 {
@@ -139,9 +136,11 @@ int main()
     const double audio = static_cast<double>(steps) * kFramesPerStep / device->sampleRate();
     const double ours = best > 0 ? audio / best : 0.0;
     const double bare = bestDirect > 0 ? audio / bestDirect : 0.0;
-    std::printf("bench_sound: %d 3D sources, %.1f s of audio in %.3f s of CPU (best of %d): real-time factor %.0f (goal > 200)\n",
+    std::printf("bench_sound: %d 3D sources, %.1f s of audio in %.3f s of CPU (best of %d): real-time factor %.0f "
+                "(goal > 200)\n",
                 device->activeVoiceCount(), audio, best, kRounds, ours);
-    std::printf("bench_sound: the same scene through OpenAL Soft directly: real-time factor %.0f; ours / direct %.3f (goal >= 0.95)\n",
+    std::printf("bench_sound: the same scene through OpenAL Soft directly: real-time factor %.0f; ours / direct %.3f "
+                "(goal >= 0.95)\n",
                 bare, bare > 0 ? ours / bare : 0.0);
     manager.releaseAll();
     std::filesystem::remove_all(folder);

@@ -22,7 +22,8 @@ std::string makeLevel()
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<level name=\"bench\">\n";
     char line[1024];
     for (int i = 0; xml.size() < kTargetBytes; ++i) {
-        std::snprintf(line, sizeof line,
+        std::snprintf(
+            line, sizeof line,
             "\t<obj name=\"rock_%d\" type=\"static\" mesh=\".\\data\\meshes\\rock%d.mesh\" material=\"stone\" "
             "pos=\"%d.25 %d.5 -%d.75\" rot=\"0 0.7071 0 0.7071\" scale=\"1 1 1\" "
             "matrix=\"1 0 0 0 1 0 0 0 1 %d.5 2.25 -3.125\" physics=\"true\" group=\"island\" mask=\"physic\">\n"
@@ -81,17 +82,17 @@ private:
     void onObjEnd(std::string_view)
     {
         ++count;
-        checksum += current_.position.x + current_.transform.m[3][0] + current_.size.y
-                    + static_cast<float>(current_.name.size());
+        checksum += current_.position.x + current_.transform.m[3][0] + current_.size.y +
+                    static_cast<float>(current_.name.size());
     }
 
     std::string levelName_;
     LevelObject current_;
 };
 
-void emptyStart(void*, const char*, const char**) {}
-void emptyEnd(void*, const char*) {}
-void emptyText(void*, const char*, int) {}
+void emptyStart(void*, const char*, const char**) { }
+void emptyEnd(void*, const char*) { }
+void emptyText(void*, const char*, int) { }
 
 bool rawExpat(const std::string& bytes)
 {
@@ -114,8 +115,7 @@ bool rawExpat(const std::string& bytes)
     return ok;
 }
 
-template <class F>
-double bestSeconds(F&& run)
+template <class F> double bestSeconds(F&& run)
 {
     double best = 1e30;
     for (int r = 0; r < kRounds; ++r) {

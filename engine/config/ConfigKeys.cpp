@@ -117,7 +117,4 @@ constexpr ConfigKey kConfigKeys[] = {
 
 } // namespace
 
-std::span<const ConfigKey> configKeys()
-{
-    return kConfigKeys;
-}
+std::span<const ConfigKey> configKeys() { return kConfigKeys; }

@@ -60,27 +60,15 @@ const Vector3 kZeroVector;
 
 } // namespace
 
-void ConfigValues::setErrorHandler(ErrorHandler handler)
-{
-    g_errorHandler = handler ? handler : &defaultErrorHandler;
-}
+void ConfigValues::setErrorHandler(ErrorHandler handler) { g_errorHandler = handler ? handler : &defaultErrorHandler; }
 
-ConfigValues& ConfigValues::getInstance()
-{
-    return ProcessService<ConfigValues>::get();
-}
+ConfigValues& ConfigValues::getInstance() { return ProcessService<ConfigValues>::get(); }
 
-ConfigValues::ConfigValues() : path_(kDefaultPath) {}
+ConfigValues::ConfigValues() : path_(kDefaultPath) { }
 
-ConfigValues::~ConfigValues()
-{
-    clear();
-}
+ConfigValues::~ConfigValues() { clear(); }
 
-std::string ConfigValues::displayPath() const
-{
-    return platform::nativePath(path_);
-}
+std::string ConfigValues::displayPath() const { return platform::nativePath(path_); }
 
 bool ConfigValues::load(std::string_view path, std::string* error)
 {
@@ -118,8 +106,8 @@ std::string ConfigValues::notKeptMessage() const
 
 std::string ConfigValues::missingKeyMessage(std::string_view section, std::string_view key, Value::Type expected) const
 {
-    std::string message = displayPath() + ": section \"" + std::string(section) + "\" has no "
-                          + Value::typeName(expected) + " key \"" + std::string(key) + "\"";
+    std::string message = displayPath() + ": section \"" + std::string(section) + "\" has no " +
+                          Value::typeName(expected) + " key \"" + std::string(key) + "\"";
     const Value* value = getValue(section, key);
     if (value)
         message += std::string(" (its type is ") + value->getTypeName() + ")";
@@ -215,13 +203,12 @@ const Vector3& ConfigValues::getVec3(std::string_view section, std::string_view 
 
 namespace {
 
-template <class Set>
-bool setStored(ConfigValues& store, std::string_view section, std::string_view key, Set&& set)
+template <class Set> bool setStored(ConfigValues& store, std::string_view section, std::string_view key, Set&& set)
 {
     Value* value = store.getValue(section, key);
     if (!value) {
         debugLog("ConfigValues: no key \"%s\" in section \"%s\" to write", std::string(key).c_str(),
-            std::string(section).c_str());
+                 std::string(section).c_str());
         return false;
     }
     set(*value);
@@ -262,8 +249,7 @@ std::string ConfigValues::toXml() const
     text += kRootStart;
     for (const auto& [section, values] : sections_) {
         if (!isElementName(section)) {
-            debugLog("ConfigValues: section \"%s\" can not be written as an element and is left out",
-                section.c_str());
+            debugLog("ConfigValues: section \"%s\" can not be written as an element and is left out", section.c_str());
             continue;
         }
         text += '\t';
@@ -283,10 +269,7 @@ std::string ConfigValues::toXml() const
     return text;
 }
 
-bool ConfigValues::save()
-{
-    return saveAs(path_);
-}
+bool ConfigValues::save() { return saveAs(path_); }
 
 bool ConfigValues::saveAs(std::string_view path)
 {
@@ -314,8 +297,8 @@ bool ConfigValues::saveAs(std::string_view path)
     if (platform::fileExists(target)) {
         std::vector<char> previous;
         std::string why;
-        if (!platform::readWholeFile(target, previous, &why)
-            || !platform::writeFileAtomic(backupPathOf(path), std::string_view(previous.data(), previous.size()), &why))
+        if (!platform::readWholeFile(target, previous, &why) ||
+            !platform::writeFileAtomic(backupPathOf(path), std::string_view(previous.data(), previous.size()), &why))
             failed(why);
     }
     std::string why;
@@ -327,10 +310,7 @@ bool ConfigValues::saveAs(std::string_view path)
     return lastSave_ == platform::WriteStatus::Written;
 }
 
-void ConfigValues::clear()
-{
-    sections_.clear();
-}
+void ConfigValues::clear() { sections_.clear(); }
 
 size_t ConfigValues::valueCount() const
 {

@@ -110,8 +110,7 @@ public:
 
     size_t sectionCount() const { return sections_.size(); }
     // Calls visit(section, key, value) for every value, in file order.
-    template <class Visit>
-    void forEachValue(Visit&& visit) const
+    template <class Visit> void forEachValue(Visit&& visit) const
     {
         for (const auto& [section, values] : sections_)
             for (const auto& [key, value] : values)

@@ -74,7 +74,7 @@ bool updateSavedSettings(std::string_view shippedPath, std::string_view savedPat
         report = boxes.messages().empty() ? "Can not save " + saved : boxes.messages().back().text;
         return false;
     }
-    report = saved + ": kept the saved settings; " + std::to_string(counts.added) + " added, "
-             + std::to_string(counts.retyped) + " retyped, " + std::to_string(counts.dropped) + " dropped";
+    report = saved + ": kept the saved settings; " + std::to_string(counts.added) + " added, " +
+             std::to_string(counts.retyped) + " retyped, " + std::to_string(counts.dropped) + " dropped";
     return true;
 }

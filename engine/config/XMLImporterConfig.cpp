@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr std::string_view kSectionElements[] = {"player", "physics", "ia", "camera", "wisp", "input", "system", "render"};
+constexpr std::string_view kSectionElements[] = {"player", "physics", "ia",     "camera",
+                                                 "wisp",   "input",   "system", "render"};
 
 // What an att reads when an attribute is absent.
 constexpr std::string_view kDefaultType = "float";
@@ -28,10 +29,7 @@ bool isSection(std::string_view name)
     return std::find(std::begin(kSectionElements), std::end(kSectionElements), name) != std::end(kSectionElements);
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::string_view trimmed(std::string_view text)
 {
@@ -43,8 +41,7 @@ std::string_view trimmed(std::string_view text)
 }
 
 // The whole text is one number of type T (blanks around it allowed).
-template <class T>
-std::optional<T> wholeNumber(std::string_view text)
+template <class T> std::optional<T> wholeNumber(std::string_view text)
 {
     text = trimmed(text);
     if (!text.empty() && text.front() == '+')
@@ -147,8 +144,8 @@ void XMLImporterConfig::onStartElement(std::string_view name, const XMLAttribute
     }
     const bool known = (name == "config" && open_.empty()) || name == "att" || isSection(name);
     if (!known) {
-        debugLog("XMLImporterConfig: element <%s> at line %d is not kept, nor what it holds",
-                 std::string(name).c_str(), currentLine());
+        debugLog("XMLImporterConfig: element <%s> at line %d is not kept, nor what it holds", std::string(name).c_str(),
+                 currentLine());
         notKept("the element <" + std::string(name) + ">");
         ++unknownDepth_;
         open_.emplace_back(name);
@@ -187,16 +184,15 @@ void XMLImporterConfig::onComment(std::string_view)
         notKept("a comment");
 }
 
-void XMLImporterConfig::onConfig(std::string_view, const XMLAttributes&) {}
+void XMLImporterConfig::onConfig(std::string_view, const XMLAttributes&) { }
 
-void XMLImporterConfig::onSection(std::string_view, const XMLAttributes&) {}
+void XMLImporterConfig::onSection(std::string_view, const XMLAttributes&) { }
 
-void XMLImporterConfig::fail(const std::string& key, const std::string& type, std::string_view value,
-                             const char* why)
+void XMLImporterConfig::fail(const std::string& key, const std::string& type, std::string_view value, const char* why)
 {
     if (error_.empty()) {
-        error_ = "section \"" + section_ + "\" key \"" + key + "\" (" + type + ") at line "
-                 + std::to_string(currentLine()) + ": " + quoted(value) + " " + why;
+        error_ = "section \"" + section_ + "\" key \"" + key + "\" (" + type + ") at line " +
+                 std::to_string(currentLine()) + ": " + quoted(value) + " " + why;
     }
     requestStop();
 }

@@ -17,20 +17,11 @@ constexpr const char* kInputSection = "input";
 constexpr int kMotorMax = 65535;
 } // namespace
 
-InputManager& InputManager::getInstance()
-{
-    return ProcessService<InputManager>::get();
-}
+InputManager& InputManager::getInstance() { return ProcessService<InputManager>::get(); }
 
-InputManager::InputManager(platform::InputSystem* system)
-    : system_(system ? system : &platform::inputSystem())
-{
-}
+InputManager::InputManager(platform::InputSystem* system) : system_(system ? system : &platform::inputSystem()) { }
 
-InputManager::~InputManager()
-{
-    release();
-}
+InputManager::~InputManager() { release(); }
 
 void InputManager::initDevices()
 {
@@ -108,10 +99,7 @@ void InputManager::update()
     }
 }
 
-bool InputManager::isPadActive() const
-{
-    return current_ && current_ == pad_.get();
-}
+bool InputManager::isPadActive() const { return current_ && current_ == pad_.get(); }
 
 float InputManager::getPadStick(bool x) const
 {
@@ -120,10 +108,7 @@ float InputManager::getPadStick(bool x) const
     return x ? pad_->getLeftX() : pad_->getLeftY();
 }
 
-float InputManager::getPadStickScale() const
-{
-    return isPadActive() ? pad_->getLeftAmount() : 0.0f;
-}
+float InputManager::getPadStickScale() const { return isPadActive() ? pad_->getLeftAmount() : 0.0f; }
 
 void InputManager::vibrate(int left, int right)
 {
@@ -207,10 +192,7 @@ void InputManager::setScreenSize(int width, int height)
         keyboard_->setScreenSize(width, height);
 }
 
-void InputManager::setMouseWheel(int delta)
-{
-    wheel_ = static_cast<int16_t>(delta > 0 ? -1 : (delta < 0 ? 1 : 0));
-}
+void InputManager::setMouseWheel(int delta) { wheel_ = static_cast<int16_t>(delta > 0 ? -1 : (delta < 0 ? 1 : 0)); }
 
 void InputManager::toggleCursor()
 {

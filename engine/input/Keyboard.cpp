@@ -4,10 +4,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/window/Cursor.h"
 
-bool Keyboard::isKeyDown(uint32_t keyCode)
-{
-    return system_.keyDownAsync(keyCode);
-}
+bool Keyboard::isKeyDown(uint32_t keyCode) { return system_.keyDownAsync(keyCode); }
 
 void Keyboard::setScreenSize(int width, int height)
 {

@@ -12,10 +12,10 @@ class Window;
 // Owned by the InputManager; main thread only.
 class Keyboard : public Controls {
 public:
-    explicit Keyboard(platform::InputSystem& system) : system_(system) {}
+    explicit Keyboard(platform::InputSystem& system) : system_(system) { }
 
     bool isConnected() override { return true; }
-    void setVibration(uint32_t, uint32_t) override {}
+    void setVibration(uint32_t, uint32_t) override { }
     bool isGamePad() const override { return false; }
     bool isKeyDown(uint32_t keyCode) override;
     void update(InputManager& manager) override;

@@ -32,7 +32,8 @@ constexpr uint32_t kKeyD = platform::vk::letter('D');
 
 } // namespace
 
-XboxController::XboxController(platform::InputSystem& system, uint32_t userIndex) : system_(system), userIndex_(userIndex)
+XboxController::XboxController(platform::InputSystem& system, uint32_t userIndex)
+    : system_(system), userIndex_(userIndex)
 {
     for (const ButtonEntry& entry : kButtonMap)
         buttonMap_[entry.keyCode] = entry.button;
@@ -89,7 +90,8 @@ void XboxController::update(InputManager& manager)
 
 bool XboxController::mapsKey(uint32_t keyCode) const
 {
-    return keyCode == kKeyW || keyCode == kKeyA || keyCode == kKeyS || keyCode == kKeyD || buttonMap_.count(keyCode) != 0;
+    return keyCode == kKeyW || keyCode == kKeyA || keyCode == kKeyS || keyCode == kKeyD ||
+           buttonMap_.count(keyCode) != 0;
 }
 
 bool XboxController::isKeyDown(uint32_t keyCode)

@@ -26,7 +26,7 @@ public:
     bool isGamePad() const override { return true; }
     bool isKeyDown(uint32_t keyCode) override;
     void update(InputManager& manager) override;
-    void setScreenSize(int, int) override {}
+    void setScreenSize(int, int) override { }
     bool mapsKey(uint32_t keyCode) const override;
 
     // Copies the pad's reading out (a zero reading when it is not there).
@@ -53,7 +53,7 @@ private:
     float sensitivity_ = 1.0f;
     bool invertY_ = false;
     platform::PadState state_; // the last reading
-    bool connected_ = false;    // whether the last reading found the pad
+    bool connected_ = false;   // whether the last reading found the pad
     uint32_t userIndex_;
     std::map<uint32_t, uint32_t> buttonMap_; // key code -> pad button bit
     float leftX_ = 0.0f;

@@ -12,10 +12,7 @@
 
 namespace {
 
-void realSleep(uint32_t ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void realSleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::atomic<FileBuffer::SleepFunction> gSleep{&realSleep};
 
@@ -55,12 +52,9 @@ bool readWhole(std::FILE* f, std::unique_ptr<char[]>& bytes, size_t& size)
 
 } // namespace
 
-FileBuffer::FileBuffer(std::string path, bool raw) : path_(std::move(path)), raw_(raw) {}
+FileBuffer::FileBuffer(std::string path, bool raw) : path_(std::move(path)), raw_(raw) { }
 
-void FileBuffer::setSleepFunction(SleepFunction sleep)
-{
-    gSleep.store(sleep ? sleep : &realSleep);
-}
+void FileBuffer::setSleepFunction(SleepFunction sleep) { gSleep.store(sleep ? sleep : &realSleep); }
 
 void FileBuffer::release()
 {

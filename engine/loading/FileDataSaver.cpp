@@ -10,10 +10,7 @@ FileDataSaver::FileDataSaver(std::string path) : path_(std::move(path)), tempPat
         debugLog("ERROR FileDataSaver -> can not create %s", tempPath_.c_str());
 }
 
-FileDataSaver::~FileDataSaver()
-{
-    close();
-}
+FileDataSaver::~FileDataSaver() { close(); }
 
 size_t FileDataSaver::write(const void* bytes, size_t count)
 {

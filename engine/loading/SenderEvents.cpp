@@ -37,10 +37,7 @@ void SenderEvents::sendLatchedEvent(const std::string& name)
     sendEvent(name);
 }
 
-bool SenderEvents::hasEvents(const std::string& name) const
-{
-    return countEvents(name) != 0;
-}
+bool SenderEvents::hasEvents(const std::string& name) const { return countEvents(name) != 0; }
 
 size_t SenderEvents::countEvents(const std::string& name) const
 {

@@ -11,11 +11,12 @@
 #include <memory>
 #include <string>
 
-template <class Target>
-class TaskLoadFile : public InterfaceTask {
+template <class Target> class TaskLoadFile : public InterfaceTask {
 public:
     TaskLoadFile(LoaderCounter* owner, std::string path, Target* target)
-        : InterfaceTask(owner), path_(std::move(path)), buffer_(std::make_unique<FileBuffer>(path_, true)),
+        : InterfaceTask(owner),
+          path_(std::move(path)),
+          buffer_(std::make_unique<FileBuffer>(path_, true)),
           target_(target)
     {
     }

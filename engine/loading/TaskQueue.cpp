@@ -60,12 +60,6 @@ void TaskQueue::clear()
     // Deleted outside the lock.
 }
 
-TaskQueue& pendingTasks()
-{
-    return ProcessService<PendingTasks>::get();
-}
+TaskQueue& pendingTasks() { return ProcessService<PendingTasks>::get(); }
 
-TaskQueue& finishedTasks()
-{
-    return ProcessService<FinishedTasks>::get();
-}
+TaskQueue& finishedTasks() { return ProcessService<FinishedTasks>::get(); }

@@ -42,7 +42,7 @@ private:
 };
 
 // The two process-wide queues (process-wide services of their own types).
-class PendingTasks : public TaskQueue {};
-class FinishedTasks : public TaskQueue {};
+class PendingTasks : public TaskQueue { };
+class FinishedTasks : public TaskQueue { };
 TaskQueue& pendingTasks();
 TaskQueue& finishedTasks();

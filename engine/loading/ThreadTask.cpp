@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-ThreadTask::ThreadTask(TaskQueue& pending, TaskQueue& finished) : pending_(pending), finished_(finished) {}
+ThreadTask::ThreadTask(TaskQueue& pending, TaskQueue& finished) : pending_(pending), finished_(finished) { }
 
 ThreadTask::~ThreadTask()
 {

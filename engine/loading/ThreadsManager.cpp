@@ -2,19 +2,13 @@
 
 #include "engine/util/ProcessService.h"
 
-ThreadsManager::ThreadsManager() : ThreadsManager(pendingTasks(), finishedTasks()) {}
+ThreadsManager::ThreadsManager() : ThreadsManager(pendingTasks(), finishedTasks()) { }
 
-ThreadsManager::ThreadsManager(TaskQueue& pending, TaskQueue& finished) : pending_(pending), finished_(finished) {}
+ThreadsManager::ThreadsManager(TaskQueue& pending, TaskQueue& finished) : pending_(pending), finished_(finished) { }
 
-ThreadsManager::~ThreadsManager()
-{
-    deleteThreads();
-}
+ThreadsManager::~ThreadsManager() { deleteThreads(); }
 
-ThreadsManager& ThreadsManager::getInstance()
-{
-    return ProcessService<ThreadsManager>::get();
-}
+ThreadsManager& ThreadsManager::getInstance() { return ProcessService<ThreadsManager>::get(); }
 
 void ThreadsManager::createThreads()
 {

@@ -17,8 +17,7 @@ class btConvexShape;
 class KinematicObject : public PhysicObject {
 public:
     KinematicObject(int32_t group, int32_t mask, std::unique_ptr<BasicShapeAttributes> description,
-                    InterfacePhysicsOwner* owner, const Vector3& position,
-                    const Quaternion& rotation);
+                    InterfacePhysicsOwner* owner, const Vector3& position, const Quaternion& rotation);
     ~KinematicObject() override;
 
     std::unique_ptr<PhysicObject> clone() const override;
@@ -30,9 +29,9 @@ public:
     // At most kWeightlessMass switches the controller's gravity off, more
     // makes it fall with the configured gravity.
     void setMass(float mass) override;
-    void setLinearVelocity(const Vector3&) override {}
+    void setLinearVelocity(const Vector3&) override { }
     virtual void setMaxSlope(float degrees);
-    virtual float getMaxSlope() const;  // degrees
+    virtual float getMaxSlope() const; // degrees
 
     // Gravity of the controller as a magnitude downwards (-Y) whatever its
     // sign; 0 switches it off. The up axis never flips.
@@ -47,11 +46,11 @@ public:
     btPairCachingGhostObject* getGhostObject() const { return ghost_.get(); }
 
     static constexpr float kWeightlessMass = 0.01f;
-    static constexpr float kFallbackCapsuleRadius = 0.5f;  // metres
-    static constexpr float kFallbackCapsuleHeight = 1.0f;  // cylindrical part, metres
+    static constexpr float kFallbackCapsuleRadius = 0.5f; // metres
+    static constexpr float kFallbackCapsuleHeight = 1.0f; // cylindrical part, metres
 
 private:
-    struct CloneTag {};
+    struct CloneTag { };
     KinematicObject(CloneTag, const KinematicObject& source);
     void buildController();
 

@@ -13,23 +13,27 @@ namespace {
 constexpr const char* kNoMeshName = "no_mesh";
 constexpr const char* kSlipperySuffix = "_slippery";
 
-const std::vector<Vector3>* trianglesOf(const MeshLoadPhysicsEvent::MeshData& mesh) {
+const std::vector<Vector3>* trianglesOf(const MeshLoadPhysicsEvent::MeshData& mesh)
+{
     return mesh.present ? &mesh.triangles : nullptr;
 }
 
-CollisionSet collisionSetOf(const MeshLoadPhysicsEvent::Set& set) {
+CollisionSet collisionSetOf(const MeshLoadPhysicsEvent::Set& set)
+{
     return CollisionSet{set.attributes, trianglesOf(set.mesh)};
 }
 
-}  // namespace
+} // namespace
 
 MeshLoadPhysicsEvent::MeshLoadPhysicsEvent() = default;
 MeshLoadPhysicsEvent::~MeshLoadPhysicsEvent() = default;
 
-void MeshLoadPhysicsEvent::buildShapes() {
+void MeshLoadPhysicsEvent::buildShapes()
+{
     std::vector<CollisionSet> sets;
     sets.reserve(collisionSets.size());
-    for (const Set& set : collisionSets) sets.push_back(collisionSetOf(set));
+    for (const Set& set : collisionSets)
+        sets.push_back(collisionSetOf(set));
     description = buildCollisionDescription(sets, scale);
 
     slipperyDescriptions.clear();
@@ -37,17 +41,18 @@ void MeshLoadPhysicsEvent::buildShapes() {
         slipperyDescriptions.push_back(parseShapeAttributes(set.attributes, trianglesOf(set.mesh)));
 }
 
-void MeshLoadPhysicsEvent::createObjects() {
+void MeshLoadPhysicsEvent::createObjects()
+{
     PhysicsManager& manager = PhysicsManager::getInstance();
     const std::string baseName = mesh.present ? mesh.name : std::string(kNoMeshName);
 
     for (size_t i = 0; i < slipperySets.size() && i < slipperyDescriptions.size(); ++i) {
-        const std::string name =
-            getAttributeString(slipperySets[i].attributes, "name", baseName + kSlipperySuffix);
-        std::unique_ptr<RigidObject> slippery = manager.createRigidBody(
-            name, defaultOwner, position, std::move(slipperyDescriptions[i]), mass, kSlipperyGroup,
-            kSlipperyMask, true, addNow);
-        if (!slippery) continue;
+        const std::string name = getAttributeString(slipperySets[i].attributes, "name", baseName + kSlipperySuffix);
+        std::unique_ptr<RigidObject> slippery =
+            manager.createRigidBody(name, defaultOwner, position, std::move(slipperyDescriptions[i]), mass,
+                                    kSlipperyGroup, kSlipperyMask, true, addNow);
+        if (!slippery)
+            continue;
         slippery->getCollisionObject()->setFriction(kSlipperyFriction);
         slipperyBodies.push_back(slippery.get());
         if (section)
@@ -57,20 +62,21 @@ void MeshLoadPhysicsEvent::createObjects() {
     }
     slipperyDescriptions.clear();
 
-    if (!description) return;
+    if (!description)
+        return;
     if (kinematic) {
-        body = manager.createKinematicObject(owner, position, rotation, std::move(description), group,
-                                             mask, addNow);
+        body = manager.createKinematicObject(owner, position, rotation, std::move(description), group, mask, addNow);
         if (mesh.present && mesh.hasBox && owner) {
             const float height = mesh.boxMax.y - mesh.boxMin.y;
             owner->setPhysicsCenterOffset(Vector3(0.0f, -height / 2, 0.0f));
         }
         return;
     }
-    RigidObject* rigid = manager.createRigidObject(baseName, owner, position, std::move(description),
-                                                   mass, group, mask, response, addNow);
+    RigidObject* rigid = manager.createRigidObject(baseName, owner, position, std::move(description), mass, group, mask,
+                                                   response, addNow);
     body = rigid;
-    if (!rigid) return;
+    if (!rigid)
+        return;
     rigid->getCollisionObject()->setFriction(friction);
     rigid->disableSimulation();
 }

@@ -41,7 +41,7 @@ public:
     MeshLoadPhysicsEvent();
     ~MeshLoadPhysicsEvent() override;
 
-    void execute() override {}
+    void execute() override { }
 
     // Loader thread: the object's description (none, one set's own, or a
     // compound with the object's scale) and one description per slippery
@@ -52,16 +52,16 @@ public:
     // (held by `owner`).
     void createObjects();
 
-    static constexpr int32_t kSlipperyGroup = 1024;  // "slippery"
-    static constexpr int32_t kSlipperyMask = 1;      // "player"
+    static constexpr int32_t kSlipperyGroup = 1024; // "slippery"
+    static constexpr int32_t kSlipperyMask = 1;     // "player"
     static constexpr float kSlipperyFriction = 0.0f;
 
-    InterfacePhysicsOwner* owner = nullptr;         // the object whose body is made
-    InterfacePhysicsOwner* defaultOwner = nullptr;  // what contacts with the slippery bodies name
+    InterfacePhysicsOwner* owner = nullptr;        // the object whose body is made
+    InterfacePhysicsOwner* defaultOwner = nullptr; // what contacts with the slippery bodies name
     std::unique_ptr<BasicShapeAttributes> description;
-    std::vector<std::unique_ptr<BasicShapeAttributes>> slipperyDescriptions;  // one per slippery set
-    MeshData mesh;                                    // the object's own mesh (name and box)
-    InterfacePhysicsBodyKeeper* section = nullptr;    // keeps the slippery bodies
+    std::vector<std::unique_ptr<BasicShapeAttributes>> slipperyDescriptions; // one per slippery set
+    MeshData mesh;                                                           // the object's own mesh (name and box)
+    InterfacePhysicsBodyKeeper* section = nullptr;                           // keeps the slippery bodies
     float mass = 0.0f;
     int32_t group = 0;
     int32_t mask = 0;

@@ -27,7 +27,7 @@ public:
     PhysicObject& operator=(const PhysicObject&) = delete;
 
     // Clears forces and velocities (rigid bodies; nothing for kinematic ones).
-    virtual void resetVelocities() {}
+    virtual void resetVelocities() { }
     // A new body on the same shape with the same filter, not in any world
     // and without owner; used by PhysicsManager::addObject.
     virtual std::unique_ptr<PhysicObject> clone() const = 0;
@@ -70,7 +70,7 @@ public:
     virtual void addToWorld(btDiscreteDynamicsWorld& world);
     virtual void removeFromWorld(btDiscreteDynamicsWorld& world);
     // Called when a body already in the world is asked to be added again.
-    virtual void restoreWorldGravity(const btVector3&) {}
+    virtual void restoreWorldGravity(const btVector3&) { }
 
 protected:
     PhysicObject(PhysicKind kind, int32_t group, int32_t mask, float mass, bool response);
@@ -78,18 +78,18 @@ protected:
     // still alive, so that no world or pending list keeps a dangling body.
     void detachFromManager();
 
-    btCollisionShape* shape_ = nullptr;             // not owned
-    btCollisionObject* collisionObject_ = nullptr;  // owned by the derived class
+    btCollisionShape* shape_ = nullptr;            // not owned
+    btCollisionObject* collisionObject_ = nullptr; // owned by the derived class
     int32_t group_ = 0;
     int32_t mask_ = 0;
     PhysicKind kind_ = PhysicKind::Other;
     float mass_ = 0.0f;
-    bool response_ = true;  // off: a sensor without contact response
+    bool response_ = true; // off: a sensor without contact response
     bool inWorld_ = false;
 
 private:
     friend class PhysicsManager;
     InterfacePhysicsOwner* owner_ = nullptr;
-    int32_t listIndex_ = -1;  // position in the manager's object list, -1 when not listed
+    int32_t listIndex_ = -1; // position in the manager's object list, -1 when not listed
     bool detached_ = false;
 };

@@ -27,49 +27,55 @@ constexpr size_t kPendingReserve = 64;
 btVector3 toBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 Vector3 fromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
 
-void appendNumber(std::string& key, float value) {
+void appendNumber(std::string& key, float value)
+{
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed,
-                                kKeyDecimals);
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, kKeyDecimals);
     key += '_';
     key.append(buffer, result.ptr);
 }
 
-void appendScale(std::string& key, const BasicShapeAttributes& d) {
+void appendScale(std::string& key, const BasicShapeAttributes& d)
+{
     appendNumber(key, d.scale.x);
     appendNumber(key, d.scale.y);
     appendNumber(key, d.scale.z);
 }
 
-PhysicObject* physicObjectOf(const btCollisionObject* object) {
+PhysicObject* physicObjectOf(const btCollisionObject* object)
+{
     return object ? static_cast<PhysicObject*>(object->getUserPointer()) : nullptr;
 }
 
-bool isMeshWithoutTriangles(const BasicShapeAttributes* d) {
-    if (!d || d->kind != ShapeKind::BvhTriangleMesh) return false;
+bool isMeshWithoutTriangles(const BasicShapeAttributes* d)
+{
+    if (!d || d->kind != ShapeKind::BvhTriangleMesh)
+        return false;
     return static_cast<const TriangleMeshShapeAttributes*>(d)->getTriangleMesh() == nullptr;
 }
 
 // Streams the hits of one ray in the library's order and keeps the nearest
 // one that `counts`; of equal fractions the first wins. Allocates nothing.
-template <typename Counts>
-struct NearestHitCallback : public btCollisionWorld::RayResultCallback {
+template <typename Counts> struct NearestHitCallback : public btCollisionWorld::RayResultCallback {
     NearestHitCallback(const btVector3& from, const btVector3& to, Counts counts)
-        : from_(from), to_(to), counts_(counts) {}
+        : from_(from), to_(to), counts_(counts)
+    {
+    }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
-                             bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
         PhysicObject* body = physicObjectOf(result.m_collisionObject);
-        if (!body || !body->getUserObject() || !counts_(*body)) return m_closestHitFraction;
+        if (!body || !body->getUserObject() || !counts_(*body))
+            return m_closestHitFraction;
         if (m_collisionObject && !(result.m_hitFraction < m_closestHitFraction))
             return m_closestHitFraction;
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
         owner_ = body->getUserObject();
         point_.setInterpolate3(from_, to_, result.m_hitFraction);
-        normal_ = normalInWorldSpace ? result.m_hitNormalLocal
-                                      : result.m_collisionObject->getWorldTransform().getBasis() *
-                                            result.m_hitNormalLocal;
+        normal_ = normalInWorldSpace
+                      ? result.m_hitNormalLocal
+                      : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         return m_closestHitFraction;
     }
 
@@ -81,26 +87,28 @@ struct NearestHitCallback : public btCollisionWorld::RayResultCallback {
 };
 
 template <typename Counts>
-InterfacePhysicsOwner* nearestHit(btDiscreteDynamicsWorld* world, const Vector3& from,
-                                  const Vector3& to, Counts counts, Vector3& hitPoint,
-                                  Vector3& hitNormal) {
-    if (!world) return nullptr;
+InterfacePhysicsOwner* nearestHit(btDiscreteDynamicsWorld* world, const Vector3& from, const Vector3& to, Counts counts,
+                                  Vector3& hitPoint, Vector3& hitNormal)
+{
+    if (!world)
+        return nullptr;
     // The default filter (group 1, every mask bit) is kept on purpose: rays
     // only see bodies whose own mask holds the "player" bit.
     NearestHitCallback<Counts> callback(toBt(from), toBt(to), counts);
     world->rayTest(callback.from_, callback.to_, callback);
-    if (!callback.owner_) return nullptr;
+    if (!callback.owner_)
+        return nullptr;
     hitPoint = fromBt(callback.point_);
     hitNormal = fromBt(callback.normal_);
     return callback.owner_;
 }
 
-}  // namespace
+} // namespace
 
 PhysicsManager& PhysicsManager::getInstance() { return ProcessService<PhysicsManager>::get(); }
 
-PhysicsManager::PhysicsManager()
-    : manifoldScratch_(std::make_unique<btAlignedObjectArray<btPersistentManifold*>>()) {
+PhysicsManager::PhysicsManager() : manifoldScratch_(std::make_unique<btAlignedObjectArray<btPersistentManifold*>>())
+{
     s_instance = this;
     pendingAdditions_.reserve(kPendingReserve);
     pendingRemovals_.reserve(kPendingReserve);
@@ -112,16 +120,20 @@ PhysicsManager::PhysicsManager()
     init();
 }
 
-PhysicsManager::~PhysicsManager() {
+PhysicsManager::~PhysicsManager()
+{
     clear();
     if (gContactStartedCallback == &PhysicsManager::contactStartedHook)
         gContactStartedCallback = nullptr;
-    if (gContactEndedCallback == &PhysicsManager::contactEndedHook) gContactEndedCallback = nullptr;
+    if (gContactEndedCallback == &PhysicsManager::contactEndedHook)
+        gContactEndedCallback = nullptr;
     s_instance = nullptr;
 }
 
-void PhysicsManager::init() {
-    if (world_) clear();
+void PhysicsManager::init()
+{
+    if (world_)
+        clear();
     readPhysicsSettings(settings_);
     gContactStartedCallback = &PhysicsManager::contactStartedHook;
     gContactEndedCallback = &PhysicsManager::contactEndedHook;
@@ -130,8 +142,8 @@ void PhysicsManager::init() {
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                        solver_.get(), configuration_.get());
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       configuration_.get());
     world_->setGravity(btVector3(0.0f, settings_.gravity, 0.0f));
     world_->getDispatchInfo().m_allowedCcdPenetration = kAllowedCcdPenetration;
     world_->setDebugDrawer(debugDrawer_.get());
@@ -139,25 +151,28 @@ void PhysicsManager::init() {
     broadphase_->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairCallback_.get());
 }
 
-void PhysicsManager::reset() {
+void PhysicsManager::reset()
+{
     clear();
     init();
     enabled_ = false;
 }
 
-bool PhysicsManager::isListed(const PhysicObject* object) const {
-    return object && object->listIndex_ >= 0;
-}
+bool PhysicsManager::isListed(const PhysicObject* object) const { return object && object->listIndex_ >= 0; }
 
-void PhysicsManager::listObject(PhysicObject* object) {
-    if (object->listIndex_ >= 0) return;
+void PhysicsManager::listObject(PhysicObject* object)
+{
+    if (object->listIndex_ >= 0)
+        return;
     object->listIndex_ = static_cast<int32_t>(objects_.size());
     objects_.push_back(object);
 }
 
-void PhysicsManager::unlistObject(PhysicObject* object) {
+void PhysicsManager::unlistObject(PhysicObject* object)
+{
     const int32_t index = object->listIndex_;
-    if (index < 0) return;
+    if (index < 0)
+        return;
     PhysicObject* last = objects_.back();
     objects_[index] = last;
     last->listIndex_ = index;
@@ -165,8 +180,10 @@ void PhysicsManager::unlistObject(PhysicObject* object) {
     object->listIndex_ = -1;
 }
 
-void PhysicsManager::addToWorldNow(PhysicObject* object) {
-    if (!object) return;
+void PhysicsManager::addToWorldNow(PhysicObject* object)
+{
+    if (!object)
+        return;
     if (world_ && !object->isInWorld()) {
         object->addToWorld(*world_);
         object->setInWorld(true);
@@ -176,8 +193,8 @@ void PhysicsManager::addToWorldNow(PhysicObject* object) {
 
 // --- shapes -----------------------------------------------------------------
 
-std::string PhysicsManager::getShapeKey(std::string_view name,
-                                        const BasicShapeAttributes& description) {
+std::string PhysicsManager::getShapeKey(std::string_view name, const BasicShapeAttributes& description)
+{
     std::string key;
     switch (description.kind) {
     case ShapeKind::Box: {
@@ -211,36 +228,32 @@ std::string PhysicsManager::getShapeKey(std::string_view name,
         key = "compound_";
         key += name;
         break;
-    case ShapeKind::BvhTriangleMesh:
-        key = description.name;
-        break;
-    default:
-        return "empty";
+    case ShapeKind::BvhTriangleMesh: key = description.name; break;
+    default: return "empty";
     }
     appendScale(key, description);
     return key;
 }
 
-btCollisionShape* PhysicsManager::emptyShape() {
+btCollisionShape* PhysicsManager::emptyShape()
+{
     auto& slot = shapes_["empty"];
-    if (!slot) slot = std::make_unique<btEmptyShape>();
+    if (!slot)
+        slot = std::make_unique<btEmptyShape>();
     return slot.get();
 }
 
-btCollisionShape* PhysicsManager::buildShape(std::string_view name,
-                                             const BasicShapeAttributes& description) {
+btCollisionShape* PhysicsManager::buildShape(std::string_view name, const BasicShapeAttributes& description)
+{
     switch (description.kind) {
-    case ShapeKind::Box:
-        return new btBoxShape(toBt(static_cast<const BoxShapeAttributes&>(description).halfExtents));
-    case ShapeKind::Sphere:
-        return new btSphereShape(static_cast<const SphereShapeAttributes&>(description).radius);
+    case ShapeKind::Box: return new btBoxShape(toBt(static_cast<const BoxShapeAttributes&>(description).halfExtents));
+    case ShapeKind::Sphere: return new btSphereShape(static_cast<const SphereShapeAttributes&>(description).radius);
     case ShapeKind::Capsule: {
         const auto& capsule = static_cast<const CapsuleShapeAttributes&>(description);
         return new btCapsuleShape(capsule.radius, std::max(0.0f, capsule.height));
     }
     case ShapeKind::Cylinder:
-        return new btCylinderShape(
-            toBt(static_cast<const CylinderShapeAttributes&>(description).halfExtents));
+        return new btCylinderShape(toBt(static_cast<const CylinderShapeAttributes&>(description).halfExtents));
     case ShapeKind::Compound: {
         constexpr bool kDynamicAabbTree = false;
         auto* compound = new btCompoundShape(kDynamicAabbTree);
@@ -255,8 +268,7 @@ btCollisionShape* PhysicsManager::buildShape(std::string_view name,
             childShape->setLocalScaling(toBt(child->scale));
             compoundChildren_.emplace_back(childShape);
             const Quaternion& r = child->rotation;
-            compound->addChildShape(
-                btTransform(btQuaternion(r.x, r.y, r.z, r.w), toBt(child->offset)), childShape);
+            compound->addChildShape(btTransform(btQuaternion(r.x, r.y, r.z, r.w), toBt(child->offset)), childShape);
         }
         return compound;
     }
@@ -266,21 +278,22 @@ btCollisionShape* PhysicsManager::buildShape(std::string_view name,
             debugLog("PhysicsManager: collision mesh %s has no triangles\n", mesh.name.c_str());
             return new btEmptyShape();
         }
-        return new btBvhTriangleMeshShape(mesh.getTriangleMesh(), mesh.useQuantizedAabbCompression,
-                                          mesh.buildBvh);
+        return new btBvhTriangleMeshShape(mesh.getTriangleMesh(), mesh.useQuantizedAabbCompression, mesh.buildBvh);
     }
-    default:
-        return new btEmptyShape();
+    default: return new btEmptyShape();
     }
 }
 
-btCollisionShape* PhysicsManager::createShape(std::string_view name,
-                                              std::unique_ptr<BasicShapeAttributes> description) {
-    if (!description) return emptyShape();
+btCollisionShape* PhysicsManager::createShape(std::string_view name, std::unique_ptr<BasicShapeAttributes> description)
+{
+    if (!description)
+        return emptyShape();
     const std::string key = getShapeKey(name, *description);
-    if (key == "empty") return emptyShape();
+    if (key == "empty")
+        return emptyShape();
     auto found = shapes_.find(key);
-    if (found != shapes_.end()) return found->second.get();  // the description is dropped
+    if (found != shapes_.end())
+        return found->second.get(); // the description is dropped
     btCollisionShape* shape = buildShape(name, *description);
     shapes_.emplace(key, std::unique_ptr<btCollisionShape>(shape));
     descriptions_.push_back(std::move(description));
@@ -292,12 +305,12 @@ btCollisionShape* PhysicsManager::createShape(std::string_view name,
 std::unique_ptr<RigidObject> PhysicsManager::createRigidBody(std::string_view name, InterfacePhysicsOwner* user,
                                                              const Vector3& position,
                                                              std::unique_ptr<BasicShapeAttributes> description,
-                                                             float mass, int32_t group, int32_t mask,
-                                                             bool response, bool addNow) {
+                                                             float mass, int32_t group, int32_t mask, bool response,
+                                                             bool addNow)
+{
     if (isMeshWithoutTriangles(description.get())) {
         const std::string bodyName(name);
-        debugLog("PhysicsManager: no body for %s, its collision mesh has no triangles\n",
-                 bodyName.c_str());
+        debugLog("PhysicsManager: no body for %s, its collision mesh has no triangles\n", bodyName.c_str());
         return nullptr;
     }
     auto body = std::make_unique<RigidObject>(name, position, std::move(description), mass, group, mask, response);
@@ -311,9 +324,9 @@ std::unique_ptr<RigidObject> PhysicsManager::createRigidBody(std::string_view na
 
 RigidObject* PhysicsManager::createRigidObject(std::string_view name, InterfacePhysicsOwner* owner,
                                                const Vector3& position,
-                                               std::unique_ptr<BasicShapeAttributes> description,
-                                               float mass, int32_t group, int32_t mask,
-                                               bool response, bool addNow) {
+                                               std::unique_ptr<BasicShapeAttributes> description, float mass,
+                                               int32_t group, int32_t mask, bool response, bool addNow)
+{
     if (!owner) {
         const std::string bodyName(name);
         debugLog("PhysicsManager: no body for %s, nobody would hold it\n", bodyName.c_str());
@@ -322,13 +335,16 @@ RigidObject* PhysicsManager::createRigidObject(std::string_view name, InterfaceP
     std::unique_ptr<RigidObject> body =
         createRigidBody(name, owner, position, std::move(description), mass, group, mask, response, addNow);
     RigidObject* result = body.get();
-    if (body) owner->setPhysicObject(std::move(body));
+    if (body)
+        owner->setPhysicObject(std::move(body));
     return result;
 }
 
-KinematicObject* PhysicsManager::createKinematicObject(
-    InterfacePhysicsOwner* owner, const Vector3& position, const Quaternion& rotation,
-    std::unique_ptr<BasicShapeAttributes> description, int32_t group, int32_t mask, bool addNow) {
+KinematicObject* PhysicsManager::createKinematicObject(InterfacePhysicsOwner* owner, const Vector3& position,
+                                                       const Quaternion& rotation,
+                                                       std::unique_ptr<BasicShapeAttributes> description, int32_t group,
+                                                       int32_t mask, bool addNow)
+{
     if (!owner) {
         debugLog("PhysicsManager: no walker body without an owner to hold it\n");
         return nullptr;
@@ -343,19 +359,25 @@ KinematicObject* PhysicsManager::createKinematicObject(
     return result;
 }
 
-std::unique_ptr<PhysicObject> PhysicsManager::addObject(const PhysicObject* object) {
-    if (!object) return nullptr;
+std::unique_ptr<PhysicObject> PhysicsManager::addObject(const PhysicObject* object)
+{
+    if (!object)
+        return nullptr;
     std::unique_ptr<PhysicObject> clone = object->clone();
     addToWorldNow(clone.get());
     return clone;
 }
 
-void PhysicsManager::queueAddition(PhysicObject* object) {
-    if (object && liveBodies_.count(object)) pendingAdditions_.push_back(object);
+void PhysicsManager::queueAddition(PhysicObject* object)
+{
+    if (object && liveBodies_.count(object))
+        pendingAdditions_.push_back(object);
 }
 
-bool PhysicsManager::removeObject(PhysicObject* object) {
-    if (!object) return false;
+bool PhysicsManager::removeObject(PhysicObject* object)
+{
+    if (!object)
+        return false;
     if (!liveBodies_.count(object)) {
         // A link to a body that is already gone (two holders of one body);
         // touching it would use freed memory.
@@ -363,14 +385,17 @@ bool PhysicsManager::removeObject(PhysicObject* object) {
         return false;
     }
     for (const PendingRemoval& pending : pendingRemovals_)
-        if (pending.object == object && !pending.owned) return false;
+        if (pending.object == object && !pending.owned)
+            return false;
     pendingRemovals_.push_back({object, nullptr});
     return true;
 }
 
-bool PhysicsManager::removeObject(std::unique_ptr<PhysicObject> object) {
+bool PhysicsManager::removeObject(std::unique_ptr<PhysicObject> object)
+{
     PhysicObject* body = object.get();
-    if (!body) return false;
+    if (!body)
+        return false;
     if (!liveBodies_.count(body)) {
         debugLog("PhysicsManager::removeObject: body %p no longer exists\n", static_cast<void*>(body));
         (void)object.release(); // not a body: nothing to delete
@@ -386,19 +411,21 @@ bool PhysicsManager::removeObject(std::unique_ptr<PhysicObject> object) {
     return true;
 }
 
-void PhysicsManager::cancelAdditionsOf(const PhysicObject* object) {
-    pendingAdditions_.erase(
-        std::remove(pendingAdditions_.begin(), pendingAdditions_.end(), object),
-        pendingAdditions_.end());
+void PhysicsManager::cancelAdditionsOf(const PhysicObject* object)
+{
+    pendingAdditions_.erase(std::remove(pendingAdditions_.begin(), pendingAdditions_.end(), object),
+                            pendingAdditions_.end());
 }
 
-void PhysicsManager::runRemovals() {
+void PhysicsManager::runRemovals()
+{
     // The batch is moved aside: deleting a body calls back into
     // onObjectDestroyed, which clears its later entries here.
     removing_.swap(pendingRemovals_);
     for (size_t i = 0; i < removing_.size(); ++i) {
         PhysicObject* object = removing_[i].object;
-        if (!object) continue;
+        if (!object)
+            continue;
         // A removal always wins over an addition requested in the same step.
         // A body that is not in the world simply never enters it; one that
         // is leaves it normally.
@@ -413,15 +440,18 @@ void PhysicsManager::runRemovals() {
     removing_.clear();
 }
 
-void PhysicsManager::update(float dt) {
-    if (!enabled_ || !world_) return;
+void PhysicsManager::update(float dt)
+{
+    if (!enabled_ || !world_)
+        return;
     runRemovals();
 
     // Additions may grow while a body is added (nothing does so today); walk
     // by index.
     for (size_t i = 0; i < pendingAdditions_.size(); ++i) {
         PhysicObject* object = pendingAdditions_[i];
-        if (!object) continue;
+        if (!object)
+            continue;
         if (object->isInWorld()) {
             // Switched off and on again without leaving: the world gives the
             // body its gravity back, as an addition would.
@@ -432,14 +462,15 @@ void PhysicsManager::update(float dt) {
     }
     pendingAdditions_.clear();
 
-    constexpr int kMaxSubSteps = 0;  // exactly one step of dt
+    constexpr int kMaxSubSteps = 0; // exactly one step of dt
     world_->stepSimulation(dt, kMaxSubSteps, kFixedStep);
 
     deliverEvents(pendingBegin_, ContactEventKind::Begin);
     deliverEvents(pendingEnd_, ContactEventKind::End);
 }
 
-void PhysicsManager::deliverEvents(std::vector<CollisionCallback*>& pending, ContactEventKind kind) {
+void PhysicsManager::deliverEvents(std::vector<CollisionCallback*>& pending, ContactEventKind kind)
+{
     delivering_.swap(pending);
     for (CollisionCallback* callback : delivering_)
         if (callback) {
@@ -450,10 +481,12 @@ void PhysicsManager::deliverEvents(std::vector<CollisionCallback*>& pending, Con
         }
     for (size_t i = 0; i < delivering_.size(); ++i) {
         CollisionCallback* callback = delivering_[i];
-        if (!callback || !callback->handler) continue;
+        if (!callback || !callback->handler)
+            continue;
         const ContactPoint point = callback->point;
         InterfacePhysicsOwner* other = callback->other;
-        if (!other) continue;
+        if (!other)
+            continue;
         if (kind == ContactEventKind::Begin)
             callback->handler->onCollisionEnter(point, other);
         else
@@ -462,32 +495,39 @@ void PhysicsManager::deliverEvents(std::vector<CollisionCallback*>& pending, Con
     delivering_.clear();
 }
 
-void PhysicsManager::onObjectCreated(PhysicObject* object) {
-    getInstance().liveBodies_.insert(object);
+void PhysicsManager::onObjectCreated(PhysicObject* object) { getInstance().liveBodies_.insert(object); }
+
+void PhysicsManager::onObjectDestroyed(PhysicObject* object, bool fromWorld)
+{
+    if (s_instance)
+        s_instance->forget(object, fromWorld);
 }
 
-void PhysicsManager::onObjectDestroyed(PhysicObject* object, bool fromWorld) {
-    if (s_instance) s_instance->forget(object, fromWorld);
-}
-
-void PhysicsManager::forget(PhysicObject* object, bool fromWorld) {
+void PhysicsManager::forget(PhysicObject* object, bool fromWorld)
+{
     liveBodies_.erase(object);
-    if (fromWorld && object->isInWorld() && world_) object->removeFromWorld(*world_);
+    if (fromWorld && object->isInWorld() && world_)
+        object->removeFromWorld(*world_);
     object->setInWorld(false);
     unlistObject(object);
     for (PhysicObject*& pending : pendingAdditions_)
-        if (pending == object) pending = nullptr;
+        if (pending == object)
+            pending = nullptr;
     for (PendingRemoval& pending : pendingRemovals_)
-        if (pending.object == object) pending.object = nullptr;
+        if (pending.object == object)
+            pending.object = nullptr;
     for (PendingRemoval& pending : removing_)
-        if (pending.object == object) pending.object = nullptr;
+        if (pending.object == object)
+            pending.object = nullptr;
 }
 
 // --- contacts ---------------------------------------------------------------
 
-void PhysicsManager::registerCollisionCallback(InterfacePhysicsOwner* object,
-                                               InterfaceCollisionHandler* handler, uint32_t mask) {
-    if (!object) return;
+void PhysicsManager::registerCollisionCallback(InterfacePhysicsOwner* object, InterfaceCollisionHandler* handler,
+                                               uint32_t mask)
+{
+    if (!object)
+        return;
     auto [it, inserted] = callbacks_.try_emplace(object);
     if (inserted) {
         it->second.handler = handler;
@@ -497,12 +537,15 @@ void PhysicsManager::registerCollisionCallback(InterfacePhysicsOwner* object,
     }
 }
 
-void PhysicsManager::unregisterCollisionCallback(InterfacePhysicsOwner* object) {
-    if (!object) return;
+void PhysicsManager::unregisterCollisionCallback(InterfacePhysicsOwner* object)
+{
+    if (!object)
+        return;
     auto dropFromPending = [this](CollisionCallback* callback) {
         for (auto* list : {&pendingBegin_, &pendingEnd_, &delivering_})
             for (CollisionCallback*& entry : *list)
-                if (entry == callback) entry = nullptr;
+                if (entry == callback)
+                    entry = nullptr;
         callback->pendingBegin = callback->pendingEnd = false;
     };
     // Events of other registrations that would name the departing object.
@@ -512,42 +555,54 @@ void PhysicsManager::unregisterCollisionCallback(InterfacePhysicsOwner* object) 
             dropFromPending(&callback);
         }
     auto found = callbacks_.find(object);
-    if (found == callbacks_.end()) return;
+    if (found == callbacks_.end())
+        return;
     dropFromPending(&found->second);
     callbacks_.erase(found);
 }
 
-void PhysicsManager::contactStartedHook(btPersistentManifold* const& manifold) {
+void PhysicsManager::contactStartedHook(btPersistentManifold* const& manifold)
+{
     onContact(manifold, ContactEventKind::Begin);
 }
 
-void PhysicsManager::contactEndedHook(btPersistentManifold* const& manifold) {
+void PhysicsManager::contactEndedHook(btPersistentManifold* const& manifold)
+{
     onContact(manifold, ContactEventKind::End);
 }
 
 bool PhysicsManager::isWalkerOwnManifold(const PhysicObject& body, const PhysicObject& other,
-                                         const btPersistentManifold& manifold) {
-    if (body.getKind() != PhysicKind::Kinematic) return false;
+                                         const btPersistentManifold& manifold)
+{
+    if (body.getKind() != PhysicKind::Kinematic)
+        return false;
     btPairCachingGhostObject* ghost = static_cast<const KinematicObject&>(body).getGhostObject();
-    if (!ghost || !other.getCollisionObject()) return false;
+    if (!ghost || !other.getCollisionObject())
+        return false;
     btBroadphaseProxy* proxy0 = ghost->getBroadphaseHandle();
     btBroadphaseProxy* proxy1 = other.getCollisionObject()->getBroadphaseHandle();
-    if (!proxy0 || !proxy1) return false;
+    if (!proxy0 || !proxy1)
+        return false;
     btBroadphasePair* pair = ghost->getOverlappingPairCache()->findPair(proxy0, proxy1);
-    if (!pair || !pair->m_algorithm) return false;
+    if (!pair || !pair->m_algorithm)
+        return false;
     btAlignedObjectArray<btPersistentManifold*>& scratch = *manifoldScratch_;
-    scratch.resize(0);  // keeps its storage: no allocation per contact
+    scratch.resize(0); // keeps its storage: no allocation per contact
     pair->m_algorithm->getAllContactManifolds(scratch);
     for (int i = 0; i < scratch.size(); ++i)
-        if (scratch[i] == &manifold) return true;
+        if (scratch[i] == &manifold)
+            return true;
     return false;
 }
 
-void PhysicsManager::onContact(btPersistentManifold* manifold, ContactEventKind kind) {
-    if (!s_instance || !manifold || s_instance->callbacks_.empty()) return;
+void PhysicsManager::onContact(btPersistentManifold* manifold, ContactEventKind kind)
+{
+    if (!s_instance || !manifold || s_instance->callbacks_.empty())
+        return;
     PhysicObject* first = physicObjectOf(manifold->getBody0());
     PhysicObject* second = physicObjectOf(manifold->getBody1());
-    if (!first || !second || !first->getUserObject() || !second->getUserObject()) return;
+    if (!first || !second || !first->getUserObject() || !second->getUserObject())
+        return;
     // A walker's controller keeps a second set of contacts with everything
     // its ghost overlaps, for its own penetration recovery. Those would
     // repeat the world's begin one step apart: only the world's count.
@@ -559,12 +614,14 @@ void PhysicsManager::onContact(btPersistentManifold* manifold, ContactEventKind 
 }
 
 void PhysicsManager::queueContactEvent(const PhysicObject& body, const PhysicObject& other,
-                                       const btPersistentManifold& manifold, bool bodyIsFirst,
-                                       ContactEventKind kind) {
+                                       const btPersistentManifold& manifold, bool bodyIsFirst, ContactEventKind kind)
+{
     auto found = callbacks_.find(body.getUserObject());
-    if (found == callbacks_.end()) return;
+    if (found == callbacks_.end())
+        return;
     CollisionCallback& callback = found->second;
-    if ((static_cast<uint32_t>(other.getGroup()) & callback.mask) == 0) return;
+    if ((static_cast<uint32_t>(other.getGroup()) & callback.mask) == 0)
+        return;
     callback.other = other.getUserObject();
     if (manifold.getNumContacts() > 0) {
         const btManifoldPoint& p = manifold.getContactPoint(0);
@@ -593,29 +650,31 @@ void PhysicsManager::queueContactEvent(const PhysicObject& body, const PhysicObj
 
 // --- rays -------------------------------------------------------------------
 
-InterfacePhysicsOwner* PhysicsManager::rayCastFromObject(InterfacePhysicsOwner* object,
-                                                         const Vector3& target, Vector3& hitPoint,
-                                                         Vector3& hitNormal) {
-    if (!object) return nullptr;
+InterfacePhysicsOwner* PhysicsManager::rayCastFromObject(InterfacePhysicsOwner* object, const Vector3& target,
+                                                         Vector3& hitPoint, Vector3& hitNormal)
+{
+    if (!object)
+        return nullptr;
     const PhysicObject* self = object->getPhysicObject();
-    if (!self) return nullptr;
+    if (!self)
+        return nullptr;
     auto counts = [object, self](const PhysicObject& hit) {
-        return hit.getUserObject() != object && PhysicObject::collidesWith(hit, *self) &&
-               !hit.isEthereal();
+        return hit.getUserObject() != object && PhysicObject::collidesWith(hit, *self) && !hit.isEthereal();
     };
-    return nearestHit(world_.get(), object->getPhysicsPosition(), target, counts, hitPoint,
-                      hitNormal);
+    return nearestHit(world_.get(), object->getPhysicsPosition(), target, counts, hitPoint, hitNormal);
 }
 
-InterfacePhysicsOwner* PhysicsManager::rayCast(const Vector3& from, const Vector3& to, int32_t mask,
-                                               Vector3& hitPoint, Vector3& hitNormal) {
+InterfacePhysicsOwner* PhysicsManager::rayCast(const Vector3& from, const Vector3& to, int32_t mask, Vector3& hitPoint,
+                                               Vector3& hitNormal)
+{
     auto counts = [mask](const PhysicObject& hit) { return (hit.getGroup() & mask) != 0; };
     return nearestHit(world_.get(), from, to, counts, hitPoint, hitNormal);
 }
 
 // --- teardown ---------------------------------------------------------------
 
-void PhysicsManager::clear() {
+void PhysicsManager::clear()
+{
     callbacks_.clear();
     pendingBegin_.clear();
     pendingEnd_.clear();
@@ -624,7 +683,8 @@ void PhysicsManager::clear() {
     pendingAdditions_.clear();
     // Owners keep their bodies; they only leave the (dying) world.
     for (PhysicObject* object : objects_) {
-        if (object->isInWorld() && world_) object->removeFromWorld(*world_);
+        if (object->isInWorld() && world_)
+            object->removeFromWorld(*world_);
         object->setInWorld(false);
         object->listIndex_ = -1;
     }

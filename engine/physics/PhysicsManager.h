@@ -12,14 +12,12 @@
 #include "engine/physics/PhysicsOwner.h"
 #include "platform/math/Math3D.h"
 
-
 class BasicShapeAttributes;
 class KinematicObject;
 class PhysicObject;
 class PhysicsDebugger;
 class RigidObject;
-template <typename T>
-class btAlignedObjectArray;
+template <typename T> class btAlignedObjectArray;
 class btBroadphaseInterface;
 class btCollisionDispatcher;
 class btCollisionShape;
@@ -31,9 +29,9 @@ class btSequentialImpulseConstraintSolver;
 
 // Values of configuration section "physics" that the bodies use.
 struct PhysicsSettings {
-    float gravity = -9.8f;          // "gravity", m/s^2 along Y (negative: down)
-    float stepHeight = 0.35f;       // "stepHeight", metres a walker climbs
-    float maxSlopeDegrees = 45.0f;  // "maxSlope", degrees a walker climbs
+    float gravity = -9.8f;         // "gravity", m/s^2 along Y (negative: down)
+    float stepHeight = 0.35f;      // "stepHeight", metres a walker climbs
+    float maxSlopeDegrees = 45.0f; // "maxSlope", degrees a walker climbs
 };
 
 // Reads "physics" "gravity", "stepHeight" and "maxSlope" from the
@@ -72,8 +70,7 @@ public:
     // The shared shape for a description. The manager takes the description:
     // it keeps it while the shape may refer to it, and drops it on a cache
     // hit. The caller applies the description's scale. Never null.
-    btCollisionShape* createShape(std::string_view name,
-                                  std::unique_ptr<BasicShapeAttributes> description);
+    btCollisionShape* createShape(std::string_view name, std::unique_ptr<BasicShapeAttributes> description);
 
     // A new body whose contacts and rays name `user`; the caller hands it to
     // whoever keeps it (a section keeps the slippery bodies). Null when the
@@ -81,20 +78,18 @@ public:
     // logged message naming `name`.
     std::unique_ptr<RigidObject> createRigidBody(std::string_view name, InterfacePhysicsOwner* user,
                                                  const Vector3& position,
-                                                 std::unique_ptr<BasicShapeAttributes> description,
-                                                 float mass, int32_t group, int32_t mask, bool response,
-                                                 bool addNow);
+                                                 std::unique_ptr<BasicShapeAttributes> description, float mass,
+                                                 int32_t group, int32_t mask, bool response, bool addNow);
     // New bodies handed to `owner` (setPhysicObject), which their contacts
     // name; the result is the owner's body, for the caller's set-up. Null
     // when no body can be made (as above) or there is no owner to take it.
-    RigidObject* createRigidObject(std::string_view name, InterfacePhysicsOwner* owner,
-                                   const Vector3& position,
-                                   std::unique_ptr<BasicShapeAttributes> description, float mass,
-                                   int32_t group, int32_t mask, bool response, bool addNow);
+    RigidObject* createRigidObject(std::string_view name, InterfacePhysicsOwner* owner, const Vector3& position,
+                                   std::unique_ptr<BasicShapeAttributes> description, float mass, int32_t group,
+                                   int32_t mask, bool response, bool addNow);
     KinematicObject* createKinematicObject(InterfacePhysicsOwner* owner, const Vector3& position,
                                            const Quaternion& rotation,
-                                           std::unique_ptr<BasicShapeAttributes> description,
-                                           int32_t group, int32_t mask, bool addNow);
+                                           std::unique_ptr<BasicShapeAttributes> description, int32_t group,
+                                           int32_t mask, bool addNow);
     // A clone of the body, added to the world at once, for the caller, who
     // also sets its user object. Null for null.
     std::unique_ptr<PhysicObject> addObject(const PhysicObject* object);
@@ -112,8 +107,7 @@ public:
     // Contact events of `object`'s bodies with bodies whose group shares a
     // bit with `mask`. A second registration keeps the first handler and
     // widens the mask.
-    void registerCollisionCallback(InterfacePhysicsOwner* object,
-                                   InterfaceCollisionHandler* handler, uint32_t mask);
+    void registerCollisionCallback(InterfacePhysicsOwner* object, InterfaceCollisionHandler* handler, uint32_t mask);
     // Drops the registration of `object` and every pending event that names
     // it. Owners call it when they are destroyed.
     void unregisterCollisionCallback(InterfacePhysicsOwner* object);
@@ -121,12 +115,12 @@ public:
     // Nearest hit from the object's position to target, of a non-ethereal
     // body the object collides with, other than the object itself. Outputs
     // are untouched when nothing counts.
-    InterfacePhysicsOwner* rayCastFromObject(InterfacePhysicsOwner* object, const Vector3& target,
-                                             Vector3& hitPoint, Vector3& hitNormal);
+    InterfacePhysicsOwner* rayCastFromObject(InterfacePhysicsOwner* object, const Vector3& target, Vector3& hitPoint,
+                                             Vector3& hitNormal);
     // Nearest hit between two points of a body whose group shares a bit with
     // mask (-1: every group).
-    InterfacePhysicsOwner* rayCast(const Vector3& from, const Vector3& to, int32_t mask,
-                                   Vector3& hitPoint, Vector3& hitNormal);
+    InterfacePhysicsOwner* rayCast(const Vector3& from, const Vector3& to, int32_t mask, Vector3& hitPoint,
+                                   Vector3& hitNormal);
 
     // Frees the world, the shapes and the descriptions; runs the pending
     // removals first. Bodies still owned by their owners stay alive, out of
@@ -139,9 +133,8 @@ public:
     static void contactEndedHook(btPersistentManifold* const& manifold);
     // Queues the event of `body` touching `other`; bodyIsFirst says whether
     // `body` is the manifold's body 0 (for the contact point's sides).
-    void queueContactEvent(const PhysicObject& body, const PhysicObject& other,
-                           const btPersistentManifold& manifold, bool bodyIsFirst,
-                           ContactEventKind kind);
+    void queueContactEvent(const PhysicObject& body, const PhysicObject& other, const btPersistentManifold& manifold,
+                           bool bodyIsFirst, ContactEventKind kind);
 
     const PhysicsSettings& settings() const { return settings_; }
     void setSettings(const PhysicsSettings& settings) { settings_ = settings; }
@@ -157,11 +150,10 @@ public:
     static void onObjectCreated(PhysicObject* object);
     static void onObjectDestroyed(PhysicObject* object, bool fromWorld);
 
-    static constexpr float kFixedStep = 1.0f / 60.0f;             // seconds
-    static constexpr float kAllowedCcdPenetration = 0.0001f;      // metres
+    static constexpr float kFixedStep = 1.0f / 60.0f;        // seconds
+    static constexpr float kAllowedCcdPenetration = 0.0001f; // metres
 
 private:
-
     struct CollisionCallback {
         ContactPoint point;
         InterfacePhysicsOwner* other = nullptr;
@@ -186,8 +178,7 @@ private:
     static void onContact(btPersistentManifold* manifold, ContactEventKind kind);
     // Whether the manifold is one of the walker's private contacts (its
     // controller's own pair cache) rather than one of the world's.
-    bool isWalkerOwnManifold(const PhysicObject& body, const PhysicObject& other,
-                             const btPersistentManifold& manifold);
+    bool isWalkerOwnManifold(const PhysicObject& body, const PhysicObject& other, const btPersistentManifold& manifold);
 
     std::unique_ptr<PhysicsDebugger> debugDrawer_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
@@ -197,11 +188,11 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<btGhostPairCallback> ghostPairCallback_;
 
-    std::vector<PhysicObject*> objects_;  // not owned
-    std::unordered_set<const PhysicObject*> liveBodies_;  // every body that exists
+    std::vector<PhysicObject*> objects_;                 // not owned
+    std::unordered_set<const PhysicObject*> liveBodies_; // every body that exists
     std::vector<PhysicObject*> pendingAdditions_;
     std::vector<PendingRemoval> pendingRemovals_;
-    std::vector<PendingRemoval> removing_;  // the batch being applied
+    std::vector<PendingRemoval> removing_; // the batch being applied
     std::unordered_map<std::string, std::unique_ptr<btCollisionShape>> shapes_;
     // Child shapes of compounds: never shared, since scaling a compound
     // scales its children in place.

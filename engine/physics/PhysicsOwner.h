@@ -25,7 +25,7 @@ public:
     // The offset from the body's centre to the visible pivot, set when a
     // walker's body is built from its mesh (world objects keep it as their
     // centre offset).
-    virtual void setPhysicsCenterOffset(const Vector3& /*offset*/) {}
+    virtual void setPhysicsCenterOffset(const Vector3& /*offset*/) { }
 };
 
 // Keeps bodies that belong to a place rather than to one object (a map

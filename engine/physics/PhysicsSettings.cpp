@@ -5,14 +5,17 @@ namespace {
 
 // Start-up has already checked that every key is present; a store without
 // them (tests) leaves the values as they are.
-void readFloat(const char* key, float& out) {
+void readFloat(const char* key, float& out)
+{
     const Value* value = ConfigValues::getInstance().getValue("physics", key);
-    if (value && value->getType() == Value::kFloat) out = value->getFloat();
+    if (value && value->getType() == Value::kFloat)
+        out = value->getFloat();
 }
 
-}  // namespace
+} // namespace
 
-void readPhysicsSettings(PhysicsSettings& out) {
+void readPhysicsSettings(PhysicsSettings& out)
+{
     readFloat("gravity", out.gravity);
     readFloat("stepHeight", out.stepHeight);
     readFloat("maxSlope", out.maxSlopeDegrees);

@@ -11,19 +11,21 @@ btVector3 toBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 
 // Inertia only means something for convex shapes; the library asserts on
 // concave ones.
-btVector3 inertiaFor(const btCollisionShape* shape, float mass) {
+btVector3 inertiaFor(const btCollisionShape* shape, float mass)
+{
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (shape && mass > 0.0f && (shape->isConvex() || shape->isCompound()))
         shape->calculateLocalInertia(mass, inertia);
     return inertia;
 }
 
-}  // namespace
+} // namespace
 
 RigidObject::RigidObject(std::string_view name, const Vector3& position,
-                         std::unique_ptr<BasicShapeAttributes> description, float mass,
-                         int32_t group, int32_t mask, bool response)
-    : PhysicObject(PhysicKind::Rigid, group, mask, mass, response) {
+                         std::unique_ptr<BasicShapeAttributes> description, float mass, int32_t group, int32_t mask,
+                         bool response)
+    : PhysicObject(PhysicKind::Rigid, group, mask, mass, response)
+{
     btTransform local = btTransform::getIdentity();
     btVector3 scale(1.0f, 1.0f, 1.0f);
     if (description) {
@@ -38,17 +40,18 @@ RigidObject::RigidObject(std::string_view name, const Vector3& position,
     build(start);
 }
 
-RigidObject::RigidObject(btCollisionShape* shape, const btTransform& start, float mass,
-                         int32_t group, int32_t mask, bool response)
-    : PhysicObject(PhysicKind::Rigid, group, mask, mass, response) {
+RigidObject::RigidObject(btCollisionShape* shape, const btTransform& start, float mass, int32_t group, int32_t mask,
+                         bool response)
+    : PhysicObject(PhysicKind::Rigid, group, mask, mass, response)
+{
     shape_ = shape;
     build(start);
 }
 
-void RigidObject::build(const btTransform& start) {
+void RigidObject::build(const btTransform& start)
+{
     motionState_ = std::make_unique<btDefaultMotionState>(start);
-    btRigidBody::btRigidBodyConstructionInfo info(mass_, motionState_.get(), shape_,
-                                                  inertiaFor(shape_, mass_));
+    btRigidBody::btRigidBodyConstructionInfo info(mass_, motionState_.get(), shape_, inertiaFor(shape_, mass_));
     body_ = std::make_unique<btRigidBody>(info);
     body_->activate();
     if (!response_) {
@@ -61,7 +64,8 @@ void RigidObject::build(const btTransform& start) {
     collisionObject_ = body_.get();
 }
 
-RigidObject::~RigidObject() {
+RigidObject::~RigidObject()
+{
     detachFromManager();
     // The motion state goes first, then the body.
     collisionObject_ = nullptr;
@@ -69,7 +73,8 @@ RigidObject::~RigidObject() {
     body_.reset();
 }
 
-void RigidObject::resetVelocities() {
+void RigidObject::resetVelocities()
+{
     body_->clearForces();
     // The world gives the body its gravity back when it is next added.
     body_->setGravity(btVector3(0.0f, 0.0f, 0.0f));
@@ -77,55 +82,58 @@ void RigidObject::resetVelocities() {
     body_->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
 }
 
-std::unique_ptr<PhysicObject> RigidObject::clone() const {
-    return std::unique_ptr<PhysicObject>(new RigidObject(
-        shape_, body_->getWorldTransform(), mass_, group_, mask_, response_));
+std::unique_ptr<PhysicObject> RigidObject::clone() const
+{
+    return std::unique_ptr<PhysicObject>(
+        new RigidObject(shape_, body_->getWorldTransform(), mass_, group_, mask_, response_));
 }
 
-void RigidObject::setWorldTransform(const btTransform& transform) {
+void RigidObject::setWorldTransform(const btTransform& transform)
+{
     body_->setWorldTransform(transform);
     body_->setInterpolationWorldTransform(transform);
     motionState_->setWorldTransform(transform);
     // A moved body wakes up (disabled simulation and static bodies stay as
     // they are).
-    if (!body_->isStaticObject()) body_->activate(true);
+    if (!body_->isStaticObject())
+        body_->activate(true);
 }
 
-void RigidObject::setPosition(const Vector3& position) {
+void RigidObject::setPosition(const Vector3& position)
+{
     btTransform transform = body_->getWorldTransform();
     transform.setOrigin(toBt(position));
     setWorldTransform(transform);
 }
 
-void RigidObject::move(const Vector3& delta) {
+void RigidObject::move(const Vector3& delta)
+{
     btTransform transform = body_->getWorldTransform();
     transform.setOrigin(transform.getOrigin() + toBt(delta));
     setWorldTransform(transform);
 }
 
-void RigidObject::setRotation(const Quaternion& rotation) {
+void RigidObject::setRotation(const Quaternion& rotation)
+{
     btTransform transform = body_->getWorldTransform();
     transform.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
     setWorldTransform(transform);
 }
 
-void RigidObject::setMass(float mass) {
+void RigidObject::setMass(float mass)
+{
     body_->setMassProps(mass, inertiaFor(shape_, mass));
     body_->updateInertiaTensor();
 }
 
-void RigidObject::setLinearVelocity(const Vector3& velocity) {
-    body_->setLinearVelocity(toBt(velocity));
-}
+void RigidObject::setLinearVelocity(const Vector3& velocity) { body_->setLinearVelocity(toBt(velocity)); }
 
-void RigidObject::addToWorld(btDiscreteDynamicsWorld& world) {
-    world.addRigidBody(body_.get(), group_, mask_);
-}
+void RigidObject::addToWorld(btDiscreteDynamicsWorld& world) { world.addRigidBody(body_.get(), group_, mask_); }
 
-void RigidObject::removeFromWorld(btDiscreteDynamicsWorld& world) {
-    world.removeRigidBody(body_.get());
-}
+void RigidObject::removeFromWorld(btDiscreteDynamicsWorld& world) { world.removeRigidBody(body_.get()); }
 
-void RigidObject::restoreWorldGravity(const btVector3& gravity) {
-    if (body_->getInvMass() > 0.0f) body_->setGravity(gravity);
+void RigidObject::restoreWorldGravity(const btVector3& gravity)
+{
+    if (body_->getInvMass() > 0.0f)
+        body_->setGravity(gravity);
 }

@@ -18,9 +18,8 @@ public:
     // The start transform is the position followed by the description's
     // local rotation and offset; the shape comes from the manager's cache
     // (which takes the description) and gets the description's scale.
-    RigidObject(std::string_view name, const Vector3& position,
-                std::unique_ptr<BasicShapeAttributes> description, float mass, int32_t group,
-                int32_t mask, bool response);
+    RigidObject(std::string_view name, const Vector3& position, std::unique_ptr<BasicShapeAttributes> description,
+                float mass, int32_t group, int32_t mask, bool response);
     ~RigidObject() override;
 
     void resetVelocities() override;
@@ -40,8 +39,8 @@ public:
 
 private:
     // Clone constructor: same shape, starting at the given transform.
-    RigidObject(btCollisionShape* shape, const btTransform& start, float mass, int32_t group,
-                int32_t mask, bool response);
+    RigidObject(btCollisionShape* shape, const btTransform& start, float mass, int32_t group, int32_t mask,
+                bool response);
     void build(const btTransform& start);
     void setWorldTransform(const btTransform& transform);
 

@@ -7,21 +7,24 @@
 
 BasicShapeAttributes::~BasicShapeAttributes() = default;
 
-void BasicShapeAttributes::buildTriangleMesh(const std::vector<Vector3>&) {}
+void BasicShapeAttributes::buildTriangleMesh(const std::vector<Vector3>&) { }
 
-void CompoundShapeAttributes::addChild(std::unique_ptr<BasicShapeAttributes> child) {
-    if (child) children_.push_back(std::move(child));
+void CompoundShapeAttributes::addChild(std::unique_ptr<BasicShapeAttributes> child)
+{
+    if (child)
+        children_.push_back(std::move(child));
 }
 
-std::vector<BasicShapeAttributes*> CompoundShapeAttributes::getChildren() const {
+std::vector<BasicShapeAttributes*> CompoundShapeAttributes::getChildren() const
+{
     std::vector<BasicShapeAttributes*> out;
     out.reserve(children_.size());
-    for (const auto& child : children_) out.push_back(child.get());
+    for (const auto& child : children_)
+        out.push_back(child.get());
     return out;
 }
 
-TriangleMeshShapeAttributes::TriangleMeshShapeAttributes(ShapeKind kind)
-    : BasicShapeAttributes(kind) {}
+TriangleMeshShapeAttributes::TriangleMeshShapeAttributes(ShapeKind kind) : BasicShapeAttributes(kind) { }
 
 TriangleMeshShapeAttributes::~TriangleMeshShapeAttributes() = default;
 
@@ -31,13 +34,15 @@ namespace {
 // as the library's own duplicate search would merge them.
 struct VertexKey {
     uint32_t bits[3];
-    bool operator==(const VertexKey& o) const {
+    bool operator==(const VertexKey& o) const
+    {
         return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
     }
 };
 
 struct VertexKeyHash {
-    size_t operator()(const VertexKey& k) const {
+    size_t operator()(const VertexKey& k) const
+    {
         uint64_t h = 1469598103934665603ull;
         for (uint32_t b : k.bits) {
             h ^= b;
@@ -47,7 +52,8 @@ struct VertexKeyHash {
     }
 };
 
-VertexKey keyOf(const Vector3& v) {
+VertexKey keyOf(const Vector3& v)
+{
     VertexKey key;
     const float coords[3] = {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f};
     std::memcpy(key.bits, coords, sizeof(coords));
@@ -56,12 +62,14 @@ VertexKey keyOf(const Vector3& v) {
 
 constexpr size_t kCornersPerTriangle = 3;
 
-}  // namespace
+} // namespace
 
-void TriangleMeshShapeAttributes::buildTriangleMesh(const std::vector<Vector3>& positions) {
+void TriangleMeshShapeAttributes::buildTriangleMesh(const std::vector<Vector3>& positions)
+{
     mesh_.reset();
     const size_t triangles = positions.size() / kCornersPerTriangle;
-    if (triangles == 0) return;
+    if (triangles == 0)
+        return;
 
     constexpr bool k32BitIndices = true;
     constexpr bool k4ComponentVertices = true;
@@ -74,7 +82,8 @@ void TriangleMeshShapeAttributes::buildTriangleMesh(const std::vector<Vector3>& 
     indexOf.reserve(triangles * 2);
     auto indexFor = [&](const Vector3& v) {
         auto [it, inserted] = indexOf.try_emplace(keyOf(v), 0);
-        if (inserted) it->second = mesh->findOrAddVertex(btVector3(v.x, v.y, v.z), false);
+        if (inserted)
+            it->second = mesh->findOrAddVertex(btVector3(v.x, v.y, v.z), false);
         return it->second;
     };
 
@@ -88,23 +97,22 @@ void TriangleMeshShapeAttributes::buildTriangleMesh(const std::vector<Vector3>& 
     mesh_ = std::move(mesh);
 }
 
-int TriangleMeshShapeAttributes::triangleCount() const {
-    return mesh_ ? mesh_->getNumTriangles() : 0;
-}
+int TriangleMeshShapeAttributes::triangleCount() const { return mesh_ ? mesh_->getNumTriangles() : 0; }
 
-int TriangleMeshShapeAttributes::vertexCount() const {
-    if (!mesh_) return 0;
+int TriangleMeshShapeAttributes::vertexCount() const
+{
+    if (!mesh_)
+        return 0;
     return mesh_->getIndexedMeshArray()[0].m_numVertices;
 }
 
-bool isConvexShapeKind(ShapeKind kind) {
+bool isConvexShapeKind(ShapeKind kind)
+{
     switch (kind) {
     case ShapeKind::Box:
     case ShapeKind::Sphere:
     case ShapeKind::Capsule:
-    case ShapeKind::Cylinder:
-        return true;
-    default:
-        return false;
+    case ShapeKind::Cylinder: return true;
+    default: return false;
     }
 }

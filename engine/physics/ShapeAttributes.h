@@ -25,7 +25,7 @@ enum class ShapeKind : int32_t {
 
 class BasicShapeAttributes {
 public:
-    explicit BasicShapeAttributes(ShapeKind kind) : kind(kind) {}
+    explicit BasicShapeAttributes(ShapeKind kind) : kind(kind) { }
     virtual ~BasicShapeAttributes();
 
     // Builds the description's data from a triangle position list (three
@@ -33,41 +33,41 @@ public:
     virtual void buildTriangleMesh(const std::vector<Vector3>& trianglePositions);
 
     ShapeKind kind;
-    Vector3 offset{0.0f, 0.0f, 0.0f};  // local position in the body
+    Vector3 offset{0.0f, 0.0f, 0.0f}; // local position in the body
     Vector3 scale{1.0f, 1.0f, 1.0f};
-    Quaternion rotation;               // local rotation (identity)
+    Quaternion rotation; // local rotation (identity)
     std::string name;
 };
 
 class BoxShapeAttributes : public BasicShapeAttributes {
 public:
-    BoxShapeAttributes() : BasicShapeAttributes(ShapeKind::Box) {}
+    BoxShapeAttributes() : BasicShapeAttributes(ShapeKind::Box) { }
     Vector3 halfExtents{0.0f, 0.0f, 0.0f};
 };
 
 class SphereShapeAttributes : public BasicShapeAttributes {
 public:
-    SphereShapeAttributes() : BasicShapeAttributes(ShapeKind::Sphere) {}
+    SphereShapeAttributes() : BasicShapeAttributes(ShapeKind::Sphere) { }
     float radius = 0.0f;
 };
 
 class CapsuleShapeAttributes : public BasicShapeAttributes {
 public:
-    CapsuleShapeAttributes() : BasicShapeAttributes(ShapeKind::Capsule) {}
+    CapsuleShapeAttributes() : BasicShapeAttributes(ShapeKind::Capsule) { }
     float radius = 0.0f;
-    float height = 0.0f;  // of the cylindrical part only, never negative
+    float height = 0.0f; // of the cylindrical part only, never negative
 };
 
 class CylinderShapeAttributes : public BasicShapeAttributes {
 public:
-    CylinderShapeAttributes() : BasicShapeAttributes(ShapeKind::Cylinder) {}
+    CylinderShapeAttributes() : BasicShapeAttributes(ShapeKind::Cylinder) { }
     Vector3 halfExtents{0.0f, 0.0f, 0.0f};
 };
 
 // Cones are described but build an empty shape that collides with nothing.
 class ConeShapeAttributes : public BasicShapeAttributes {
 public:
-    ConeShapeAttributes() : BasicShapeAttributes(ShapeKind::Cone) {}
+    ConeShapeAttributes() : BasicShapeAttributes(ShapeKind::Cone) { }
     float radius1 = 0.0f;
     float radius2 = 0.0f;
     float height = 0.0f;
@@ -76,7 +76,7 @@ public:
 // Owns its children.
 class CompoundShapeAttributes : public BasicShapeAttributes {
 public:
-    CompoundShapeAttributes() : BasicShapeAttributes(ShapeKind::Compound) {}
+    CompoundShapeAttributes() : BasicShapeAttributes(ShapeKind::Compound) { }
     void addChild(std::unique_ptr<BasicShapeAttributes> child);
     std::vector<BasicShapeAttributes*> getChildren() const;
     size_t childCount() const { return children_.size(); }
@@ -109,7 +109,7 @@ private:
 
 class BvhTriangleMeshShapeAttributes : public TriangleMeshShapeAttributes {
 public:
-    BvhTriangleMeshShapeAttributes() : TriangleMeshShapeAttributes(ShapeKind::BvhTriangleMesh) {}
+    BvhTriangleMeshShapeAttributes() : TriangleMeshShapeAttributes(ShapeKind::BvhTriangleMesh) { }
     bool useQuantizedAabbCompression = true;
     bool buildBvh = true;
 };

@@ -15,8 +15,8 @@
 // to "collision". A "mesh" builds its triangle mesh at once from
 // `trianglePositions` (three corners per triangle; null or empty gives a
 // mesh description without triangles, from which no body is made).
-std::unique_ptr<BasicShapeAttributes> parseShapeAttributes(
-    const XMLAttributes& attributes, const std::vector<Vector3>* trianglePositions);
+std::unique_ptr<BasicShapeAttributes> parseShapeAttributes(const XMLAttributes& attributes,
+                                                           const std::vector<Vector3>* trianglePositions);
 
 // One collision element and the triangles of its mesh (may be null).
 struct CollisionSet {

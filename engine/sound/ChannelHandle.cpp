@@ -10,10 +10,7 @@ ChannelInterface* ChannelHandle::get() const
 
 namespace channelregistry {
 
-ChannelHandle add(ChannelInterface* channel)
-{
-    return ChannelHandle(ProcessService<Table>::get().acquire(channel));
-}
+ChannelHandle add(ChannelInterface* channel) { return ChannelHandle(ProcessService<Table>::get().acquire(channel)); }
 
 void remove(ChannelHandle handle)
 {

@@ -12,7 +12,7 @@ class ChannelInterface;
 // call on it does nothing. Main thread only.
 struct ChannelHandle : Handle {
     ChannelHandle() = default;
-    explicit ChannelHandle(Handle handle) : Handle(handle) {}
+    explicit ChannelHandle(Handle handle) : Handle(handle) { }
 
     bool isNone() const { return isNull(); }
     // The live channel, or null.

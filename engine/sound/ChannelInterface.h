@@ -8,7 +8,7 @@
 // outside holders keep its ChannelHandle. Main thread only.
 class ChannelInterface {
 public:
-    ChannelInterface() : handle_(channelregistry::add(this)) {}
+    ChannelInterface() : handle_(channelregistry::add(this)) { }
     virtual ~ChannelInterface() { channelregistry::remove(handle_); }
     ChannelInterface(const ChannelInterface&) = delete;
     ChannelInterface& operator=(const ChannelInterface&) = delete;

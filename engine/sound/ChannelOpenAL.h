@@ -7,7 +7,7 @@
 // sound is left alone. Owned by its SoundOpenAL; main thread only.
 class ChannelOpenAL : public ChannelInterface {
 public:
-    ChannelOpenAL(platform::AudioDevice& device, platform::VoiceHandle voice) : device_(device), voice_(voice) {}
+    ChannelOpenAL(platform::AudioDevice& device, platform::VoiceHandle voice) : device_(device), voice_(voice) { }
     ~ChannelOpenAL() override = default;
 
     bool isPlaying() override { return device_.isPlaying(voice_); }

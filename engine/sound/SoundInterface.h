@@ -24,7 +24,7 @@ struct NextSong {
 // `setMinMaxDistance` takes (max, min).
 class SoundInterface {
 public:
-    SoundInterface(std::string name, int kind) : kind_(kind), name_(std::move(name)) {}
+    SoundInterface(std::string name, int kind) : kind_(kind), name_(std::move(name)) { }
     virtual ~SoundInterface() = default;
     SoundInterface(const SoundInterface&) = delete;
     SoundInterface& operator=(const SoundInterface&) = delete;
@@ -44,7 +44,8 @@ public:
                                           const Vector3& velocity, bool startPaused) = 0;
     virtual ChannelInterface* play3D(SoundSystemInterface* system, float volume, bool paused, bool ignored,
                                      const Vector3& position, const Vector3& velocity) = 0;
-    virtual void setChannel3DAttributes(ChannelInterface* channel, const Vector3& position, const Vector3& velocity) = 0;
+    virtual void setChannel3DAttributes(ChannelInterface* channel, const Vector3& position,
+                                        const Vector3& velocity) = 0;
     virtual void setPaused(bool paused) = 0;
     virtual void haltChannels() = 0;
     virtual void stopAll() = 0;

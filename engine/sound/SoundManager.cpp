@@ -20,28 +20,18 @@ constexpr const char* kSystemSection = "system";
 constexpr float kVolumeSteps = 10.0f; // the configuration holds volumes as 0..10
 constexpr int kMaxSongDigits = 3;
 
-bool isMusicKind(int kind)
-{
-    return kind == 1 || kind == 3;
-}
+bool isMusicKind(int kind) { return kind == 1 || kind == 3; }
 
-bool isEffectKind(int kind)
-{
-    return kind == 0 || kind == 2;
-}
+bool isEffectKind(int kind) { return kind == 0 || kind == 2; }
 
-template <class List>
-bool contains(const List& list, const SoundInterface* sound)
+template <class List> bool contains(const List& list, const SoundInterface* sound)
 {
     return std::find(list.begin(), list.end(), sound) != list.end();
 }
 
 } // namespace
 
-SoundManager& SoundManager::getInstance()
-{
-    return ProcessService<SoundManager>::get();
-}
+SoundManager& SoundManager::getInstance() { return ProcessService<SoundManager>::get(); }
 
 SoundManager::SoundManager(platform::AudioOutput output) : system_(std::make_unique<SystemOpenAL>(output))
 {
@@ -49,15 +39,9 @@ SoundManager::SoundManager(platform::AudioOutput output) : system_(std::make_uni
     system_->init();
 }
 
-SoundManager::~SoundManager()
-{
-    releaseAll();
-}
+SoundManager::~SoundManager() { releaseAll(); }
 
-platform::AudioDevice* SoundManager::getDevice()
-{
-    return system_ ? system_->getHandle() : nullptr;
-}
+platform::AudioDevice* SoundManager::getDevice() { return system_ ? system_->getHandle() : nullptr; }
 
 void SoundManager::loadConfig()
 {
@@ -88,15 +72,9 @@ size_t SoundManager::getSoundCount()
     return registry_.size();
 }
 
-bool SoundManager::inLooping(const SoundInterface* sound) const
-{
-    return contains(looping_, sound);
-}
+bool SoundManager::inLooping(const SoundInterface* sound) const { return contains(looping_, sound); }
 
-bool SoundManager::inOneShots(const SoundInterface* sound) const
-{
-    return contains(oneShots_, sound);
-}
+bool SoundManager::inOneShots(const SoundInterface* sound) const { return contains(oneShots_, sound); }
 
 SoundInterface* SoundManager::loadSound(const std::string& name, int dimension, int playMode, float minDistance,
                                         float maxDistance, int kind)

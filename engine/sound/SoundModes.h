@@ -40,8 +40,17 @@ constexpr int kDimension3D = 2; // "3D"
 // The mode bits a play mode selects (0 for an unknown one).
 constexpr uint32_t playModeBits(int playMode)
 {
-    constexpr uint32_t kTable[] = {0, kLoopNormal, kUnique, kLoopBidi, k3DHeadRelative, k3DWorldRelative,
-                                   k3DInverseRolloff, k3DLinearRolloff, kBit22, k3DCustomRolloff, k3DIgnoreGeometry};
+    constexpr uint32_t kTable[] = {0,
+                                   kLoopNormal,
+                                   kUnique,
+                                   kLoopBidi,
+                                   k3DHeadRelative,
+                                   k3DWorldRelative,
+                                   k3DInverseRolloff,
+                                   k3DLinearRolloff,
+                                   kBit22,
+                                   k3DCustomRolloff,
+                                   k3DIgnoreGeometry};
     return (playMode >= 1 && playMode <= 10) ? kTable[playMode] : kDefault;
 }
 

@@ -7,10 +7,7 @@
 
 #include <algorithm>
 
-bool SoundInterface::isLooping() const
-{
-    return (getMode() & soundmode::kLoopBits) != 0;
-}
+bool SoundInterface::isLooping() const { return (getMode() & soundmode::kLoopBits) != 0; }
 
 namespace {
 
@@ -49,15 +46,9 @@ platform::AudioDevice* SoundOpenAL::deviceOf(SoundSystemInterface* system) const
     return system ? system->getHandle() : device_;
 }
 
-bool SoundOpenAL::is3D() const
-{
-    return (creationFlags_ & soundmode::k3D) != 0;
-}
+bool SoundOpenAL::is3D() const { return (creationFlags_ & soundmode::k3D) != 0; }
 
-bool SoundOpenAL::isStream() const
-{
-    return clip_ && clip_->isStream();
-}
+bool SoundOpenAL::isStream() const { return clip_ && clip_->isStream(); }
 
 bool SoundOpenAL::load(SoundSystemInterface* system, int playMode, float minDistance, float maxDistance)
 {
@@ -337,15 +328,9 @@ bool SoundOpenAL::isPlaying()
     return false;
 }
 
-bool SoundOpenAL::isBusy()
-{
-    return fading_ || isPlaying() || is3D();
-}
+bool SoundOpenAL::isBusy() { return fading_ || isPlaying() || is3D(); }
 
-float SoundOpenAL::getVolume()
-{
-    return channels_.empty() ? -1.0f : channels_.front()->getVolume();
-}
+float SoundOpenAL::getVolume() { return channels_.empty() ? -1.0f : channels_.front()->getVolume(); }
 
 void SoundOpenAL::setVolume(float volume)
 {

@@ -42,7 +42,4 @@ void SystemOpenAL::set3DListener(int listener, const Vector3& position, const Ve
     checkError(device_->setListener(position, velocity, forward, up));
 }
 
-void SystemOpenAL::update()
-{
-    device_->update();
-}
+void SystemOpenAL::update() { device_->update(); }

@@ -17,10 +17,10 @@ public:
     bool init() override;
     platform::AudioDevice* getHandle() override { return device_.get(); }
     // The effect list is empty: nothing to switch.
-    void setEffect(int, float, float) override {}
+    void setEffect(int, float, float) override { }
     void set3DListener(int listener, const Vector3& position, const Vector3& velocity, const Vector3& forward,
                        const Vector3& up) override;
-    void releaseEffects() override {}
+    void releaseEffects() override { }
     void update() override;
 
     // Writes the system's error line when `ok` is false; answers !ok.

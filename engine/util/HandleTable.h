@@ -21,8 +21,7 @@ struct Handle {
     friend bool operator==(const Handle&, const Handle&) = default;
 };
 
-template <class T>
-class HandleTable {
+template <class T> class HandleTable {
 public:
     Handle acquire(T* target)
     {

@@ -48,10 +48,7 @@ inline float angleDifference(float a, float b)
     return d;
 }
 // The signed yaw turn from the first direction to the second, in [-pi, pi].
-inline float yawDifference(const Vector3& from, const Vector3& to)
-{
-    return angleDifference(getYaw(to), getYaw(from));
-}
+inline float yawDifference(const Vector3& from, const Vector3& to) { return angleDifference(getYaw(to), getYaw(from)); }
 // The rotation that turns unit direction `from` towards unit direction `to`
 // by `fraction` of the angle between them. Equal directions give the
 // identity; opposite ones turn about an axis perpendicular to `from`.
@@ -203,8 +200,8 @@ inline void resetBounds(Bounds& b)
 // Strictly inside on every axis: a point on a face, edge or corner is out.
 inline bool boxContains(const Box& box, const Vector3& p)
 {
-    return box.min.x < p.x && p.x < box.max.x && box.min.y < p.y && p.y < box.max.y && box.min.z < p.z
-           && p.z < box.max.z;
+    return box.min.x < p.x && p.x < box.max.x && box.min.y < p.y && p.y < box.max.y && box.min.z < p.z &&
+           p.z < box.max.z;
 }
 // The corners are kept as given, not ordered per axis.
 inline Box makeBox(const Vector3& minimum, const Vector3& maximum) { return {minimum, maximum}; }

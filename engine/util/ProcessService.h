@@ -7,8 +7,7 @@
 // release steps of objects, which may run while the services go, use it.
 // Main thread only.
 
-template <class T>
-class ProcessService {
+template <class T> class ProcessService {
 public:
     static T& get()
     {

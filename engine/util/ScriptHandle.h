@@ -26,8 +26,7 @@
 using ScriptHandle = Handle;
 
 // Base that gives every object of T (and of T's subclasses) a handle.
-template <class T>
-class ScriptHandled {
+template <class T> class ScriptHandled {
 public:
     using Table = HandleTable<ScriptHandled<T>>;
 
@@ -43,8 +42,8 @@ public:
     static Table& table() { return ProcessService<Table>::get(); }
 
 protected:
-    ScriptHandled() : handle_(table().acquire(this)) {}
-    ScriptHandled(const ScriptHandled&) : handle_(table().acquire(this)) {}
+    ScriptHandled() : handle_(table().acquire(this)) { }
+    ScriptHandled(const ScriptHandled&) : handle_(table().acquire(this)) { }
     ScriptHandled& operator=(const ScriptHandled&) { return *this; } // keeps its own handle
     ~ScriptHandled()
     {

@@ -33,10 +33,10 @@ size_t openTokenBytes(XML_Parser parser, size_t fed)
 CXMLParser::CXMLParser() = default;
 CXMLParser::~CXMLParser() = default;
 
-void CXMLParser::onStartElement(std::string_view, const XMLAttributes&) {}
-void CXMLParser::onCharacters(std::string_view) {}
-void CXMLParser::onEndElement(std::string_view) {}
-void CXMLParser::onComment(std::string_view) {}
+void CXMLParser::onStartElement(std::string_view, const XMLAttributes&) { }
+void CXMLParser::onCharacters(std::string_view) { }
+void CXMLParser::onEndElement(std::string_view) { }
+void CXMLParser::onComment(std::string_view) { }
 
 int CXMLParser::currentLine() const
 {
@@ -79,8 +79,7 @@ void CXMLParser::expatEnd(void* self, const char* name)
     parser->onEndElement(name);
 }
 
-template <class Read>
-bool CXMLParser::parseBlocks(Read&& read, std::string_view name)
+template <class Read> bool CXMLParser::parseBlocks(Read&& read, std::string_view name)
 {
     lastError_.clear();
     lastErrorCode_ = lastErrorLine_ = lastErrorColumn_ = 0;
@@ -133,8 +132,8 @@ bool CXMLParser::parseBlocks(Read&& read, std::string_view name)
             const XML_LChar* what = XML_ErrorString(code);
             char message[kMaxErrorChars + 1];
             std::snprintf(message, sizeof message,
-                "XML Parser error '%s' at line %d column %d when processing input stream( %s )\n",
-                what ? what : "unknown", lastErrorLine_, lastErrorColumn_, streamName.c_str());
+                          "XML Parser error '%s' at line %d column %d when processing input stream( %s )\n",
+                          what ? what : "unknown", lastErrorLine_, lastErrorColumn_, streamName.c_str());
             lastError_ = message;
             break;
         }

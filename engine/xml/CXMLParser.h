@@ -80,8 +80,7 @@ protected:
 private:
     // Feeds blocks from `read(buffer, capacity) -> bytes` until a final empty
     // read, an error or a stop request.
-    template <class Read>
-    bool parseBlocks(Read&& read, std::string_view name);
+    template <class Read> bool parseBlocks(Read&& read, std::string_view name);
 
     static void expatStart(void* self, const char* name, const char** attributes);
     static void expatText(void* self, const char* text, int length);

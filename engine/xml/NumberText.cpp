@@ -23,8 +23,7 @@ size_t skipBlanks(std::string_view text, size_t i)
 
 // Reads an unsigned floating-point number at text[i...] into out (T = float
 // or double). Returns the end position, or i when nothing was read.
-template <class T>
-size_t readUnsigned(std::string_view text, size_t i, T& out)
+template <class T> size_t readUnsigned(std::string_view text, size_t i, T& out)
 {
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
@@ -61,8 +60,7 @@ size_t readUnsigned(std::string_view text, size_t i, T& out)
     return static_cast<size_t>(ptr - text.data());
 }
 
-template <class T>
-size_t readSigned(std::string_view text, size_t start, T& out)
+template <class T> size_t readSigned(std::string_view text, size_t start, T& out)
 {
     size_t i = skipBlanks(text, start);
     bool negative = false;

@@ -8,12 +8,8 @@ struct NamedAlignment {
 };
 
 constexpr NamedAlignment kAlignmentTable[] = {
-    {"center", TextAlign::kCenter},
-    {"top", TextAlign::kTop},
-    {"left", TextAlign::kLeft},
-    {"right", TextAlign::kRight},
-    {"vcenter", TextAlign::kVCenter},
-    {"bottom", TextAlign::kBottom},
+    {"center", TextAlign::kCenter}, {"top", TextAlign::kTop},         {"left", TextAlign::kLeft},
+    {"right", TextAlign::kRight},   {"vcenter", TextAlign::kVCenter}, {"bottom", TextAlign::kBottom},
 };
 
 } // namespace

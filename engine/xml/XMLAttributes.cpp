@@ -14,8 +14,7 @@ constexpr int kBoxNumbers = 6;
 constexpr size_t kLinearFindLimit = 16;
 
 // Table lookups of words need no reduced copy when the value is ASCII.
-template <class Lookup>
-auto lookupReduced(std::string_view value, Lookup&& lookup)
+template <class Lookup> auto lookupReduced(std::string_view value, Lookup&& lookup)
 {
     for (char c : value)
         if (static_cast<unsigned char>(c) >= 0x7F)
@@ -30,10 +29,7 @@ constexpr std::string_view kTrueWords[] = {"1", "yes", "YES", "Yes", "true", "TR
 
 // ---- XMLAttributes ---------------------------------------------------------
 
-XMLAttributes::XMLAttributes(const XMLAttributes& other)
-{
-    *this = other;
-}
+XMLAttributes::XMLAttributes(const XMLAttributes& other) { *this = other; }
 
 XMLAttributes& XMLAttributes::operator=(const XMLAttributes& other)
 {
@@ -68,7 +64,7 @@ void XMLAttributes::set(std::string_view name, std::string_view value)
     sortEntries();
     const std::string& ownedValue = owned_.emplace_back(value);
     auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-        [](const Entry& e, std::string_view n) { return e.name < n; });
+                               [](const Entry& e, std::string_view n) { return e.name < n; });
     if (at != entries_.end() && at->name == name) {
         at->value = ownedValue;
         return;
@@ -89,7 +85,7 @@ std::optional<std::string_view> XMLAttributes::find(std::string_view name) const
     }
     sortEntries();
     auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-        [](const Entry& e, std::string_view n) { return e.name < n; });
+                               [](const Entry& e, std::string_view n) { return e.name < n; });
     if (at != entries_.end() && at->name == name)
         return at->value;
     return std::nullopt;
@@ -200,7 +196,7 @@ std::optional<Box> getAttributeBox(const XMLAttributes& attributes, std::string_
     if (read < kBoxNumbers) {
         const std::string text(*value);
         debugLog("getAttributeBox: attribute %s holds %d of 6 numbers (\"%s\")", std::string(name).c_str(), read,
-            text.c_str());
+                 text.c_str());
     }
     Box box;
     box.min = {std::min(f[0], f[3]), std::min(f[1], f[4]), std::min(f[2], f[5])};

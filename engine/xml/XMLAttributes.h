@@ -26,7 +26,7 @@ public:
     XMLAttributes() = default;
     XMLAttributes(const XMLAttributes& other);
     XMLAttributes& operator=(const XMLAttributes& other);
-    XMLAttributes(XMLAttributes&& other) : XMLAttributes(static_cast<const XMLAttributes&>(other)) {}
+    XMLAttributes(XMLAttributes&& other) : XMLAttributes(static_cast<const XMLAttributes&>(other)) { }
     XMLAttributes& operator=(XMLAttributes&& other) { return *this = static_cast<const XMLAttributes&>(other); }
 
     // Stores a copy of name and value; a name already present gets the value.

@@ -1,9 +1,6 @@
 #include "engine/xml/XMLImporter.h"
 
-XMLImporter::XMLImporter()
-{
-    setTextWanted(false);
-}
+XMLImporter::XMLImporter() { setTextWanted(false); }
 XMLImporter::~XMLImporter() = default;
 
 void XMLImporter::registerElement(std::string_view name, StartHandler start, EndHandler end)
@@ -22,7 +19,7 @@ void XMLImporter::onStartElement(std::string_view name, const XMLAttributes& att
         at->second.start(name, attributes);
 }
 
-void XMLImporter::onCharacters(std::string_view) {}
+void XMLImporter::onCharacters(std::string_view) { }
 
 void XMLImporter::onEndElement(std::string_view name)
 {

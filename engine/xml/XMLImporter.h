@@ -29,9 +29,8 @@ public:
 
     // Member-function form: registerElement("obj", &MyReader::onObj, &MyReader::onObjEnd).
     template <class Reader>
-    void registerElement(std::string_view name,
-        void (Reader::*start)(std::string_view, const XMLAttributes&),
-        std::type_identity_t<void (Reader::*)(std::string_view)> end = nullptr)
+    void registerElement(std::string_view name, void (Reader::*start)(std::string_view, const XMLAttributes&),
+                         std::type_identity_t<void (Reader::*)(std::string_view)> end = nullptr)
     {
         Reader* self = static_cast<Reader*>(this);
         StartHandler s;

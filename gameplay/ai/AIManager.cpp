@@ -8,10 +8,7 @@
 
 #include <algorithm>
 
-AIManager* AIManager::getInstance()
-{
-    return &ProcessService<AIManager>::get();
-}
+AIManager* AIManager::getInstance() { return &ProcessService<AIManager>::get(); }
 
 AIManager::AIManager() = default;
 
@@ -83,8 +80,8 @@ void AIManager::spawnPendingBots(bool skipInit)
         spawnRequests.pop_back();
         WorldObject* player = world_ ? world_->getPlayerObject() : nullptr;
         Vector3 position = request.spawnObject ? request.spawnObject->getPosition() : Vector3();
-        if (WorldObject* bot = spawnBot(request.prototypeName, request.botName, player, position, request.group,
-                                        skipInit)) {
+        if (WorldObject* bot =
+                spawnBot(request.prototypeName, request.botName, player, position, request.group, skipInit)) {
             if (!world_ || !world_->addIslandObject(request.prototypeName, bot, request.group))
                 homelessBots.emplace_back(bot);
         }
@@ -111,8 +108,8 @@ void AIManager::deleteQueued(WorldObject* object)
         for (size_t i = index; i < bots.size(); ++i)
             bots[i]->botId = static_cast<int>(i);
     }
-    auto homeless = std::find_if(homelessBots.begin(), homelessBots.end(),
-                                 [object](const auto& o) { return o.get() == object; });
+    auto homeless =
+        std::find_if(homelessBots.begin(), homelessBots.end(), [object](const auto& o) { return o.get() == object; });
     if (homeless != homelessBots.end())
         homelessBots.erase(homeless);
     else if (world_)

@@ -84,7 +84,6 @@ public:
     SharedBlackBoard blackBoard;
 
 private:
-
     struct Prototype {
         WorldObject* object = nullptr; // not owned
         std::unique_ptr<Controller> controller;

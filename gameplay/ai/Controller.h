@@ -38,12 +38,12 @@ public:
     void update(float dt) override;
 
     virtual std::unique_ptr<Controller> clone() const { return nullptr; } // a new controller of the same kind
-    virtual void init() {}
-    virtual void handleMessage(ControllerMessage& /*message*/) {}
+    virtual void init() { }
+    virtual void handleMessage(ControllerMessage& /*message*/) { }
     virtual void setTargetEntity(Entity* target) { targetEntity = target; }
-    virtual void playAnimation(const std::string& /*name*/, bool /*flag1*/, bool /*flag2*/) {}
-    virtual void saveConfig() {}
-    virtual void handleEvent(InterfaceWorldObject* /*object*/, int /*kind*/, bool /*flag*/) {}
+    virtual void playAnimation(const std::string& /*name*/, bool /*flag1*/, bool /*flag2*/) { }
+    virtual void saveConfig() { }
+    virtual void handleEvent(InterfaceWorldObject* /*object*/, int /*kind*/, bool /*flag*/) { }
 
     void postMessage(std::unique_ptr<ControllerMessage> message) { messages.push_back(std::move(message)); }
     bool isActive() const { return active; }

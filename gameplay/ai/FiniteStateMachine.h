@@ -10,8 +10,7 @@
 #include <map>
 #include <string>
 
-template <class Derived>
-class FiniteStateMachine {
+template <class Derived> class FiniteStateMachine {
 public:
     using Handler = void (Derived::*)(float dt);
 
@@ -22,7 +21,7 @@ public:
         currentState = name;
         resolved = false;
     }
-    virtual void init() {}
+    virtual void init() { }
     virtual void update(float dt) { runState(dt); }
 
     // Adds or replaces the handler of a state.

@@ -15,10 +15,10 @@ public:
 
     virtual void setActive(bool on) { enabled = on; }
     virtual void disable() { enabled = false; }
-    virtual void reset() {}
+    virtual void reset() { }
     virtual void update(float dt) = 0; // dt in seconds
-    void onCollisionEnter(const ContactPoint& /*point*/, InterfacePhysicsOwner* /*other*/) override {}
-    void onCollisionExit(const ContactPoint& /*point*/, InterfacePhysicsOwner* /*other*/) override {}
+    void onCollisionEnter(const ContactPoint& /*point*/, InterfacePhysicsOwner* /*other*/) override { }
+    void onCollisionExit(const ContactPoint& /*point*/, InterfacePhysicsOwner* /*other*/) override { }
 
     bool isEnabled() const { return enabled; }
 

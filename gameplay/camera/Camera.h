@@ -18,8 +18,13 @@ public:
     // aspect = width / height.
     Camera(float fovDegrees, int width, int height, float nearPlane, float farPlane, const Vector3& eye,
            const Vector3& target, const Vector3& up, float collisionRadius)
-        : fov_(fovDegrees * kDegreesToRadians), aspect_(height != 0 ? float(width) / float(height) : 1.0f),
-          nearPlane_(nearPlane), farPlane_(farPlane), eye_(eye), target_(target), up_(up),
+        : fov_(fovDegrees * kDegreesToRadians),
+          aspect_(height != 0 ? float(width) / float(height) : 1.0f),
+          nearPlane_(nearPlane),
+          farPlane_(farPlane),
+          eye_(eye),
+          target_(target),
+          up_(up),
           collisionRadius_(collisionRadius)
     {
     }

@@ -15,10 +15,10 @@ public:
     static constexpr float kKeepFactor = 0.95f;
     static constexpr float kTakeFactor = 0.05f;
 
-    CameraController(const Vector3& position, const Vector3& target) : position_(position), target_(target) {}
+    CameraController(const Vector3& position, const Vector3& target) : position_(position), target_(target) { }
     ~CameraController() override = default;
 
-    void update(float /*dt*/) override {}
+    void update(float /*dt*/) override { }
 
     const Vector3& getPosition() const { return position_; }
     void setPosition(const Vector3& p) { position_ = p; }

@@ -19,8 +19,13 @@ class CinematicCameraController : public CameraController {
 public:
     CinematicCameraController(Entity* eyeNode, Entity* targetNode, const Vector3& eyePosition,
                               const Vector3& targetPosition, const std::string& name, float fovDegrees, bool active)
-        : CameraController(eyePosition, targetPosition), eyeNode_(eyeNode), targetNode_(targetNode),
-          eyeStart_(eyePosition), targetStart_(targetPosition), name_(name), fov_(fovDegrees),
+        : CameraController(eyePosition, targetPosition),
+          eyeNode_(eyeNode),
+          targetNode_(targetNode),
+          eyeStart_(eyePosition),
+          targetStart_(targetPosition),
+          name_(name),
+          fov_(fovDegrees),
           initialActive_(active)
     {
         keep_ = 0.0f;

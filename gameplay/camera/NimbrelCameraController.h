@@ -18,7 +18,7 @@ class NimbrelCameraController : public CameraController {
 public:
     static constexpr const char* kConfigSection = "camera";
 
-    explicit NimbrelCameraController(Camera* camera) : CameraController(Vector3(), Vector3()), camera_(camera) {}
+    explicit NimbrelCameraController(Camera* camera) : CameraController(Vector3(), Vector3()), camera_(camera) { }
 
     // Reads every key of section "camera"; the ground factors become the
     // keep and take factors, the ground distance the current and maximum

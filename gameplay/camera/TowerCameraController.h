@@ -13,7 +13,8 @@ public:
     static constexpr float kTargetShift = 1.1f; // the first target, moved in x and z
 
     TowerCameraController(const Vector3& target, const Vector3& position, const Vector3& centre, float radius)
-        : CameraController(position, target + Vector3(kTargetShift, 0.0f, kTargetShift)), centre_(centre),
+        : CameraController(position, target + Vector3(kTargetShift, 0.0f, kTargetShift)),
+          centre_(centre),
           radius_(radius)
     {
         keep_ = 0.1f;

@@ -15,16 +15,16 @@
 class AirCurrent : public WorldObject {
 public:
     struct Settings {
-        Vector3 up;                // the level matrix's up axis, its length the scale
+        Vector3 up; // the level matrix's up axis, its length the scale
         float force = 0.0f;
         float radius = 10.0f;
         float height = 10.0f;
-        std::optional<Box> aabb;   // none without the attribute
+        std::optional<Box> aabb; // none without the attribute
         bool enabled = true;
-        bool bridge = false;       // "type" is exactly "bridge"
+        bool bridge = false; // "type" is exactly "bridge"
     };
 
-    explicit AirCurrent(const Settings& settings) : WorldObject("air_current"), settings_(settings) {}
+    explicit AirCurrent(const Settings& settings) : WorldObject("air_current"), settings_(settings) { }
     const Settings& getSettings() const { return settings_; }
 
 private:

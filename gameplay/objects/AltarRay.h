@@ -8,5 +8,5 @@
 
 class AltarRay : public WorldObject {
 public:
-    AltarRay() : WorldObject("altarRay") {}
+    AltarRay() : WorldObject("altarRay") { }
 };

@@ -9,5 +9,5 @@
 
 class Asteroid : public WorldObject {
 public:
-    Asteroid() : WorldObject("asteroid") {}
+    Asteroid() : WorldObject("asteroid") { }
 };

@@ -26,7 +26,7 @@ public:
         std::string projectile = "default";
     };
 
-    explicit Ballista(const Settings& settings) : WorldObject("ballista"), settings_(settings) {}
+    explicit Ballista(const Settings& settings) : WorldObject("ballista"), settings_(settings) { }
 
     const char* getWorldObjectType() const override { return "Ballista"; }
     void init() override { WorldObject::init(); }

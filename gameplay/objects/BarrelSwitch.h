@@ -20,7 +20,7 @@ public:
         int brakeCooldownTime = -1; // milliseconds
     };
 
-    BarrelSwitch(const std::string& type, const Settings& settings) : WorldObject(type), settings_(settings) {}
+    BarrelSwitch(const std::string& type, const Settings& settings) : WorldObject(type), settings_(settings) { }
     const Settings& getSettings() const { return settings_; }
 
 private:

@@ -8,5 +8,5 @@
 
 class BlackClouds : public WorldObject {
 public:
-    BlackClouds() : WorldObject("INVALID") {}
+    BlackClouds() : WorldObject("INVALID") { }
 };

@@ -11,7 +11,7 @@
 
 class Cannon : public WorldObject {
 public:
-    Cannon(const std::string& type, const std::string& prefixedName) : WorldObject(type), fullName_(prefixedName) {}
+    Cannon(const std::string& type, const std::string& prefixedName) : WorldObject(type), fullName_(prefixedName) { }
     const std::string& getFullName() const { return fullName_; }
 
 private:

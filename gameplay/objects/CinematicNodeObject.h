@@ -11,7 +11,7 @@
 
 class CinematicNodeObject : public WorldObject {
 public:
-    CinematicNodeObject(const std::string& type, const Matrix& matrix) : WorldObject(type), levelMatrix_(matrix) {}
+    CinematicNodeObject(const std::string& type, const Matrix& matrix) : WorldObject(type), levelMatrix_(matrix) { }
     const Matrix& getLevelMatrix() const { return levelMatrix_; }
 
 private:

@@ -2,7 +2,4 @@
 
 #include "engine/util/ProcessService.h"
 
-DebugController* DebugController::getInstance()
-{
-    return &ProcessService<DebugController>::get();
-}
+DebugController* DebugController::getInstance() { return &ProcessService<DebugController>::get(); }

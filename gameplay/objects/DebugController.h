@@ -14,7 +14,7 @@ public:
     DebugController() = default;
 
     void reset() override { value = 0; }
-    void update(float /*dt*/) override {}
+    void update(float /*dt*/) override { }
 
     void setRender(InterfaceRender* r) { render = r; }
     InterfaceRender* getRender() const { return render; }

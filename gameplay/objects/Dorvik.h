@@ -8,5 +8,5 @@
 
 class Dorvik : public Player {
 public:
-    Dorvik() : Player("playerSpawn") {}
+    Dorvik() : Player("playerSpawn") { }
 };

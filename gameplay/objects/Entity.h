@@ -27,8 +27,8 @@ public:
     // skipped); the result is normalised.
     void rotate(float yaw, float pitch, float roll);
 
-    Quaternion rotation;   // x, y, z, w
-    Matrix world;          // row vectors, translation in row 3
+    Quaternion rotation; // x, y, z, w
+    Matrix world;        // row vectors, translation in row 3
     Vector3 scale{1, 1, 1};
     Vector3 position;
     Vector3 front{0, 0, 1}; // matrix row 2 (third row)

@@ -4,10 +4,7 @@
 
 #include "gameplay/objects/ScriptDoor.h"
 
-EntityRegistry& EntityRegistry::getInstance()
-{
-    return ProcessService<EntityRegistry>::get();
-}
+EntityRegistry& EntityRegistry::getInstance() { return ProcessService<EntityRegistry>::get(); }
 
 int EntityRegistry::addEntity(int kind, InterfaceWorldObject* object)
 {

@@ -8,5 +8,5 @@
 
 class Golem : public WorldObject {
 public:
-    Golem() : WorldObject("enemySpawn") {}
+    Golem() : WorldObject("enemySpawn") { }
 };

@@ -31,18 +31,18 @@ public:
     virtual InterfaceWorldObject* getTarget() { return nullptr; }
     // The world position; (0, 0, 0) for things without one.
     virtual Vector3 getPosition() const { return Vector3(); }
-    virtual void setPosition(const Vector3& /*p*/) {}
+    virtual void setPosition(const Vector3& /*p*/) { }
     // The rotation; the identity for things without one.
     virtual Quaternion getRotation() const { return Quaternion(); }
-    virtual void setRotation(const Quaternion& /*q*/) {}
-    virtual void move(const Vector3& /*delta*/) {}
-    virtual void activate() {}
+    virtual void setRotation(const Quaternion& /*q*/) { }
+    virtual void move(const Vector3& /*delta*/) { }
+    virtual void activate() { }
     virtual bool canActivate() const { return false; }
-    virtual void init() {}
+    virtual void init() { }
     // A script hook for the class's own notion of being destroyed; it never
     // deletes the object.
-    virtual void destroy() {}
-    virtual void setData(Value* /*value*/) {}
+    virtual void destroy() { }
+    virtual void setData(Value* /*value*/) { }
     virtual bool isEnable() const { return enabled; }
     virtual void setEnable(bool on) { enabled = on; }
 

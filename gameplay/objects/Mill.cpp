@@ -9,7 +9,8 @@ constexpr float kDegreesToRadians = 0.017453292f;
 }
 
 Mill::Mill(const XMLAttributes& attributes, const std::string& type, const std::string& sectionName)
-    : WorldObject(type), helixSpeed_(getAttributeFloat(attributes, "helixSpeed", 0.0f) * kDegreesToRadians),
+    : WorldObject(type),
+      helixSpeed_(getAttributeFloat(attributes, "helixSpeed", 0.0f) * kDegreesToRadians),
       towerName_(sectionName + "_" + getAttributeString(attributes, "tower", kNoName)),
       helixName_(sectionName + "_" + getAttributeString(attributes, "helix", kNoName)),
       initialEnabled_(getAttributeBool(attributes, "enabled", true))

@@ -11,7 +11,7 @@
 
 class MovingIsland : public WorldObject {
 public:
-    explicit MovingIsland(const std::vector<std::string>& childs) : WorldObject("movingIsland"), childs_(childs) {}
+    explicit MovingIsland(const std::vector<std::string>& childs) : WorldObject("movingIsland"), childs_(childs) { }
     const std::vector<std::string>& getChilds() const { return childs_; }
 
 private:

@@ -8,5 +8,5 @@
 
 class MovingPlataform : public WorldObject {
 public:
-    MovingPlataform() : WorldObject("movingPlatform") {}
+    MovingPlataform() : WorldObject("movingPlatform") { }
 };

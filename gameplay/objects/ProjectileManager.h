@@ -12,7 +12,7 @@ class ProjectileManager {
 public:
     static ProjectileManager& getInstance() { return ProcessService<ProjectileManager>::get(); }
     void update(float dt) { (void)dt; }
-    void clear() {}
+    void clear() { }
     // Not owned.
     void setWorld(MultiScene* world) { world_ = world; }
     MultiScene* getWorld() const { return world_; }

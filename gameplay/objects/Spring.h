@@ -6,7 +6,7 @@
 
 class Spring : public WorldObject {
 public:
-    explicit Spring(const Vector3& force) : WorldObject("spring"), force_(force) {}
+    explicit Spring(const Vector3& force) : WorldObject("spring"), force_(force) { }
     const char* getWorldObjectType() const override { return "spring"; }
     const Vector3& getForce() const { return force_; }
 

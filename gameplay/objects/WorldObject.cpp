@@ -17,14 +17,11 @@ const Vector3 kNoVelocity{0, 0, 0};
 // Direct3D rotation to the animation library's convention and back.
 Quaternion toAnimationRotation(const Quaternion& q) { return {q.x, q.y, q.z, -q.w}; }
 
-std::unique_ptr<WorldObject>& defaultObjectSlot()
-{
-    return ProcessService<DefaultWorldObject>::get().object;
-}
+std::unique_ptr<WorldObject>& defaultObjectSlot() { return ProcessService<DefaultWorldObject>::get().object; }
 
 } // namespace
 
-WorldObject::WorldObject() : WorldObject(kDefaultType) {}
+WorldObject::WorldObject() : WorldObject(kDefaultType) { }
 
 WorldObject::WorldObject(const std::string& type_) : type(type_), entity(std::make_unique<Entity>())
 {

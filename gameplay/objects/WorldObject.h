@@ -23,12 +23,12 @@ class RenderObject;
 class WorldObject : public InterfaceWorldObject, public InterfacePhysicsOwner {
 public:
     static constexpr int kEntityKind = EntityRegistry::kKindWorldObject;
-    static constexpr int kNoNumber = -100;       // number of an object no level file numbered
+    static constexpr int kNoNumber = -100; // number of an object no level file numbered
     static constexpr const char* kNoName = "ERROR";
     static constexpr const char* kSoundFolder = ".\\data\\sounds\\";
     static constexpr const char* kCloneCycle = "idle"; // what a clone's skeleton plays
 
-    WorldObject();                                // type "INVALID"
+    WorldObject(); // type "INVALID"
     explicit WorldObject(const std::string& type);
     ~WorldObject() override;
 
@@ -45,10 +45,10 @@ public:
     void init() override;
 
     // ---- own slots ----
-    virtual void update(float dt);        // dt in seconds
+    virtual void update(float dt);                // dt in seconds
     virtual std::unique_ptr<WorldObject> clone(); // a new object
-    virtual const Box* getBoundingBox();  // the render record's mesh box, or null
-    virtual void reset() {}
+    virtual const Box* getBoundingBox();          // the render record's mesh box, or null
+    virtual void reset() { }
     virtual void setSoundName(const std::string& s) { soundName = s; }
     virtual void setPhysicsEnable(bool on);
 
@@ -116,8 +116,8 @@ protected:
     std::unique_ptr<PhysicObject> body; // handed back through PhysicsManager::removeObject
     std::unique_ptr<RenderObject> renderObject;
     std::unique_ptr<InstanceSkeletalAnimation> animation;
-    Vector3 centerOffset;   // visible pivot minus body centre
-    Vector3 moveDelta;      // gathered during one step, applied by update
+    Vector3 centerOffset;      // visible pivot minus body centre
+    Vector3 moveDelta;         // gathered during one step, applied by update
     ChannelHandle sound;       // the 3D sound; SoundManager owns the channel
     bool destroyed = false;    // only guards the release steps against re-entry
     Quaternion rotationOffset; // applied to the body's orientation only

@@ -11,7 +11,7 @@ class InterestPoint : public InterfaceWorldObject {
 public:
     static constexpr const char* kGuideEmitters[] = {"thisway1", "thisWay2"};
 
-    explicit InterestPoint(const Vector3& position) : position_(position) {}
+    explicit InterestPoint(const Vector3& position) : position_(position) { }
 
     // Attaches the guide emitters (templates the particle registry lacks
     // attach nothing), places them and starts them when enabled.

@@ -4,10 +4,7 @@
 
 #include "gameplay/objects/WorldObject.h"
 
-PrototypeManager* PrototypeManager::getInstance()
-{
-    return &ProcessService<PrototypeManager>::get();
-}
+PrototypeManager* PrototypeManager::getInstance() { return &ProcessService<PrototypeManager>::get(); }
 
 PrototypeManager::PrototypeManager() = default;
 

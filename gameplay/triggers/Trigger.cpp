@@ -23,8 +23,14 @@ ScriptHandle findByName(const std::string& name)
 
 Trigger::Trigger(const Vector3& max, const Vector3& min, const std::string& name, const Matrix& matrix,
                  const std::string& fatherName, const std::string& targetName, bool enabled)
-    : matrix_(matrix), position_(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]), name_(name),
-      fatherName_(fatherName), targetName_(targetName), min_(min), max_(max), initialEnabled_(enabled)
+    : matrix_(matrix),
+      position_(matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]),
+      name_(name),
+      fatherName_(fatherName),
+      targetName_(targetName),
+      min_(min),
+      max_(max),
+      initialEnabled_(enabled)
 {
     InterfaceWorldObject::setEnable(enabled);
     placementChanged();
@@ -32,9 +38,18 @@ Trigger::Trigger(const Vector3& max, const Vector3& min, const std::string& name
 }
 
 Trigger::Trigger(const Trigger& other)
-    : InterfaceWorldObject(), matrix_(other.matrix_), inverse_(other.inverse_), invertible_(other.invertible_),
-      position_(other.position_), target_(other.target_), name_(other.name_), fatherName_(other.fatherName_),
-      targetName_(other.targetName_), min_(other.min_), max_(other.max_), initialEnabled_(other.isEnable())
+    : InterfaceWorldObject(),
+      matrix_(other.matrix_),
+      inverse_(other.inverse_),
+      invertible_(other.invertible_),
+      position_(other.position_),
+      target_(other.target_),
+      name_(other.name_),
+      fatherName_(other.fatherName_),
+      targetName_(other.targetName_),
+      min_(other.min_),
+      max_(other.max_),
+      initialEnabled_(other.isEnable())
 {
     InterfaceWorldObject::setEnable(other.isEnable());
     id = EntityRegistry::getInstance().addEntity(kEntityKind, this);
@@ -83,8 +98,8 @@ void Trigger::setEnable(bool on)
 
 bool Trigger::contains(const Vector3& local) const
 {
-    return min_.x <= local.x && local.x <= max_.x && min_.y <= local.y && local.y <= max_.y && min_.z <= local.z
-           && local.z <= max_.z;
+    return min_.x <= local.x && local.x <= max_.x && min_.y <= local.y && local.y <= max_.y && min_.z <= local.z &&
+           local.z <= max_.z;
 }
 
 void Trigger::test(const Vector3& point)

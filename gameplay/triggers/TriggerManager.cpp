@@ -2,10 +2,7 @@
 
 #include "engine/util/ProcessService.h"
 
-TriggerManager& TriggerManager::getInstance()
-{
-    return ProcessService<TriggerManager>::get();
-}
+TriggerManager& TriggerManager::getInstance() { return ProcessService<TriggerManager>::get(); }
 
 TriggerManager::~TriggerManager()
 {

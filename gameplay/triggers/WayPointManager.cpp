@@ -2,10 +2,7 @@
 
 #include "engine/util/ProcessService.h"
 
-WayPointManager& WayPointManager::getInstance()
-{
-    return ProcessService<WayPointManager>::get();
-}
+WayPointManager& WayPointManager::getInstance() { return ProcessService<WayPointManager>::get(); }
 
 void WayPointManager::addWaypoint(const std::string& name, float x, float y, float z)
 {

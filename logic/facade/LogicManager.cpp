@@ -16,10 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-LogicManager& LogicManager::getInstance()
-{
-    return ProcessService<LogicManager>::get();
-}
+LogicManager& LogicManager::getInstance() { return ProcessService<LogicManager>::get(); }
 
 LogicManager::LogicManager()
     : sequencer(std::make_unique<Sequencer>(*this)), scripting(&ScriptingManager::getInstance())
@@ -57,10 +54,7 @@ void LogicManager::callFunction(std::string_view function, std::initializer_list
     setCaller(nullptr);
 }
 
-void LogicManager::runCommand(const std::string& code, InterfaceWorldObject* object)
-{
-    executeScript(code, object);
-}
+void LogicManager::runCommand(const std::string& code, InterfaceWorldObject* object) { executeScript(code, object); }
 
 void LogicManager::forgetObject(InterfaceWorldObject* object)
 {
@@ -77,10 +71,7 @@ void LogicManager::setPlayerController(Controller* controller)
     playerController = controller ? controller->scriptHandle() : ScriptHandle{};
 }
 
-Controller* LogicManager::getPlayerController() const
-{
-    return ScriptHandled<Controller>::resolve(playerController);
-}
+Controller* LogicManager::getPlayerController() const { return ScriptHandled<Controller>::resolve(playerController); }
 
 void LogicManager::update()
 {
@@ -108,10 +99,7 @@ void LogicManager::setCaller(InterfaceWorldObject* object)
     caller = object ? object->scriptHandle() : ScriptHandle{};
 }
 
-InterfaceWorldObject* LogicManager::getCaller() const
-{
-    return ScriptHandled<InterfaceWorldObject>::resolve(caller);
-}
+InterfaceWorldObject* LogicManager::getCaller() const { return ScriptHandled<InterfaceWorldObject>::resolve(caller); }
 
 InterfaceWorldObject* LogicManager::getCallerFather() const
 {
@@ -125,10 +113,7 @@ InterfaceWorldObject* LogicManager::getCallerTarget() const
     return object ? object->getTarget() : nullptr;
 }
 
-void LogicManager::print(const std::string& text)
-{
-    debugLog("%s", text.c_str());
-}
+void LogicManager::print(const std::string& text) { debugLog("%s", text.c_str()); }
 
 void LogicManager::delayCommand(const std::string& owner, const std::string& code, float milliseconds,
                                 InterfaceWorldObject* object)
@@ -183,10 +168,7 @@ std::string soundKey(const std::string& path)
     return key;
 }
 
-uint32_t fadeMilliseconds(float milliseconds)
-{
-    return static_cast<uint32_t>(std::max(0, truncated(milliseconds)));
-}
+uint32_t fadeMilliseconds(float milliseconds) { return static_cast<uint32_t>(std::max(0, truncated(milliseconds))); }
 
 } // namespace
 
@@ -256,30 +238,18 @@ void LogicManager::controlVibrate(float left, float right, float /*ignored*/)
     }
 }
 
-void LogicManager::setCinematicActive(bool on)
-{
-    CameraManager::getInstance().setCinematicActive(on);
-}
+void LogicManager::setCinematicActive(bool on) { CameraManager::getInstance().setCinematicActive(on); }
 
-void LogicManager::pushMenu(float id)
-{
-    MenuManager::getInstance().pushMenu(truncated(id));
-}
+void LogicManager::pushMenu(float id) { MenuManager::getInstance().pushMenu(truncated(id)); }
 
-bool LogicManager::isCinematicActive() const
-{
-    return CameraManager::getInstance().isCinematicActive();
-}
+bool LogicManager::isCinematicActive() const { return CameraManager::getInstance().isCinematicActive(); }
 
 void LogicManager::playSound(const std::string& path, bool flag1, bool flag2)
 {
     SoundManager::getInstance().playSound(soundKey(path), flag1, flag2);
 }
 
-void LogicManager::playStream(const std::string& path)
-{
-    SoundManager::getInstance().playStream(soundKey(path));
-}
+void LogicManager::playStream(const std::string& path) { SoundManager::getInstance().playStream(soundKey(path)); }
 
 void LogicManager::pauseSound(const std::string& name, bool paused)
 {
@@ -296,7 +266,4 @@ void LogicManager::setNextSong(const std::string& song, const std::string& next,
     SoundManager::getInstance().setNextSong(song, next, volume, fadeMilliseconds(milliseconds));
 }
 
-void LogicManager::activateSound3D()
-{
-    SoundManager::getInstance().activateSound3D();
-}
+void LogicManager::activateSound3D() { SoundManager::getInstance().activateSound3D(); }

@@ -142,10 +142,9 @@ public:
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;
 
 private:
-
     std::unique_ptr<Sequencer> sequencer;
-    ScriptHandle caller;               // the current caller (checked: reads none once destroyed)
+    ScriptHandle caller; // the current caller (checked: reads none once destroyed)
     ScriptingManager* scripting = nullptr;
-    ScriptHandle playerController;     // the girl's controller, or null
+    ScriptHandle playerController; // the girl's controller, or null
     bool plotActive = false;
 };

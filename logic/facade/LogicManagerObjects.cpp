@@ -46,10 +46,7 @@ InterfaceWorldObject* LogicManager::getWorldObject(const std::string& name)
     return TriggerManager::getInstance().getTrigger(name);
 }
 
-void LogicManager::activateWorldObjectByName(const std::string& name)
-{
-    activateWorldObject(getWorldObject(name));
-}
+void LogicManager::activateWorldObjectByName(const std::string& name) { activateWorldObject(getWorldObject(name)); }
 
 void LogicManager::setEnableWorldObject(const std::string& name, bool on)
 {
@@ -132,8 +129,8 @@ void LogicManager::deleteCaller(InterfaceWorldObject* object)
 }
 
 void LogicManager::addTrigger(const std::string& name, const Matrix& matrix, float maxX, float maxY, float maxZ,
-                              float minX, float minY, float minZ, const std::string& father,
-                              const std::string& target, bool enabled)
+                              float minX, float minY, float minZ, const std::string& father, const std::string& target,
+                              bool enabled)
 {
     if (name.empty()) {
         return;

@@ -19,10 +19,7 @@ std::optional<uint32_t> scriptGetParticleEmitter(InterfaceWorldObject& self, uin
 }
 
 // A value argument must be a Value object made by the script.
-void scriptSetData(InterfaceWorldObject& self, Value& value)
-{
-    self.setData(&value);
-}
+void scriptSetData(InterfaceWorldObject& self, Value& value) { self.setData(&value); }
 
 void registerLogicManagerCore(ScriptClass<LogicManager>& lm)
 {

@@ -85,8 +85,7 @@ void Sequencer::update(uint32_t now)
         }
         // Commands may add or remove tracks, this one included: go on by name.
         const std::string owner = it->first;
-        while (runNext(owner, serialLimit, true, now)) {
-        }
+        while (runNext(owner, serialLimit, true, now)) { }
         it = tracks_.upper_bound(owner);
     }
 }
@@ -98,8 +97,7 @@ void Sequencer::executeTrack(const std::string& owner)
         return;
     }
     const uint64_t serialLimit = nextSerial_;
-    while (runNext(owner, serialLimit, false, 0)) {
-    }
+    while (runNext(owner, serialLimit, false, 0)) { }
 }
 
 void Sequencer::pauseTrack(const std::string& owner)

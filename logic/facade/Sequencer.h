@@ -53,7 +53,7 @@ public:
 
 class Sequencer {
 public:
-    explicit Sequencer(CommandRunner& runner) : runner_(runner) {}
+    explicit Sequencer(CommandRunner& runner) : runner_(runner) { }
     virtual ~Sequencer() = default;
     Sequencer(const Sequencer&) = delete;
     Sequencer& operator=(const Sequencer&) = delete;

@@ -130,8 +130,8 @@ void findPlace(lua_State* L, std::string_view message, LuaScript::ErrorPlace& pl
     lua_Debug info;
     for (int level = 0; lua_getstack(L, level, &info); ++level) {
         lua_getinfo(L, "Sl", &info);
-        if (info.currentline == place.line && info.source != nullptr && info.what != nullptr
-            && std::string_view(info.what) != "C") {
+        if (info.currentline == place.line && info.source != nullptr && info.what != nullptr &&
+            std::string_view(info.what) != "C") {
             place.known = true;
             place.chunkHash = LuaScript::chunkHash(info.source);
             return;
@@ -141,10 +141,7 @@ void findPlace(lua_State* L, std::string_view message, LuaScript::ErrorPlace& pl
 
 } // namespace
 
-size_t LuaScript::chunkHash(std::string_view source)
-{
-    return std::hash<std::string_view>{}(source);
-}
+size_t LuaScript::chunkHash(std::string_view source) { return std::hash<std::string_view>{}(source); }
 
 void LuaScript::interruptHook(lua_State* L, lua_Debug*)
 {
@@ -207,9 +204,7 @@ int luaEngineRandom(lua_State* L)
 {
     lua_Number r = static_cast<lua_Number>(engineRand() % kEngineRandMax) / static_cast<lua_Number>(kEngineRandMax);
     switch (lua_gettop(L)) {
-    case 0:
-        lua_pushnumber(L, r);
-        break;
+    case 0: lua_pushnumber(L, r); break;
     case 1: {
         lua_Number upper = luaL_checknumber(L, 1);
         luaL_argcheck(L, 1.0 <= upper, 1, "interval is empty");
@@ -223,8 +218,7 @@ int luaEngineRandom(lua_State* L)
         lua_pushnumber(L, std::floor(r * (upper - lower + 1)) + lower);
         break;
     }
-    default:
-        return luaL_error(L, "wrong number of arguments");
+    default: return luaL_error(L, "wrong number of arguments");
     }
     return 1;
 }
@@ -321,8 +315,7 @@ int callGlobal(lua_State* L)
 
 } // namespace
 
-bool LuaScript::call(std::string_view function, std::initializer_list<std::string_view> arguments,
-                     std::string& error)
+bool LuaScript::call(std::string_view function, std::initializer_list<std::string_view> arguments, std::string& error)
 {
     lua_State* L = state();
     int top = lua_gettop(L);

@@ -56,9 +56,9 @@ struct ClassInfo {
     const void* metatableKey = nullptr;
     const void* classTableKey = nullptr;
     bool handled = false;
-    lua_CFunction constructor = nullptr; // "__call" of the class table
-    lua_CFunction copier = nullptr;      // "SLB.copy" of an owned object
-    lua_CFunction eq = nullptr;          // "__eq" of handle objects
+    lua_CFunction constructor = nullptr;        // "__call" of the class table
+    lua_CFunction copier = nullptr;             // "SLB.copy" of an owned object
+    lua_CFunction eq = nullptr;                 // "__eq" of handle objects
     const void* (*target)(Userdata*) = nullptr; // the object behind one of our blocks, or nullptr
     std::vector<MethodInfo> methods;
 };
@@ -73,8 +73,7 @@ inline void checkCount(lua_State* L, int given, int expected)
 
 // The receiver at #1 must be a block we made for T (whatever its metatable
 // says) and, for handles, still alive.
-template <class T>
-T* checkReceiver(lua_State* L)
+template <class T> T* checkReceiver(lua_State* L)
 {
     Userdata* ud = blockOf<T>(L, 1);
     T* self = ud != nullptr ? targetOf<T>(ud) : nullptr;
@@ -84,26 +83,22 @@ T* checkReceiver(lua_State* L)
     return self;
 }
 
-template <class F>
-struct Signature;
+template <class F> struct Signature;
 
-template <class C, class R, class... A>
-struct Signature<R (C::*)(A...)> {
+template <class C, class R, class... A> struct Signature<R (C::*)(A...)> {
     using Self = C;
     using Result = R;
     static constexpr int arity = sizeof...(A);
-    template <auto F, class T, size_t... I>
-    static int call(lua_State* L, T* self, std::index_sequence<I...>);
+    template <auto F, class T, size_t... I> static int call(lua_State* L, T* self, std::index_sequence<I...>);
 };
-template <class C, class R, class... A>
-struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)> {};
-template <class C, class R, class... A>
-struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {};
-template <class C, class R, class... A>
-struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...)> {};
+template <class C, class R, class... A> struct Signature<R (C::*)(A...) const> : Signature<R (C::*)(A...)> {
+};
+template <class C, class R, class... A> struct Signature<R (C::*)(A...) noexcept> : Signature<R (C::*)(A...)> {
+};
+template <class C, class R, class... A> struct Signature<R (C::*)(A...) const noexcept> : Signature<R (C::*)(A...)> {
+};
 
-template <class... A>
-using ArgTuple = std::tuple<typename ArgFor<A>::Stored...>;
+template <class... A> using ArgTuple = std::tuple<typename ArgFor<A>::Stored...>;
 
 template <class C, class R, class... A>
 template <auto F, class T, size_t... I>
@@ -120,15 +115,12 @@ int Signature<R (C::*)(A...)>::call(lua_State* L, T* self, std::index_sequence<I
 }
 
 // Free functions: with a receiver (methods) or without (static methods).
-template <class F>
-struct FreeSignature;
+template <class F> struct FreeSignature;
 
-template <class R, class... A>
-struct FreeSignature<R (*)(A...)> {
+template <class R, class... A> struct FreeSignature<R (*)(A...)> {
     using Result = R;
     static constexpr int arity = sizeof...(A);
-    template <auto F, size_t... I>
-    static int callStatic(lua_State* L, int first, std::index_sequence<I...>)
+    template <auto F, size_t... I> static int callStatic(lua_State* L, int first, std::index_sequence<I...>)
     {
         ArgTuple<A...> args{ArgFor<A>::read(L, static_cast<int>(I) + first)...};
         if constexpr (std::is_void_v<R>) {
@@ -139,19 +131,16 @@ struct FreeSignature<R (*)(A...)> {
         }
     }
 };
-template <class R, class... A>
-struct FreeSignature<R (*)(A...) noexcept> : FreeSignature<R (*)(A...)> {};
+template <class R, class... A> struct FreeSignature<R (*)(A...) noexcept> : FreeSignature<R (*)(A...)> {
+};
 
-template <class F>
-struct ReceiverSignature;
+template <class F> struct ReceiverSignature;
 
-template <class R, class S, class... A>
-struct ReceiverSignature<R (*)(S&, A...)> {
+template <class R, class S, class... A> struct ReceiverSignature<R (*)(S&, A...)> {
     using Self = S;
     using Result = R;
     static constexpr int arity = sizeof...(A);
-    template <auto F, class T, size_t... I>
-    static int call(lua_State* L, T* self, std::index_sequence<I...>)
+    template <auto F, class T, size_t... I> static int call(lua_State* L, T* self, std::index_sequence<I...>)
     {
         ArgTuple<A...> args{ArgFor<A>::read(L, static_cast<int>(I) + 2)...};
         if constexpr (std::is_void_v<R>) {
@@ -163,7 +152,8 @@ struct ReceiverSignature<R (*)(S&, A...)> {
     }
 };
 template <class R, class S, class... A>
-struct ReceiverSignature<R (*)(S&, A...) noexcept> : ReceiverSignature<R (*)(S&, A...)> {};
+struct ReceiverSignature<R (*)(S&, A...) noexcept> : ReceiverSignature<R (*)(S&, A...)> {
+};
 
 template <auto F>
 using MethodSignature = std::conditional_t<std::is_member_function_pointer_v<decltype(F)>, Signature<decltype(F)>,
@@ -172,8 +162,7 @@ using MethodSignature = std::conditional_t<std::is_member_function_pointer_v<dec
 // Our own exceptions never cross into Lua: each adapter turns them into a
 // script error after its C++ locals are gone. Lua's own errors (C++
 // exceptions of another type in the C++ build of Lua) pass through.
-template <class Body>
-int guarded(lua_State* L, Body&& body)
+template <class Body> int guarded(lua_State* L, Body&& body)
 {
     char message[kMessageBytes];
     try {
@@ -184,8 +173,7 @@ int guarded(lua_State* L, Body&& body)
     return luaL_error(L, "%s", message);
 }
 
-template <class T, auto F>
-int methodAdapter(lua_State* L)
+template <class T, auto F> int methodAdapter(lua_State* L)
 {
     using S = MethodSignature<F>;
     T* self = checkReceiver<T>(L);
@@ -193,8 +181,7 @@ int methodAdapter(lua_State* L)
     return guarded(L, [&] { return S::template call<F>(L, self, std::make_index_sequence<S::arity>{}); });
 }
 
-template <auto F>
-int staticAdapter(lua_State* L)
+template <auto F> int staticAdapter(lua_State* L)
 {
     using S = FreeSignature<decltype(F)>;
     checkCount(L, lua_gettop(L), S::arity);
@@ -216,15 +203,10 @@ inline int ownedGc(lua_State* L)
     return 0;
 }
 
-template <class T>
-void destroyOwned(void* object)
-{
-    static_cast<T*>(object)->~T();
-}
+template <class T> void destroyOwned(void* object) { static_cast<T*>(object)->~T(); }
 
 // Makes an owned T in a new userdata and gives it T's metatable.
-template <class T, class... A>
-void pushOwned(lua_State* L, A&&... args)
+template <class T, class... A> void pushOwned(lua_State* L, A&&... args)
 {
     static_assert(alignof(T) <= kUserdataAlign, "owned objects need at most the alignment Lua gives userdata");
     lua_rawgetp(L, LUA_REGISTRYINDEX, &TypeKey<T>::metatable);
@@ -241,8 +223,7 @@ void pushOwned(lua_State* L, A&&... args)
 }
 
 // "__call" of the class table: arg #1 is the class table itself.
-template <class T>
-int constructorAdapter(lua_State* L)
+template <class T> int constructorAdapter(lua_State* L)
 {
     checkCount(L, lua_gettop(L) - 1, 0);
     return guarded(L, [&] {
@@ -251,8 +232,7 @@ int constructorAdapter(lua_State* L)
     });
 }
 
-template <class T>
-int copyAdapter(lua_State* L)
+template <class T> int copyAdapter(lua_State* L)
 {
     T* source = toObject<T>(L, 1);
     if (source == nullptr) {
@@ -270,8 +250,7 @@ int copyAdapter(lua_State* L)
 }
 
 // Two pushes of one object are equal: same class, same handle.
-template <class T>
-int handleEq(lua_State* L)
+template <class T> int handleEq(lua_State* L)
 {
     Userdata* a = blockOf<T>(L, 1);
     Userdata* b = blockOf<T>(L, 2);
@@ -284,13 +263,11 @@ int handleEq(lua_State* L)
 class ScriptBinder;
 
 // Builder for the methods of one published class.
-template <class T>
-class ScriptClass {
+template <class T> class ScriptClass {
 public:
-    ScriptClass(ScriptBinder& binder, scriptbind::ClassInfo& info) : binder_(&binder), info_(&info) {}
+    ScriptClass(ScriptBinder& binder, scriptbind::ClassInfo& info) : binder_(&binder), info_(&info) { }
 
-    template <auto F>
-    ScriptClass& method(const char* name)
+    template <auto F> ScriptClass& method(const char* name)
     {
         using S = scriptbind::MethodSignature<F>;
         static_assert(std::is_base_of_v<typename S::Self, T> || std::is_same_v<typename S::Self, T>,
@@ -299,8 +276,7 @@ public:
         return *this;
     }
 
-    template <auto F>
-    ScriptClass& staticMethod(const char* name)
+    template <auto F> ScriptClass& staticMethod(const char* name)
     {
         put({name, &scriptbind::staticAdapter<F>, true, std::string(scriptbind::typeName<decltype(F)>())});
         return *this;
@@ -311,7 +287,7 @@ public:
     {
         static_assert(!scriptbind::isHandled<T>, "handle classes are never made by scripts");
         info_->constructor = &scriptbind::constructorAdapter<T>;
-        if constexpr (std::is_copy_constructible_v<T> || requires(T& a, const T& b) { a.assign(b); }) {
+        if constexpr (std::is_copy_constructible_v<T> || requires(T & a, const T& b) { a.assign(b); }) {
             info_->copier = &scriptbind::copyAdapter<T>;
         }
         return *this;
@@ -365,11 +341,7 @@ public:
         return ScriptClass<T>(*this, *info);
     }
 
-    template <class T>
-    bool hasClass() const
-    {
-        return find(&scriptbind::TypeKey<T>::metatable) != nullptr;
-    }
+    template <class T> bool hasClass() const { return find(&scriptbind::TypeKey<T>::metatable) != nullptr; }
 
     // Builds (or brings up to date) the table "SLB" and every class in it.
     void publish(lua_State* L) const;

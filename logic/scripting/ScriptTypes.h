@@ -37,8 +37,7 @@
 namespace scriptbind {
 
 // The C++ name of a type, for messages and the class listing.
-template <class T>
-constexpr std::string_view typeName()
+template <class T> constexpr std::string_view typeName()
 {
     std::string_view pretty = __PRETTY_FUNCTION__;
     const std::string_view marker = "T = ";
@@ -52,8 +51,7 @@ constexpr std::string_view typeName()
 }
 
 // Registry keys per type: the metatable of T's objects and T's class table.
-template <class T>
-struct TypeKey {
+template <class T> struct TypeKey {
     static inline const char metatable = 0;
     static inline const char classTable = 0;
 };
@@ -107,8 +105,7 @@ inline Userdata* ourBlock(lua_State* L, int index)
 }
 
 // Our block holding an object of class T, or nullptr.
-template <class T>
-Userdata* blockOf(lua_State* L, int index)
+template <class T> Userdata* blockOf(lua_State* L, int index)
 {
     Userdata* ud = ourBlock(L, index);
     return ud != nullptr && ud->classKey == &TypeKey<T>::metatable ? ud : nullptr;
@@ -116,8 +113,7 @@ Userdata* blockOf(lua_State* L, int index)
 
 // The published name of T (for messages), or its C++ name when T is not
 // published in this state.
-template <class T>
-std::string className(lua_State* L)
+template <class T> std::string className(lua_State* L)
 {
     std::string name(typeName<T>());
     lua_rawgetp(L, LUA_REGISTRYINDEX, &TypeKey<T>::metatable);
@@ -132,11 +128,9 @@ std::string className(lua_State* L)
     return name;
 }
 
-template <class T>
-constexpr bool isHandled = std::is_base_of_v<ScriptHandled<T>, T>;
+template <class T> constexpr bool isHandled = std::is_base_of_v<ScriptHandled<T>, T>;
 
-template <class T>
-T* targetOf(Userdata* ud)
+template <class T> T* targetOf(Userdata* ud)
 {
     if constexpr (isHandled<T>) {
         return ScriptHandled<T>::resolve(ud->handle);
@@ -147,8 +141,7 @@ T* targetOf(Userdata* ud)
 
 // The object of class T at `index`, or nullptr when the value is no T object
 // (or a T whose game object is gone). A class table fails the call.
-template <class T>
-T* toObject(lua_State* L, int index)
+template <class T> T* toObject(lua_State* L, int index)
 {
     int type = lua_type(L, index);
     if (type == LUA_TUSERDATA) {
@@ -171,8 +164,7 @@ T* toObject(lua_State* L, int index)
     return nullptr;
 }
 
-template <class T>
-void pushObject(lua_State* L, T* object)
+template <class T> void pushObject(lua_State* L, T* object)
 {
     if (object == nullptr) {
         lua_pushnil(L);
@@ -239,11 +231,9 @@ inline float readTableNumber(lua_State* L, int table, int position, const char* 
 
 // ---- arguments -------------------------------------------------------------
 
-template <class A, class Enable = void>
-struct Arg;
+template <class A, class Enable = void> struct Arg;
 
-template <class A>
-struct Arg<A, std::enable_if_t<std::is_floating_point_v<A>>> {
+template <class A> struct Arg<A, std::enable_if_t<std::is_floating_point_v<A>>> {
     using Stored = A;
     static A read(lua_State* L, int i) { return static_cast<A>(lua_tonumberx(L, i, nullptr)); }
 };
@@ -254,14 +244,12 @@ struct Arg<A, std::enable_if_t<std::is_integral_v<A> && !std::is_same_v<A, bool>
     static A read(lua_State* L, int i) { return static_cast<A>(lua_tointegerx(L, i, nullptr)); }
 };
 
-template <>
-struct Arg<bool> {
+template <> struct Arg<bool> {
     using Stored = bool;
     static bool read(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
 };
 
-template <>
-struct Arg<char> {
+template <> struct Arg<char> {
     using Stored = char;
     static char read(lua_State* L, int i)
     {
@@ -270,26 +258,22 @@ struct Arg<char> {
     }
 };
 
-template <>
-struct Arg<std::string> {
+template <> struct Arg<std::string> {
     using Stored = std::string;
     static std::string read(lua_State* L, int i) { return std::string(readString(L, i)); }
 };
 
-template <>
-struct Arg<std::string_view> {
+template <> struct Arg<std::string_view> {
     using Stored = std::string_view;
     static std::string_view read(lua_State* L, int i) { return readString(L, i); }
 };
 
-template <>
-struct Arg<const char*> {
+template <> struct Arg<const char*> {
     using Stored = const char*;
     static const char* read(lua_State* L, int i) { return readString(L, i).data(); }
 };
 
-template <>
-struct Arg<Vector3> {
+template <> struct Arg<Vector3> {
     using Stored = Vector3;
     static Vector3 read(lua_State* L, int i)
     {
@@ -300,8 +284,7 @@ struct Arg<Vector3> {
     }
 };
 
-template <>
-struct Arg<Matrix> {
+template <> struct Arg<Matrix> {
     using Stored = Matrix;
     static Matrix read(lua_State* L, int i)
     {
@@ -319,15 +302,13 @@ struct Arg<Matrix> {
 };
 
 // Pointer to a published class: an object or none.
-template <class T>
-struct Arg<T*, std::enable_if_t<std::is_class_v<T>>> {
+template <class T> struct Arg<T*, std::enable_if_t<std::is_class_v<T>>> {
     using Stored = T*;
     static T* read(lua_State* L, int i) { return toObject<std::remove_const_t<T>>(L, i); }
 };
 
 // Reference to a published class: must be an object of it.
-template <class T>
-struct Arg<T&, std::enable_if_t<std::is_class_v<T>>> {
+template <class T> struct Arg<T&, std::enable_if_t<std::is_class_v<T>>> {
     using Stored = T&;
     static T& read(lua_State* L, int i)
     {
@@ -354,11 +335,9 @@ using ArgFor = std::conditional_t<std::is_reference_v<P> && std::is_class_v<std:
 
 // ---- results ---------------------------------------------------------------
 
-template <class R>
-int pushResult(lua_State* L, R&& value);
+template <class R> int pushResult(lua_State* L, R&& value);
 
-template <class R>
-int pushResult(lua_State* L, R&& value)
+template <class R> int pushResult(lua_State* L, R&& value)
 {
     using D = std::remove_cvref_t<R>;
     if constexpr (std::is_same_v<D, bool>) {
@@ -375,7 +354,10 @@ int pushResult(lua_State* L, R&& value)
         }
     } else if constexpr (std::is_pointer_v<D>) {
         pushObject<std::remove_cv_t<std::remove_pointer_t<D>>>(L, value);
-    } else if constexpr (requires { value.has_value(); *value; }) {
+    } else if constexpr (requires {
+                             value.has_value();
+                             *value;
+                         }) {
         if (!value.has_value()) {
             lua_pushnil(L);
         } else {

@@ -33,8 +33,8 @@ std::string_view scriptText(std::vector<char>& bytes)
 bool isLuaIdentifier(std::string_view name)
 {
     static constexpr std::string_view kReserved[] = {
-        "and",  "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "goto", "if",
-        "in",   "local", "nil", "not",  "or",     "repeat", "return", "then", "true",    "until", "while"};
+        "and", "break", "do",  "else", "elseif", "end",    "false",  "for",  "function", "goto",  "if",
+        "in",  "local", "nil", "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (name.empty() || !letter(name.front())) {
@@ -48,10 +48,7 @@ bool isLuaIdentifier(std::string_view name)
     return std::find(std::begin(kReserved), std::end(kReserved), name) == std::end(kReserved);
 }
 
-ScriptingManager& ScriptingManager::getInstance()
-{
-    return ProcessService<ScriptingManager>::get();
-}
+ScriptingManager& ScriptingManager::getInstance() { return ProcessService<ScriptingManager>::get(); }
 
 ScriptingManager::ScriptingManager()
     : binder_(std::make_unique<ScriptBinder>()), script_(std::make_unique<LuaScript>(*binder_, interrupted_))
@@ -68,15 +65,9 @@ void ScriptingManager::setInterruptCheck(InterruptCheck interrupted)
 
 ScriptingManager::~ScriptingManager() = default;
 
-lua_State* ScriptingManager::luaState() const
-{
-    return script_ ? script_->existingState() : nullptr;
-}
+lua_State* ScriptingManager::luaState() const { return script_ ? script_->existingState() : nullptr; }
 
-void ScriptingManager::doString(std::string_view code)
-{
-    runChunk(code, nullptr);
-}
+void ScriptingManager::doString(std::string_view code) { runChunk(code, nullptr); }
 
 void ScriptingManager::callFunction(std::string_view function, std::initializer_list<std::string_view> arguments)
 {
@@ -168,7 +159,4 @@ bool ScriptingManager::runScriptFolder(std::string_view folder)
     return true;
 }
 
-void ScriptingManager::release()
-{
-    script_.reset();
-}
+void ScriptingManager::release() { script_.reset(); }

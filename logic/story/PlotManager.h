@@ -9,5 +9,5 @@ class PlotManager {
 public:
     static PlotManager& getInstance() { return ProcessService<PlotManager>::get(); }
     void update(float dt) { (void)dt; }
-    void stopAll() {}
+    void stopAll() { }
 };

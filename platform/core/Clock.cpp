@@ -20,14 +20,8 @@ std::atomic<Clock*> gClock{&gSystemClock};
 
 } // namespace
 
-uint32_t timeGetTime()
-{
-    return gClock.load(std::memory_order_acquire)->now();
-}
+uint32_t timeGetTime() { return gClock.load(std::memory_order_acquire)->now(); }
 
-void setClock(Clock* clock)
-{
-    gClock.store(clock ? clock : &gSystemClock, std::memory_order_release);
-}
+void setClock(Clock* clock) { gClock.store(clock ? clock : &gSystemClock, std::memory_order_release); }
 
 } // namespace platform

@@ -25,7 +25,7 @@ void setClock(Clock* clock);
 // A clock that moves only when told to; thread-safe reads.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(uint32_t startMs = 0) : ms_(startMs) {}
+    explicit FakeClock(uint32_t startMs = 0) : ms_(startMs) { }
     uint32_t now() const override { return ms_.load(std::memory_order_relaxed); }
     void set(uint32_t ms) { ms_.store(ms, std::memory_order_relaxed); }
     void advance(uint32_t ms) { ms_.fetch_add(ms, std::memory_order_relaxed); }

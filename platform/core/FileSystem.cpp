@@ -38,10 +38,7 @@ std::string_view folderOf(std::string_view path)
 
 namespace {
 
-bool isReadMode(const char* mode)
-{
-    return std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr;
-}
+bool isReadMode(const char* mode) { return std::strchr(mode, 'r') != nullptr && std::strchr(mode, '+') == nullptr; }
 
 // Reading opens only regular files: a folder would open and then report a
 // size it does not have, and a FIFO would block the caller until someone
@@ -155,8 +152,8 @@ bool followLinks(std::string& path, std::string& why)
 // No write permission for anyone, or none for us: the user made it so.
 bool isReadOnly(const std::string& native, const struct stat& st)
 {
-    return S_ISREG(st.st_mode)
-           && ((st.st_mode & 0222) == 0 || (::access(native.c_str(), W_OK) != 0 && errno == EACCES));
+    return S_ISREG(st.st_mode) &&
+           ((st.st_mode & 0222) == 0 || (::access(native.c_str(), W_OK) != 0 && errno == EACCES));
 }
 
 } // namespace
@@ -261,17 +258,14 @@ bool fileExists(std::string_view path)
 
 bool fileModifiedTime(std::string_view path, long long& nanoseconds)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(nativePath(path).c_str(), &st) != 0)
         return false;
     nanoseconds = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return true;
 }
 
-bool removeFile(std::string_view path)
-{
-    return std::remove(nativePath(path).c_str()) == 0;
-}
+bool removeFile(std::string_view path) { return std::remove(nativePath(path).c_str()) == 0; }
 
 bool renameFile(std::string_view from, std::string_view to)
 {
@@ -319,7 +313,9 @@ std::vector<std::string> listFiles(std::string_view folder, std::string_view suf
         if (name.size() < suffix.size())
             continue;
         bool match = std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-            [&](char a, char b) { return lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b)); });
+                                [&](char a, char b) {
+                                    return lower(static_cast<unsigned char>(a)) == lower(static_cast<unsigned char>(b));
+                                });
         if (match)
             names.push_back(std::move(name));
     }

@@ -15,8 +15,8 @@ inline uint32_t murmurHash3(const void* bytes, size_t length)
     const uint32_t c1 = 0xcc9e2d51u, c2 = 0x1b873593u;
     auto rotl = [](uint32_t x, int r) { return (x << r) | (x >> (32 - r)); };
     for (size_t i = 0; i < blocks; ++i) {
-        uint32_t k = uint32_t(data[i * 4]) | uint32_t(data[i * 4 + 1]) << 8 | uint32_t(data[i * 4 + 2]) << 16
-                     | uint32_t(data[i * 4 + 3]) << 24;
+        uint32_t k = uint32_t(data[i * 4]) | uint32_t(data[i * 4 + 1]) << 8 | uint32_t(data[i * 4 + 2]) << 16 |
+                     uint32_t(data[i * 4 + 3]) << 24;
         k *= c1;
         k = rotl(k, 15);
         k *= c2;

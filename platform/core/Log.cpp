@@ -52,16 +52,13 @@ std::vector<std::string> LogCapture::lines() const
     return state_->lines;
 }
 
-bool LogCapture::contains(std::string_view text) const
-{
-    return count(text) > 0;
-}
+bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
 
 size_t LogCapture::count(std::string_view text) const
 {
     std::lock_guard lock(state_->mutex);
     return static_cast<size_t>(std::count_if(state_->lines.begin(), state_->lines.end(),
-        [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+                                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 void LogCapture::clear()
@@ -88,10 +85,7 @@ void tellUser(std::string_view line)
     std::fwrite(text.data(), 1, text.size(), stderr); // a closed stderr drops it
 }
 
-void ignoreBrokenPipes()
-{
-    std::signal(SIGPIPE, SIG_IGN);
-}
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 } // namespace platform
 

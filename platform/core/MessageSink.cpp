@@ -13,15 +13,9 @@ namespace {
 MessageCapture* gCapture = nullptr;
 }
 
-MessageCapture::MessageCapture() : previous_(gCapture)
-{
-    gCapture = this;
-}
+MessageCapture::MessageCapture() : previous_(gCapture) { gCapture = this; }
 
-MessageCapture::~MessageCapture()
-{
-    gCapture = previous_;
-}
+MessageCapture::~MessageCapture() { gCapture = previous_; }
 
 bool isHeadless()
 {

@@ -30,7 +30,10 @@ public:
     };
     const std::vector<Message>& messages() const { return messages_; }
     void clear() { messages_.clear(); }
-    void add(std::string_view text, std::string_view caption) { messages_.push_back({std::string(text), std::string(caption)}); }
+    void add(std::string_view text, std::string_view caption)
+    {
+        messages_.push_back({std::string(text), std::string(caption)});
+    }
 
 private:
     std::vector<Message> messages_;

@@ -10,7 +10,4 @@ int engineRand()
     return static_cast<int>((gSeed >> 16) & 0x7fffu);
 }
 
-void engineSeed(uint32_t seed)
-{
-    gSeed = seed;
-}
+void engineSeed(uint32_t seed) { gSeed = seed; }

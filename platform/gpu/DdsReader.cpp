@@ -45,35 +45,42 @@ constexpr uint32_t kCaps2CubeMap = 0x200;
 constexpr uint32_t kCaps2AllFaces = 0xFC00;
 constexpr uint32_t kCubeFaces = 6;
 
-uint32_t readU32(std::span<const uint8_t> bytes, size_t offset) {
+uint32_t readU32(std::span<const uint8_t> bytes, size_t offset)
+{
     uint32_t v;
     std::memcpy(&v, bytes.data() + offset, 4);
-    return v;  // files are little-endian, as is every machine we build for
+    return v; // files are little-endian, as is every machine we build for
 }
 
-bool fail(std::string* error, const char* why) {
-    if (error) *error = why;
+bool fail(std::string* error, const char* why)
+{
+    if (error)
+        *error = why;
     return false;
 }
 
 // The source pixel layouts of uncompressed files we accept: 32-bit words.
 enum class RgbLayout { None, ARGB, XRGB, ABGR, XBGR };
 
-RgbLayout rgbLayoutOf(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, bool alpha) {
-    if (bits != 32 || g != 0x0000FF00u) return RgbLayout::None;
-    if (!alpha) a = 0;
-    if (r == 0x00FF0000u && b == 0x000000FFu) return a == 0xFF000000u ? RgbLayout::ARGB : a == 0 ? RgbLayout::XRGB : RgbLayout::None;
-    if (r == 0x000000FFu && b == 0x00FF0000u) return a == 0xFF000000u ? RgbLayout::ABGR : a == 0 ? RgbLayout::XBGR : RgbLayout::None;
+RgbLayout rgbLayoutOf(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a, bool alpha)
+{
+    if (bits != 32 || g != 0x0000FF00u)
+        return RgbLayout::None;
+    if (!alpha)
+        a = 0;
+    if (r == 0x00FF0000u && b == 0x000000FFu)
+        return a == 0xFF000000u ? RgbLayout::ARGB : a == 0 ? RgbLayout::XRGB : RgbLayout::None;
+    if (r == 0x000000FFu && b == 0x00FF0000u)
+        return a == 0xFF000000u ? RgbLayout::ABGR : a == 0 ? RgbLayout::XBGR : RgbLayout::None;
     return RgbLayout::None;
 }
 
 } // namespace
 
-bool isDds(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 4 && readU32(bytes, 0) == kDdsMagic;
-}
+bool isDds(std::span<const uint8_t> bytes) { return bytes.size() >= 4 && readU32(bytes, 0) == kDdsMagic; }
 
-uint32_t fullMipCount(uint32_t width, uint32_t height) {
+uint32_t fullMipCount(uint32_t width, uint32_t height)
+{
     uint32_t side = std::max(width, height);
     uint32_t levels = 1;
     while (side > 1) {
@@ -83,19 +90,25 @@ uint32_t fullMipCount(uint32_t width, uint32_t height) {
     return levels;
 }
 
-size_t compressedLevelSize(PixelFormat format, uint32_t width, uint32_t height) {
+size_t compressedLevelSize(PixelFormat format, uint32_t width, uint32_t height)
+{
     const uint64_t blocks = uint64_t(std::max(1u, (width + 3) / 4)) * std::max(1u, (height + 3) / 4);
     const uint64_t blockBytes = format == PixelFormat::DXT1 ? 8 : 16;
     return size_t(blocks * blockBytes);
 }
 
-bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, bool headerOnly) {
+bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, bool headerOnly)
+{
     out = Image{};
-    if (bytes.size() < kDataOffset) return fail(error, "DDS file shorter than its header");
-    if (!isDds(bytes)) return fail(error, "not a DDS file");
+    if (bytes.size() < kDataOffset)
+        return fail(error, "DDS file shorter than its header");
+    if (!isDds(bytes))
+        return fail(error, "not a DDS file");
     const auto header = bytes.subspan(4);
-    if (readU32(header, kOffSize) != kHeaderSize) return fail(error, "DDS header size is not 124");
-    if (readU32(header, kOffPfSize) != kPixelFormatSize) return fail(error, "DDS pixel format size is not 32");
+    if (readU32(header, kOffSize) != kHeaderSize)
+        return fail(error, "DDS header size is not 124");
+    if (readU32(header, kOffPfSize) != kPixelFormatSize)
+        return fail(error, "DDS pixel format size is not 32");
 
     const uint32_t flags = readU32(header, kOffFlags);
     const uint32_t width = readU32(header, kOffWidth);
@@ -113,14 +126,17 @@ bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, boo
     const bool saysMips = (flags & kFlagMipMapCount) || (readU32(header, kOffCaps) & kCapsMipMap);
     uint32_t levels = mipCount > 1 ? mipCount : 1;
     if (levels > fullMipCount(width, height)) {
-        if (saysMips) return fail(error, "DDS mip count larger than its chain");
+        if (saysMips)
+            return fail(error, "DDS mip count larger than its chain");
         levels = 1; // a stray count in a file that claims no chain
     }
 
     uint32_t faces = 1;
     if (caps2 & kCaps2CubeMap) {
-        if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces) return fail(error, "DDS cube map without all six faces");
-        if (width != height) return fail(error, "DDS cube map faces are not square");
+        if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces)
+            return fail(error, "DDS cube map without all six faces");
+        if (width != height)
+            return fail(error, "DDS cube map faces are not square");
         faces = kCubeFaces;
     }
 
@@ -128,16 +144,22 @@ bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, boo
     RgbLayout layout = RgbLayout::None;
     if (pfFlags & kPfFourCC) {
         const uint32_t fourCC = readU32(header, kOffFourCC);
-        if (fourCC == kFourCCDx10) return fail(error, "DX10 header not supported");
-        if (fourCC == uint32_t(Format::DXT1)) out.pixelFormat = PixelFormat::DXT1;
-        else if (fourCC == uint32_t(Format::DXT3)) out.pixelFormat = PixelFormat::DXT3;
-        else if (fourCC == uint32_t(Format::DXT5)) out.pixelFormat = PixelFormat::DXT5;
-        else return fail(error, "unsupported DDS compression");
+        if (fourCC == kFourCCDx10)
+            return fail(error, "DX10 header not supported");
+        if (fourCC == uint32_t(Format::DXT1))
+            out.pixelFormat = PixelFormat::DXT1;
+        else if (fourCC == uint32_t(Format::DXT3))
+            out.pixelFormat = PixelFormat::DXT3;
+        else if (fourCC == uint32_t(Format::DXT5))
+            out.pixelFormat = PixelFormat::DXT5;
+        else
+            return fail(error, "unsupported DDS compression");
         out.fileFormat = Format(fourCC);
     } else if (pfFlags & kPfRgb) {
         layout = rgbLayoutOf(readU32(header, kOffBitCount), readU32(header, kOffRMask), readU32(header, kOffGMask),
                              readU32(header, kOffBMask), readU32(header, kOffAMask), (pfFlags & kPfAlphaPixels) != 0);
-        if (layout == RgbLayout::None) return fail(error, "unsupported DDS pixel layout");
+        if (layout == RgbLayout::None)
+            return fail(error, "unsupported DDS pixel layout");
         out.pixelFormat = PixelFormat::RGBA8;
         out.fileFormat = (layout == RgbLayout::ARGB || layout == RgbLayout::ABGR) ? Format::A8R8G8B8 : Format::X8R8G8B8;
     } else {
@@ -166,14 +188,16 @@ bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, boo
         levels = 1; // a stray count in a file that claims no chain: its one level
         total = layOut(levels);
     }
-    if (total > uint64_t(bytes.size() - kDataOffset)) return fail(error, "DDS file shorter than its surfaces");
+    if (total > uint64_t(bytes.size() - kDataOffset))
+        return fail(error, "DDS file shorter than its surfaces");
 
     out.kind = faces == kCubeFaces ? TextureKind::Cube : TextureKind::Texture2D;
     out.width = width;
     out.height = height;
     out.faces = faces;
     out.levels = levels;
-    if (headerOnly) return true;
+    if (headerOnly)
+        return true;
 
     const uint8_t* src = bytes.data() + kDataOffset;
     out.data.assign(src, src + total);
@@ -182,8 +206,10 @@ bool readDds(std::span<const uint8_t> bytes, Image& out, std::string* error, boo
         const bool swapRB = layout == RgbLayout::ARGB || layout == RgbLayout::XRGB;
         const bool opaque = layout == RgbLayout::XRGB || layout == RgbLayout::XBGR;
         for (size_t i = 0; i + 3 < out.data.size(); i += 4) {
-            if (swapRB) std::swap(out.data[i], out.data[i + 2]);
-            if (opaque) out.data[i + 3] = 0xFF;
+            if (swapRB)
+                std::swap(out.data[i], out.data[i + 2]);
+            if (opaque)
+                out.data[i + 3] = 0xFF;
         }
     }
     return true;

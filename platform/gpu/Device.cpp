@@ -7,10 +7,12 @@
 
 namespace gpu {
 
-std::unique_ptr<Device> createDevice(Backend backend, const DeviceWindow& window, std::string* error) {
+std::unique_ptr<Device> createDevice(Backend backend, const DeviceWindow& window, std::string* error)
+{
     if (backend == Backend::Null) {
         if (NullDevice::consumeCreationFailure()) {
-            if (error) *error = "null device: injected failure";
+            if (error)
+                *error = "null device: injected failure";
             return nullptr;
         }
         return std::make_unique<NullDevice>(window.width, window.height);

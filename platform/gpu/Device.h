@@ -34,28 +34,28 @@ enum class Backend : uint8_t { GL, Null };
 
 // What the device is opened on.
 struct DeviceWindow {
-    void* nativeWindow = nullptr;  // the platform window's SDL_Window, or null: a hidden window of the device's own
-    uint32_t width = 0;            // back buffer size, pixels
+    void* nativeWindow = nullptr; // the platform window's SDL_Window, or null: a hidden window of the device's own
+    uint32_t width = 0;           // back buffer size, pixels
     uint32_t height = 0;
     bool fullScreen = false;
 };
 
 struct DeviceCaps {
-    float halfTexel = 0.0f;         // texel fraction drawScreenQuad shifts u and v by: 0.5 for the D3D convention, 0 on GL
-    bool nativeS3TC = false;        // DXT textures are uploaded compressed
+    float halfTexel = 0.0f;  // texel fraction drawScreenQuad shifts u and v by: 0.5 for the D3D convention, 0 on GL
+    bool nativeS3TC = false; // DXT textures are uploaded compressed
     uint32_t maxRenderTargets = kMaxRenderTargets;
     const char* name = "";
 };
 
 struct ProgramDesc {
     struct Input {
-        std::string name;      // GLSL attribute name
-        uint8_t usage = 0;     // usage::k...
+        std::string name;  // GLSL attribute name
+        uint8_t usage = 0; // usage::k...
         uint8_t usageIndex = 0;
     };
-    std::string vertexSource;    // complete GLSL, #version line included
+    std::string vertexSource; // complete GLSL, #version line included
     std::string fragmentSource;
-    std::vector<Input> inputs;   // at most 16
+    std::vector<Input> inputs; // at most 16
 };
 
 class Device {
@@ -74,11 +74,11 @@ public:
     virtual void finish() = 0;
 
     // --- targets ---------------------------------------------------------------
-    virtual SurfaceHandle backBuffer() const = 0;        // colour, window size
-    virtual SurfaceHandle mainDepthStencil() const = 0;  // D24S8, window size
-    virtual void setRenderTarget(uint32_t index, SurfaceHandle surface) = 0;  // null unbinds (index > 0)
+    virtual SurfaceHandle backBuffer() const = 0;                            // colour, window size
+    virtual SurfaceHandle mainDepthStencil() const = 0;                      // D24S8, window size
+    virtual void setRenderTarget(uint32_t index, SurfaceHandle surface) = 0; // null unbinds (index > 0)
     virtual SurfaceHandle renderTarget(uint32_t index) const = 0;
-    virtual void setDepthStencil(SurfaceHandle surface) = 0;  // null: no depth-stencil
+    virtual void setDepthStencil(SurfaceHandle surface) = 0; // null: no depth-stencil
     virtual SurfaceHandle depthStencil() const = 0;
     virtual void setViewport(const Viewport& viewport) = 0;
     virtual Viewport viewport() const = 0;
@@ -128,7 +128,7 @@ public:
 
     // --- buffers -----------------------------------------------------------------------
     virtual BufferHandle createVertexBuffer(uint32_t bytes) = 0;
-    virtual BufferHandle createIndexBuffer(uint32_t bytes, Format indexFormat) = 0;  // Index16 or Index32
+    virtual BufferHandle createIndexBuffer(uint32_t bytes, Format indexFormat) = 0; // Index16 or Index32
     // A writable pointer to `size` bytes from `offset` (size 0: to the end);
     // unlock sends them. Null on a null handle or a range outside the buffer.
     virtual void* lock(BufferHandle buffer, uint32_t offset, uint32_t size) = 0;
@@ -144,7 +144,7 @@ public:
     // The built-in declaration of position float3 + texcoord0 float2, 20 bytes.
     virtual DeclarationHandle xyzTex1Declaration() const = 0;
     virtual void setVertexDeclaration(DeclarationHandle declaration) = 0;
-    virtual void setStreamSource(uint32_t stream, BufferHandle buffer, uint32_t stride) = 0;  // offset 0
+    virtual void setStreamSource(uint32_t stream, BufferHandle buffer, uint32_t stride) = 0; // offset 0
     virtual void setStreamFrequency(uint32_t stream, uint32_t frequency) = 0;
     virtual uint32_t streamFrequency(uint32_t stream) const = 0;
     virtual void setIndices(BufferHandle buffer) = 0;
@@ -174,8 +174,8 @@ public:
 
     // --- draws ----------------------------------------------------------------------------
     virtual void drawPrimitive(Primitive primitive, uint32_t startVertex, uint32_t primitiveCount) = 0;
-    virtual void drawIndexedPrimitive(Primitive primitive, int32_t baseVertex, uint32_t minIndex,
-                                      uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) = 0;
+    virtual void drawIndexedPrimitive(Primitive primitive, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                                      uint32_t startIndex, uint32_t primitiveCount) = 0;
     // Draws vertices from memory with the current declaration (stream 0).
     virtual void drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, const void* vertices,
                                  uint32_t stride) = 0;
@@ -187,8 +187,10 @@ public:
 std::unique_ptr<Device> createDevice(Backend backend, const DeviceWindow& window, std::string* error = nullptr);
 
 // Vertex count of `primitiveCount` primitives.
-inline uint32_t primitiveVertexCount(Primitive primitive, uint32_t primitiveCount) {
-    if (primitiveCount == 0) return 0;
+inline uint32_t primitiveVertexCount(Primitive primitive, uint32_t primitiveCount)
+{
+    if (primitiveCount == 0)
+        return 0;
     return primitive == Primitive::TriangleList ? primitiveCount * 3 : primitiveCount + 2;
 }
 

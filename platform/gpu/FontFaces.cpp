@@ -132,10 +132,7 @@ FontResourceHandle FontFaces::addMemoryFont(std::span<const uint8_t> bytes, uint
     return FontResourceHandle{id};
 }
 
-bool FontFaces::removeMemoryFont(FontResourceHandle resource)
-{
-    return impl_->resources.erase(resource.id) != 0;
-}
+bool FontFaces::removeMemoryFont(FontResourceHandle resource) { return impl_->resources.erase(resource.id) != 0; }
 
 FontHandle FontFaces::createFont(int height, int weight, bool italic, std::string_view faceName)
 {

@@ -23,30 +23,30 @@ using FontResourceHandle = Handle<struct FontResourceTag>; // one installed font
 using FontHandle = Handle<struct FontTag>;                 // one sized font
 
 struct FontInfo {
-    std::string family;    // the face's family name
-    int height = 0;        // pixels, as asked
-    int weight = 0;        // of the face chosen (400 regular, 700 bold)
-    bool italic = false;   // of the face chosen
-    int ascender = 0;      // pixels above the baseline
-    int descender = 0;     // pixels below it (positive)
-    int lineHeight = 0;    // pixels from one baseline to the next
+    std::string family;  // the face's family name
+    int height = 0;      // pixels, as asked
+    int weight = 0;      // of the face chosen (400 regular, 700 bold)
+    bool italic = false; // of the face chosen
+    int ascender = 0;    // pixels above the baseline
+    int descender = 0;   // pixels below it (positive)
+    int lineHeight = 0;  // pixels from one baseline to the next
 };
 
 // One rasterised glyph: 8-bit coverage, top row first.
 struct FontGlyph {
     uint32_t width = 0;
     uint32_t height = 0;
-    int left = 0;     // pixels from the pen to the bitmap's left edge
-    int top = 0;      // pixels from the baseline up to the bitmap's top row
-    int advance = 0;  // pixels the pen moves on
+    int left = 0;                  // pixels from the pen to the bitmap's left edge
+    int top = 0;                   // pixels from the baseline up to the bitmap's top row
+    int advance = 0;               // pixels the pen moves on
     std::vector<uint8_t> coverage; // width * height bytes
 };
 
 class FontFaces {
 public:
-    static constexpr int kBoldWeight = 600;     // from this weight on a face counts as bold
+    static constexpr int kBoldWeight = 600; // from this weight on a face counts as bold
     static constexpr int kRegularWeight = 400;
-    static constexpr int kMaxHeight = 1024;     // pixels
+    static constexpr int kMaxHeight = 1024; // pixels
 
     static FontFaces& instance();
     ~FontFaces();

@@ -25,9 +25,9 @@
 namespace gpu {
 namespace {
 
-constexpr int kRequiredGLVersion = 45;      // epoxy's encoding of 4.5
+constexpr int kRequiredGLVersion = 45; // epoxy's encoding of 4.5
 constexpr uint32_t kMaxVertexInputs = 16;
-constexpr GLsizeiptr kStreamBufferBytes = 256 * 1024;  // vertices drawn from memory, per orphaning cycle
+constexpr GLsizeiptr kStreamBufferBytes = 256 * 1024; // vertices drawn from memory, per orphaning cycle
 constexpr const char* kOwnWindowTitle = "NIMBRELS device";
 
 // Under glClipControl(GL_UPPER_LEFT) with GL_CCW front faces, a triangle
@@ -42,8 +42,8 @@ struct FormatInfo {
     GLenum uploadFormat;
     GLenum uploadType;
     uint32_t bytesPerPixel;
-    bool alphaOne;   // X8R8G8B8: alpha reads as 1
-    uint8_t channels;  // missing channels read as 1, as on the original platform
+    bool alphaOne;    // X8R8G8B8: alpha reads as 1
+    uint8_t channels; // missing channels read as 1, as on the original platform
 };
 
 constexpr FormatInfo kFormats[] = {
@@ -56,9 +56,11 @@ constexpr FormatInfo kFormats[] = {
     {Format::A32B32G32R32F, GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, 4},
 };
 
-const FormatInfo* formatInfo(Format format) {
+const FormatInfo* formatInfo(Format format)
+{
     for (const FormatInfo& f : kFormats)
-        if (f.format == format) return &f;
+        if (f.format == format)
+            return &f;
     return nullptr;
 }
 
@@ -87,27 +89,41 @@ constexpr AttribFormat kAttribFormats[] = {
     {decltype_::kFloat16x4, 4, GL_HALF_FLOAT, GL_FALSE},
 };
 
-const AttribFormat* attribFormat(uint8_t type) {
+const AttribFormat* attribFormat(uint8_t type)
+{
     for (const AttribFormat& f : kAttribFormats)
-        if (f.type == type) return &f;
+        if (f.type == type)
+            return &f;
     return nullptr;
 }
 
-constexpr GLenum kCompare[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-constexpr GLenum kBlend[] = {GL_ONE, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-                             GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
-                             GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE};
+constexpr GLenum kCompare[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+constexpr GLenum kBlend[] = {GL_ONE,
+                             GL_ZERO,
+                             GL_ONE,
+                             GL_SRC_COLOR,
+                             GL_ONE_MINUS_SRC_COLOR,
+                             GL_SRC_ALPHA,
+                             GL_ONE_MINUS_SRC_ALPHA,
+                             GL_DST_ALPHA,
+                             GL_ONE_MINUS_DST_ALPHA,
+                             GL_DST_COLOR,
+                             GL_ONE_MINUS_DST_COLOR,
+                             GL_SRC_ALPHA_SATURATE};
 constexpr GLenum kBlendOps[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-constexpr GLenum kStencilOps[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-constexpr GLenum kAddress[] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER,
-                               GL_MIRROR_CLAMP_TO_EDGE};
+constexpr GLenum kStencilOps[] = {GL_KEEP, GL_KEEP,   GL_ZERO,      GL_REPLACE,  GL_INCR,
+                                  GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+constexpr GLenum kAddress[] = {GL_REPEAT,        GL_REPEAT,          GL_MIRRORED_REPEAT,
+                               GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
 
-template <size_t N>
-GLenum lookup(const GLenum (&table)[N], uint8_t value) {
+template <size_t N> GLenum lookup(const GLenum (&table)[N], uint8_t value)
+{
     return value < N ? table[value] : table[0];
 }
 
-void argbToFloats(uint32_t argb, float out[4]) {
+void argbToFloats(uint32_t argb, float out[4])
+{
     out[0] = float((argb >> 16) & 0xFF) / 255.0f;
     out[1] = float((argb >> 8) & 0xFF) / 255.0f;
     out[2] = float(argb & 0xFF) / 255.0f;
@@ -116,9 +132,10 @@ void argbToFloats(uint32_t argb, float out[4]) {
 
 GLenum glPrimitive(Primitive p) { return p == Primitive::TriangleList ? GL_TRIANGLES : GL_TRIANGLE_STRIP; }
 
-void GLAPIENTRY debugCallback(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
-                              const void*) {
-    if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) debugLog("GL: %s\n", message);
+void GLAPIENTRY debugCallback(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*)
+{
+    if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH)
+        debugLog("GL: %s\n", message);
 }
 
 class GLDevice final : public Device {
@@ -135,7 +152,8 @@ public:
     SurfaceHandle backBuffer() const override { return backBuffer_; }
     SurfaceHandle mainDepthStencil() const override { return mainDepth_; }
     void setRenderTarget(uint32_t index, SurfaceHandle surface) override;
-    SurfaceHandle renderTarget(uint32_t index) const override {
+    SurfaceHandle renderTarget(uint32_t index) const override
+    {
         return index < kMaxRenderTargets ? targets_[index] : SurfaceHandle{};
     }
     void setDepthStencil(SurfaceHandle surface) override;
@@ -145,24 +163,26 @@ public:
     void clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) override;
     void colorFill(SurfaceHandle surface, uint32_t color) override;
     bool readSurface(SurfaceHandle surface, std::vector<uint32_t>& argb, uint32_t& width, uint32_t& height) override;
-    TextureHandle createTextureFromFile(std::span<const uint8_t> bytes, std::string_view nameForLog) override {
+    TextureHandle createTextureFromFile(std::span<const uint8_t> bytes, std::string_view nameForLog) override
+    {
         return textureFromFile(bytes, nameForLog, false);
     }
-    TextureHandle createCubeTextureFromFile(std::span<const uint8_t> bytes, std::string_view nameForLog) override {
+    TextureHandle createCubeTextureFromFile(std::span<const uint8_t> bytes, std::string_view nameForLog) override
+    {
         return textureFromFile(bytes, nameForLog, true);
     }
     TextureHandle createTexture(uint32_t width, uint32_t height, uint32_t levels, Format format) override;
     TextureHandle createRenderTargetTexture(uint32_t width, uint32_t height, Format format) override;
-    void updateTexture(TextureHandle texture, uint32_t level, uint32_t x, uint32_t y, uint32_t width,
-                       uint32_t height, const void* pixels, uint32_t rowPitch) override;
+    void updateTexture(TextureHandle texture, uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                       const void* pixels, uint32_t rowPitch) override;
     TextureInfo textureInfo(TextureHandle texture) const override;
     void releaseTexture(TextureHandle texture) override;
     SurfaceHandle textureSurface(TextureHandle texture, uint32_t level) override;
     SurfaceHandle createDepthStencil(uint32_t width, uint32_t height, Format format) override;
     void releaseSurface(SurfaceHandle surface) override;
     void surfaceSize(SurfaceHandle surface, uint32_t& width, uint32_t& height) const override;
-    RenderToSurfaceHandle createRenderToSurface(uint32_t width, uint32_t height, Format format,
-                                                bool withDepthStencil, Format depthFormat) override;
+    RenderToSurfaceHandle createRenderToSurface(uint32_t width, uint32_t height, Format format, bool withDepthStencil,
+                                                Format depthFormat) override;
     bool beginRenderToSurface(RenderToSurfaceHandle rts, SurfaceHandle target) override;
     void endRenderToSurface(RenderToSurfaceHandle rts) override;
     void releaseRenderToSurface(RenderToSurfaceHandle rts) override;
@@ -177,12 +197,12 @@ public:
     DeclarationHandle xyzTex1Declaration() const override { return xyzTex1_; }
     void setVertexDeclaration(DeclarationHandle declaration) override;
     void setStreamSource(uint32_t stream, BufferHandle buffer, uint32_t stride) override;
-    void setStreamFrequency(uint32_t stream, uint32_t frequency) override {
-        if (stream < kMaxStreams) frequencies_[stream] = frequency;
+    void setStreamFrequency(uint32_t stream, uint32_t frequency) override
+    {
+        if (stream < kMaxStreams)
+            frequencies_[stream] = frequency;
     }
-    uint32_t streamFrequency(uint32_t stream) const override {
-        return stream < kMaxStreams ? frequencies_[stream] : 0;
-    }
+    uint32_t streamFrequency(uint32_t stream) const override { return stream < kMaxStreams ? frequencies_[stream] : 0; }
     void setIndices(BufferHandle buffer) override;
     ProgramHandle createProgram(const ProgramDesc& desc, std::string* log) override;
     void releaseProgram(ProgramHandle program) override;
@@ -196,18 +216,17 @@ public:
     void drawPrimitive(Primitive primitive, uint32_t startVertex, uint32_t primitiveCount) override;
     void drawIndexedPrimitive(Primitive primitive, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
                               uint32_t startIndex, uint32_t primitiveCount) override;
-    void drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, const void* vertices,
-                         uint32_t stride) override;
+    void drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
 
 private:
     struct Surface {
         bool depth = false;
-        bool owned = false;         // a depth-stencil of createDepthStencil
-        GLuint texture = 0;         // colour: texture name; 0 for a renderbuffer
-        GLuint renderbuffer = 0;    // depth-stencil
+        bool owned = false;      // a depth-stencil of createDepthStencil
+        GLuint texture = 0;      // colour: texture name; 0 for a renderbuffer
+        GLuint renderbuffer = 0; // depth-stencil
         uint32_t level = 0;
         uint32_t width = 0, height = 0;
-        uint32_t owner = 0;         // texture id
+        uint32_t owner = 0; // texture id
     };
     struct Texture {
         GLuint name = 0;
@@ -234,11 +253,11 @@ private:
     };
     struct Declaration {
         std::vector<VertexElement> elements;
-        uint32_t streamMask = 0;  // streams the elements read
+        uint32_t streamMask = 0; // streams the elements read
     };
     struct Program {
         GLuint name = 0;
-        std::vector<ProgramDesc::Input> inputs;  // location = index
+        std::vector<ProgramDesc::Input> inputs; // location = index
     };
     struct Vao {
         GLuint name = 0;
@@ -279,7 +298,7 @@ private:
     std::unordered_map<uint32_t, Buffer> buffers_;
     std::unordered_map<uint32_t, Declaration> declarations_;
     std::unordered_map<uint32_t, Program> programs_;
-    std::unordered_map<uint64_t, Vao> vaos_;  // key: declaration << 32 | program
+    std::unordered_map<uint64_t, Vao> vaos_; // key: declaration << 32 | program
     std::unordered_map<uint64_t, GLuint> samplers_;
 
     GLuint backBufferTexture_ = 0;
@@ -288,8 +307,8 @@ private:
     GLuint utilityFbo_ = 0;
     GLuint streamBuffer_ = 0;
     GLintptr streamOffset_ = 0;
-    GLintptr lastUserOffset_ = 0;               // where the last drawPrimitiveUP vertices sit
-    GLsizeiptr lastUserBytes_ = 0;              // 0: not kept
+    GLintptr lastUserOffset_ = 0;  // where the last drawPrimitiveUP vertices sit
+    GLsizeiptr lastUserBytes_ = 0; // 0: not kept
     uint8_t lastUserVertices_[256] = {};
     SurfaceHandle backBuffer_, mainDepth_;
     SurfaceHandle targets_[kMaxRenderTargets];
@@ -314,12 +333,15 @@ private:
 
 // --- opening and closing ---
 
-bool GLDevice::open(const DeviceWindow& window, std::string* error) {
+bool GLDevice::open(const DeviceWindow& window, std::string* error)
+{
     auto fail = [&](const std::string& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return false;
     };
-    if (!platform::initVideo(error)) return false;
+    if (!platform::initVideo(error))
+        return false;
     width_ = window.width;
     height_ = window.height;
     window_ = static_cast<SDL_Window*>(window.nativeWindow);
@@ -338,9 +360,11 @@ bool GLDevice::open(const DeviceWindow& window, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) return fail(std::string("no OpenGL 4.5 core context: ") + SDL_GetError());
+    if (!context_)
+        return fail(std::string("no OpenGL 4.5 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, context_);
-    if (epoxy_gl_version() < kRequiredGLVersion) return fail("OpenGL 4.5 is required");
+    if (epoxy_gl_version() < kRequiredGLVersion)
+        return fail("OpenGL 4.5 is required");
     // A desktop's swap waits for vertical sync; headless, or where the
     // driver refuses the interval, the pacer waits as a 60 Hz display would.
     const int wantedInterval = platform::isHeadless() ? 0 : 1;
@@ -396,7 +420,8 @@ bool GLDevice::open(const DeviceWindow& window, std::string* error) {
     return true;
 }
 
-GLDevice::~GLDevice() {
+GLDevice::~GLDevice()
+{
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
         destroyObjects();
@@ -405,18 +430,26 @@ GLDevice::~GLDevice() {
     }
 }
 
-void GLDevice::destroyObjects() {
-    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.name);
+void GLDevice::destroyObjects()
+{
+    for (auto& [id, t] : textures_)
+        glDeleteTextures(1, &t.name);
     for (auto& [id, s] : surfaces_)
-        if (s.owned) glDeleteRenderbuffers(1, &s.renderbuffer);
+        if (s.owned)
+            glDeleteRenderbuffers(1, &s.renderbuffer);
     for (auto& [id, r] : renderToSurfaces_) {
         auto it = surfaces_.find(r.depth);
-        if (it != surfaces_.end()) glDeleteRenderbuffers(1, &it->second.renderbuffer);
+        if (it != surfaces_.end())
+            glDeleteRenderbuffers(1, &it->second.renderbuffer);
     }
-    for (auto& [id, b] : buffers_) glDeleteBuffers(1, &b.name);
-    for (auto& [id, p] : programs_) glDeleteProgram(p.name);
-    for (auto& [key, v] : vaos_) glDeleteVertexArrays(1, &v.name);
-    for (auto& [key, s] : samplers_) glDeleteSamplers(1, &s);
+    for (auto& [id, b] : buffers_)
+        glDeleteBuffers(1, &b.name);
+    for (auto& [id, p] : programs_)
+        glDeleteProgram(p.name);
+    for (auto& [key, v] : vaos_)
+        glDeleteVertexArrays(1, &v.name);
+    for (auto& [key, s] : samplers_)
+        glDeleteSamplers(1, &s);
     glDeleteTextures(1, &backBufferTexture_);
     glDeleteRenderbuffers(1, &mainDepthRenderbuffer_);
     glDeleteFramebuffers(1, &drawFbo_);
@@ -424,62 +457,78 @@ void GLDevice::destroyObjects() {
     glDeleteBuffers(1, &streamBuffer_);
 }
 
-void GLDevice::present() {
+void GLDevice::present()
+{
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     attachToUtility(surfaces_.at(backBuffer_.id));
     // Row 0 of the back buffer is the top row; the window's row 0 is its bottom.
     const GLenum filter = (uint32_t(w) == width_ && uint32_t(h) == height_) ? GL_NEAREST : GL_LINEAR;
-    glBlitNamedFramebuffer(utilityFbo_, 0, 0, 0, GLint(width_), GLint(height_), 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
+    glBlitNamedFramebuffer(utilityFbo_, 0, 0, 0, GLint(width_), GLint(height_), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                           filter);
     SDL_GL_SwapWindow(window_);
     pacer_.afterSwap();
 }
 
 // --- targets ---
 
-uint32_t GLDevice::addSurface(const Surface& surface) {
+uint32_t GLDevice::addSurface(const Surface& surface)
+{
     const uint32_t id = nextId_++;
     surfaces_[id] = surface;
     return id;
 }
 
-void GLDevice::setRenderTarget(uint32_t index, SurfaceHandle surface) {
-    if (index >= kMaxRenderTargets) return;
+void GLDevice::setRenderTarget(uint32_t index, SurfaceHandle surface)
+{
+    if (index >= kMaxRenderTargets)
+        return;
     auto it = surfaces_.find(surface.id);
-    if (surface && (it == surfaces_.end() || it->second.depth)) return;
-    if (index == 0 && !surface) return;
+    if (surface && (it == surfaces_.end() || it->second.depth))
+        return;
+    if (index == 0 && !surface)
+        return;
     if (targets_[index] != surface) {
         targets_[index] = surface;
         fboDirty_ = true;
     }
-    if (index == 0) setViewport({0, 0, it->second.width, it->second.height, 0.0f, 1.0f});
+    if (index == 0)
+        setViewport({0, 0, it->second.width, it->second.height, 0.0f, 1.0f});
 }
 
-void GLDevice::setDepthStencil(SurfaceHandle surface) {
+void GLDevice::setDepthStencil(SurfaceHandle surface)
+{
     auto it = surfaces_.find(surface.id);
-    if (surface && (it == surfaces_.end() || !it->second.depth)) return;
+    if (surface && (it == surfaces_.end() || !it->second.depth))
+        return;
     if (depth_ != surface) {
         depth_ = surface;
         fboDirty_ = true;
     }
 }
 
-void GLDevice::setViewport(const Viewport& viewport) {
+void GLDevice::setViewport(const Viewport& viewport)
+{
     viewport_ = viewport;
     glViewport(GLint(viewport.x), GLint(viewport.y), GLsizei(viewport.width), GLsizei(viewport.height));
     glDepthRangef(viewport.minZ, viewport.maxZ);
 }
 
-void GLDevice::syncFramebuffer() {
-    if (!fboDirty_) return;
+void GLDevice::syncFramebuffer()
+{
+    if (!fboDirty_)
+        return;
     fboDirty_ = false;
     GLenum drawBuffers[kMaxRenderTargets];
     for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
         const uint32_t id = targets_[i].id;
         if (attached_[i] != id) {
             auto it = surfaces_.find(id);
-            if (it == surfaces_.end()) glNamedFramebufferTexture(drawFbo_, GL_COLOR_ATTACHMENT0 + i, 0, 0);
-            else glNamedFramebufferTexture(drawFbo_, GL_COLOR_ATTACHMENT0 + i, it->second.texture, GLint(it->second.level));
+            if (it == surfaces_.end())
+                glNamedFramebufferTexture(drawFbo_, GL_COLOR_ATTACHMENT0 + i, 0, 0);
+            else
+                glNamedFramebufferTexture(drawFbo_, GL_COLOR_ATTACHMENT0 + i, it->second.texture,
+                                          GLint(it->second.level));
             attached_[i] = id;
         }
         drawBuffers[i] = id ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
@@ -493,7 +542,8 @@ void GLDevice::syncFramebuffer() {
     }
 }
 
-void GLDevice::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+void GLDevice::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil)
+{
     syncFramebuffer();
     // Clears ignore the write masks of the current state.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -503,12 +553,15 @@ void GLDevice::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) 
         float rgba[4];
         argbToFloats(color, rgba);
         for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
-            if (targets_[i]) glClearNamedFramebufferfv(drawFbo_, GL_COLOR, GLint(i), rgba);
+            if (targets_[i])
+                glClearNamedFramebufferfv(drawFbo_, GL_COLOR, GLint(i), rgba);
     }
     if (depth_) {
         const bool d = flags & kClearZBuffer, s = flags & kClearStencil;
-        if (d && s) glClearNamedFramebufferfi(drawFbo_, GL_DEPTH_STENCIL, 0, z, GLint(stencil));
-        else if (d) glClearNamedFramebufferfv(drawFbo_, GL_DEPTH, 0, &z);
+        if (d && s)
+            glClearNamedFramebufferfi(drawFbo_, GL_DEPTH_STENCIL, 0, z, GLint(stencil));
+        else if (d)
+            glClearNamedFramebufferfv(drawFbo_, GL_DEPTH, 0, &z);
         else if (s) {
             const GLint value = GLint(stencil);
             glClearNamedFramebufferiv(drawFbo_, GL_STENCIL, 0, &value);
@@ -517,7 +570,8 @@ void GLDevice::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) 
     applyRenderState(state_, true);
 }
 
-void GLDevice::attachToUtility(const Surface& surface) {
+void GLDevice::attachToUtility(const Surface& surface)
+{
     if (surface.depth) {
         glNamedFramebufferTexture(utilityFbo_, GL_COLOR_ATTACHMENT0, 0, 0);
         glNamedFramebufferRenderbuffer(utilityFbo_, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface.renderbuffer);
@@ -529,9 +583,11 @@ void GLDevice::attachToUtility(const Surface& surface) {
     glNamedFramebufferReadBuffer(utilityFbo_, GL_COLOR_ATTACHMENT0);
 }
 
-void GLDevice::colorFill(SurfaceHandle surface, uint32_t color) {
+void GLDevice::colorFill(SurfaceHandle surface, uint32_t color)
+{
     auto it = surfaces_.find(surface.id);
-    if (it == surfaces_.end() || it->second.depth) return;
+    if (it == surfaces_.end() || it->second.depth)
+        return;
     attachToUtility(it->second);
     float rgba[4];
     argbToFloats(color, rgba);
@@ -540,9 +596,11 @@ void GLDevice::colorFill(SurfaceHandle surface, uint32_t color) {
     applyRenderState(state_, true);
 }
 
-bool GLDevice::readSurface(SurfaceHandle surface, std::vector<uint32_t>& argb, uint32_t& width, uint32_t& height) {
+bool GLDevice::readSurface(SurfaceHandle surface, std::vector<uint32_t>& argb, uint32_t& width, uint32_t& height)
+{
     auto it = surfaces_.find(surface.id);
-    if (it == surfaces_.end() || it->second.depth) return false;
+    if (it == surfaces_.end() || it->second.depth)
+        return false;
     attachToUtility(it->second);
     width = it->second.width;
     height = it->second.height;
@@ -557,7 +615,8 @@ bool GLDevice::readSurface(SurfaceHandle surface, std::vector<uint32_t>& argb, u
 
 // --- textures ---
 
-TextureHandle GLDevice::addTexture(GLuint name, const TextureInfo& info, const FormatInfo* format) {
+TextureHandle GLDevice::addTexture(GLuint name, const TextureInfo& info, const FormatInfo* format)
+{
     const uint32_t id = nextId_++;
     Texture texture{name, info, {}, format};
     if (info.kind == TextureKind::Texture2D) {
@@ -575,7 +634,8 @@ TextureHandle GLDevice::addTexture(GLuint name, const TextureInfo& info, const F
     return TextureHandle{id};
 }
 
-TextureHandle GLDevice::textureFromFile(std::span<const uint8_t> bytes, std::string_view name, bool cube) {
+TextureHandle GLDevice::textureFromFile(std::span<const uint8_t> bytes, std::string_view name, bool cube)
+{
     Image image;
     std::string error;
     const std::string nameText(name);
@@ -614,18 +674,22 @@ TextureHandle GLDevice::textureFromFile(std::span<const uint8_t> bytes, std::str
             const uint8_t* data = image.data.data() + l.offset;
             const GLsizei w = GLsizei(l.width), h = GLsizei(l.height);
             if (image.pixelFormat == PixelFormat::RGBA8) {
-                if (cube) glTextureSubImage3D(tex, GLint(mip), 0, 0, GLint(face), w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, data);
-                else glTextureSubImage2D(tex, GLint(mip), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+                if (cube)
+                    glTextureSubImage3D(tex, GLint(mip), 0, 0, GLint(face), w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, data);
+                else
+                    glTextureSubImage2D(tex, GLint(mip), 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
             } else {
                 if (cube)
                     glCompressedTextureSubImage3D(tex, GLint(mip), 0, 0, GLint(face), w, h, 1, internalFormat,
                                                   GLsizei(l.size), data);
-                else glCompressedTextureSubImage2D(tex, GLint(mip), 0, 0, w, h, internalFormat, GLsizei(l.size), data);
+                else
+                    glCompressedTextureSubImage2D(tex, GLint(mip), 0, 0, w, h, internalFormat, GLsizei(l.size), data);
             }
         }
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (generate && levels > 1) glGenerateTextureMipmap(tex);
+    if (generate && levels > 1)
+        glGenerateTextureMipmap(tex);
     TextureInfo info;
     info.kind = cube ? TextureKind::Cube : TextureKind::Texture2D;
     info.format = image.fileFormat;
@@ -635,37 +699,50 @@ TextureHandle GLDevice::textureFromFile(std::span<const uint8_t> bytes, std::str
     return addTexture(tex, info, formatInfo(Format::A8R8G8B8));
 }
 
-TextureHandle GLDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels, Format format) {
+TextureHandle GLDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels, Format format)
+{
     const FormatInfo* f = formatInfo(format);
-    if (!f || width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return {};
+    if (!f || width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return {};
     const uint32_t full = fullMipCount(width, height);
     levels = levels == 0 ? full : std::min(levels, full);
     GLuint tex = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &tex);
     glTextureStorage2D(tex, GLsizei(levels), f->internalFormat, GLsizei(width), GLsizei(height));
-    if (f->alphaOne) glTextureParameteri(tex, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-    if (f->channels < 2) glTextureParameteri(tex, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    if (f->channels < 3) glTextureParameteri(tex, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    if (f->alphaOne)
+        glTextureParameteri(tex, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (f->channels < 2)
+        glTextureParameteri(tex, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    if (f->channels < 3)
+        glTextureParameteri(tex, GL_TEXTURE_SWIZZLE_B, GL_ONE);
     return addTexture(tex, TextureInfo{TextureKind::Texture2D, format, width, height, levels, false}, f);
 }
 
-TextureHandle GLDevice::createRenderTargetTexture(uint32_t width, uint32_t height, Format format) {
+TextureHandle GLDevice::createRenderTargetTexture(uint32_t width, uint32_t height, Format format)
+{
     TextureHandle h = createTexture(width, height, 1, format);
-    if (h) textures_[h.id].info.renderTarget = true;
+    if (h)
+        textures_[h.id].info.renderTarget = true;
     return h;
 }
 
 void GLDevice::updateTexture(TextureHandle texture, uint32_t level, uint32_t x, uint32_t y, uint32_t width,
-                             uint32_t height, const void* pixels, uint32_t rowPitch) {
+                             uint32_t height, const void* pixels, uint32_t rowPitch)
+{
     auto it = textures_.find(texture.id);
-    if (it == textures_.end() || !pixels || it->second.info.kind != TextureKind::Texture2D) return;
+    if (it == textures_.end() || !pixels || it->second.info.kind != TextureKind::Texture2D)
+        return;
     const Texture& t = it->second;
-    if (level >= t.info.levels || !t.format) return;
+    if (level >= t.info.levels || !t.format)
+        return;
     const uint32_t lw = std::max(1u, t.info.width >> level), lh = std::max(1u, t.info.height >> level);
-    if (uint64_t(x) + width > lw || uint64_t(y) + height > lh || width == 0 || height == 0) return;
+    if (uint64_t(x) + width > lw || uint64_t(y) + height > lh || width == 0 || height == 0)
+        return;
     const uint32_t bpp = t.format->bytesPerPixel;
-    if (rowPitch == 0) rowPitch = width * bpp;
-    if (rowPitch % bpp != 0) return;
+    if (rowPitch == 0)
+        rowPitch = width * bpp;
+    if (rowPitch % bpp != 0)
+        return;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowPitch / bpp));
     glTextureSubImage2D(t.name, GLint(level), GLint(x), GLint(y), GLsizei(width), GLsizei(height),
@@ -674,12 +751,14 @@ void GLDevice::updateTexture(TextureHandle texture, uint32_t level, uint32_t x, 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
-TextureInfo GLDevice::textureInfo(TextureHandle texture) const {
+TextureInfo GLDevice::textureInfo(TextureHandle texture) const
+{
     auto it = textures_.find(texture.id);
     return it == textures_.end() ? TextureInfo{} : it->second.info;
 }
 
-void GLDevice::forgetSurface(uint32_t id) {
+void GLDevice::forgetSurface(uint32_t id)
+{
     for (SurfaceHandle& t : targets_)
         if (t.id == id) {
             t = SurfaceHandle{};
@@ -691,21 +770,25 @@ void GLDevice::forgetSurface(uint32_t id) {
     }
     for (uint32_t& a : attached_)
         if (a == id) {
-            a = uint32_t(-1);  // forces a re-attach
+            a = uint32_t(-1); // forces a re-attach
             fboDirty_ = true;
         }
     if (attachedDepth_ == id) {
         attachedDepth_ = uint32_t(-1);
         fboDirty_ = true;
     }
-    if (!targets_[0]) setRenderTarget(0, backBuffer_);
+    if (!targets_[0])
+        setRenderTarget(0, backBuffer_);
     surfaces_.erase(id);
 }
 
-void GLDevice::releaseTexture(TextureHandle texture) {
+void GLDevice::releaseTexture(TextureHandle texture)
+{
     auto it = textures_.find(texture.id);
-    if (it == textures_.end()) return;
-    for (uint32_t s : it->second.surfaces) forgetSurface(s);
+    if (it == textures_.end())
+        return;
+    for (uint32_t s : it->second.surfaces)
+        forgetSurface(s);
     // Detach from the framebuffers before deleting, so no stale name lingers.
     syncFramebuffer();
     glNamedFramebufferTexture(utilityFbo_, GL_COLOR_ATTACHMENT0, 0, 0);
@@ -713,13 +796,16 @@ void GLDevice::releaseTexture(TextureHandle texture) {
     textures_.erase(it);
 }
 
-SurfaceHandle GLDevice::textureSurface(TextureHandle texture, uint32_t level) {
+SurfaceHandle GLDevice::textureSurface(TextureHandle texture, uint32_t level)
+{
     auto it = textures_.find(texture.id);
-    if (it == textures_.end() || level >= it->second.surfaces.size()) return {};
+    if (it == textures_.end() || level >= it->second.surfaces.size())
+        return {};
     return SurfaceHandle{it->second.surfaces[level]};
 }
 
-SurfaceHandle GLDevice::createDepthStencil(uint32_t width, uint32_t height, Format format) {
+SurfaceHandle GLDevice::createDepthStencil(uint32_t width, uint32_t height, Format format)
+{
     if (format != Format::D24S8 || width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
         return {};
     Surface s;
@@ -732,9 +818,11 @@ SurfaceHandle GLDevice::createDepthStencil(uint32_t width, uint32_t height, Form
     return SurfaceHandle{addSurface(s)};
 }
 
-void GLDevice::releaseSurface(SurfaceHandle surface) {
+void GLDevice::releaseSurface(SurfaceHandle surface)
+{
     auto it = surfaces_.find(surface.id);
-    if (it == surfaces_.end() || !it->second.owned) return;
+    if (it == surfaces_.end() || !it->second.owned)
+        return;
     GLuint rb = it->second.renderbuffer;
     forgetSurface(surface.id);
     syncFramebuffer();
@@ -742,7 +830,8 @@ void GLDevice::releaseSurface(SurfaceHandle surface) {
     glDeleteRenderbuffers(1, &rb);
 }
 
-void GLDevice::surfaceSize(SurfaceHandle surface, uint32_t& width, uint32_t& height) const {
+void GLDevice::surfaceSize(SurfaceHandle surface, uint32_t& width, uint32_t& height) const
+{
     auto it = surfaces_.find(surface.id);
     width = it == surfaces_.end() ? 0 : it->second.width;
     height = it == surfaces_.end() ? 0 : it->second.height;
@@ -751,15 +840,19 @@ void GLDevice::surfaceSize(SurfaceHandle surface, uint32_t& width, uint32_t& hei
 // --- render to surface ---
 
 RenderToSurfaceHandle GLDevice::createRenderToSurface(uint32_t width, uint32_t height, Format, bool withDepthStencil,
-                                                      Format depthFormat) {
-    if (width == 0 || height == 0) return {};
+                                                      Format depthFormat)
+{
+    if (width == 0 || height == 0)
+        return {};
     RenderToSurface rts;
     rts.width = width;
     rts.height = height;
     if (withDepthStencil) {
-        const SurfaceHandle depth = createDepthStencil(width, height, depthFormat == Format::Unknown ? Format::D24S8 : depthFormat);
-        if (!depth) return {};
-        surfaces_[depth.id].owned = false;  // belongs to the render-to-surface object
+        const SurfaceHandle depth =
+            createDepthStencil(width, height, depthFormat == Format::Unknown ? Format::D24S8 : depthFormat);
+        if (!depth)
+            return {};
+        surfaces_[depth.id].owned = false; // belongs to the render-to-surface object
         rts.depth = depth.id;
     }
     const uint32_t id = nextId_++;
@@ -767,7 +860,8 @@ RenderToSurfaceHandle GLDevice::createRenderToSurface(uint32_t width, uint32_t h
     return RenderToSurfaceHandle{id};
 }
 
-bool GLDevice::beginRenderToSurface(RenderToSurfaceHandle handle, SurfaceHandle target) {
+bool GLDevice::beginRenderToSurface(RenderToSurfaceHandle handle, SurfaceHandle target)
+{
     auto it = renderToSurfaces_.find(handle.id);
     auto surface = surfaces_.find(target.id);
     if (it == renderToSurfaces_.end() || surface == surfaces_.end() || surface->second.depth || it->second.active)
@@ -783,9 +877,11 @@ bool GLDevice::beginRenderToSurface(RenderToSurfaceHandle handle, SurfaceHandle 
     return true;
 }
 
-void GLDevice::endRenderToSurface(RenderToSurfaceHandle handle) {
+void GLDevice::endRenderToSurface(RenderToSurfaceHandle handle)
+{
     auto it = renderToSurfaces_.find(handle.id);
-    if (it == renderToSurfaces_.end() || !it->second.active) return;
+    if (it == renderToSurfaces_.end() || !it->second.active)
+        return;
     RenderToSurface& rts = it->second;
     rts.active = false;
     endScene();
@@ -794,9 +890,11 @@ void GLDevice::endRenderToSurface(RenderToSurfaceHandle handle) {
     setViewport(rts.savedViewport);
 }
 
-void GLDevice::releaseRenderToSurface(RenderToSurfaceHandle handle) {
+void GLDevice::releaseRenderToSurface(RenderToSurfaceHandle handle)
+{
     auto it = renderToSurfaces_.find(handle.id);
-    if (it == renderToSurfaces_.end()) return;
+    if (it == renderToSurfaces_.end())
+        return;
     if (it->second.depth) {
         surfaces_[it->second.depth].owned = true;
         releaseSurface(SurfaceHandle{it->second.depth});
@@ -806,8 +904,10 @@ void GLDevice::releaseRenderToSurface(RenderToSurfaceHandle handle) {
 
 // --- buffers ---
 
-BufferHandle GLDevice::createBuffer(uint32_t bytes, bool index, uint32_t indexSize) {
-    if (bytes == 0) return {};
+BufferHandle GLDevice::createBuffer(uint32_t bytes, bool index, uint32_t indexSize)
+{
+    if (bytes == 0)
+        return {};
     Buffer b;
     b.size = bytes;
     b.index = index;
@@ -824,41 +924,56 @@ BufferHandle GLDevice::createBuffer(uint32_t bytes, bool index, uint32_t indexSi
     return BufferHandle{id};
 }
 
-BufferHandle GLDevice::createIndexBuffer(uint32_t bytes, Format indexFormat) {
-    if (indexFormat != Format::Index16 && indexFormat != Format::Index32) return {};
+BufferHandle GLDevice::createIndexBuffer(uint32_t bytes, Format indexFormat)
+{
+    if (indexFormat != Format::Index16 && indexFormat != Format::Index32)
+        return {};
     return createBuffer(bytes, true, indexFormat == Format::Index16 ? 2 : 4);
 }
 
-void* GLDevice::lock(BufferHandle handle, uint32_t offset, uint32_t size) {
+void* GLDevice::lock(BufferHandle handle, uint32_t offset, uint32_t size)
+{
     auto it = buffers_.find(handle.id);
-    if (it == buffers_.end()) return nullptr;
+    if (it == buffers_.end())
+        return nullptr;
     Buffer& b = it->second;
-    if (b.locked) return nullptr;
-    if (size == 0) size = offset < b.size ? b.size - offset : 0;
-    if (size == 0 || uint64_t(offset) + size > b.size) return nullptr;
-    if (b.staging.size() < size) b.staging.resize(size);
+    if (b.locked)
+        return nullptr;
+    if (size == 0)
+        size = offset < b.size ? b.size - offset : 0;
+    if (size == 0 || uint64_t(offset) + size > b.size)
+        return nullptr;
+    if (b.staging.size() < size)
+        b.staging.resize(size);
     b.lockOffset = offset;
     b.lockSize = size;
     b.locked = true;
     return b.staging.data();
 }
 
-void GLDevice::unlock(BufferHandle handle) {
+void GLDevice::unlock(BufferHandle handle)
+{
     auto it = buffers_.find(handle.id);
-    if (it == buffers_.end() || !it->second.locked) return;
+    if (it == buffers_.end() || !it->second.locked)
+        return;
     Buffer& b = it->second;
     b.locked = false;
-    if (b.lockOffset == 0 && b.lockSize == b.size) glInvalidateBufferData(b.name);
+    if (b.lockOffset == 0 && b.lockSize == b.size)
+        glInvalidateBufferData(b.name);
     glNamedBufferSubData(b.name, GLintptr(b.lockOffset), GLsizeiptr(b.lockSize), b.staging.data());
 }
 
-void GLDevice::releaseBuffer(BufferHandle handle) {
+void GLDevice::releaseBuffer(BufferHandle handle)
+{
     auto it = buffers_.find(handle.id);
-    if (it == buffers_.end()) return;
+    if (it == buffers_.end())
+        return;
     const GLuint name = it->second.name;
     for (BufferHandle& s : streams_)
-        if (s == handle) s = BufferHandle{};
-    if (indices_ == handle) indices_ = BufferHandle{};
+        if (s == handle)
+            s = BufferHandle{};
+    if (indices_ == handle)
+        indices_ = BufferHandle{};
     // VAOs that still name the buffer forget it, so a recycled name is never drawn by accident.
     for (auto& [key, vao] : vaos_) {
         for (uint32_t s = 0; s < kMaxStreams; ++s)
@@ -875,28 +990,34 @@ void GLDevice::releaseBuffer(BufferHandle handle) {
     buffers_.erase(it);
 }
 
-uint32_t GLDevice::bufferSize(BufferHandle handle) const {
+uint32_t GLDevice::bufferSize(BufferHandle handle) const
+{
     auto it = buffers_.find(handle.id);
     return it == buffers_.end() ? 0 : it->second.size;
 }
 
 // --- vertex input ---
 
-DeclarationHandle GLDevice::createVertexDeclaration(std::span<const VertexElement> elements) {
+DeclarationHandle GLDevice::createVertexDeclaration(std::span<const VertexElement> elements)
+{
     Declaration d;
     for (const VertexElement& e : elements) {
-        if (e.type == decltype_::kUnused) break;
-        if (!attribFormat(e.type) || e.stream >= kMaxStreams) return {};
+        if (e.type == decltype_::kUnused)
+            break;
+        if (!attribFormat(e.type) || e.stream >= kMaxStreams)
+            return {};
         d.elements.push_back(e);
         d.streamMask |= 1u << e.stream;
     }
-    if (d.elements.empty()) return {};
+    if (d.elements.empty())
+        return {};
     const uint32_t id = nextId_++;
     declarations_[id] = std::move(d);
     return DeclarationHandle{id};
 }
 
-void GLDevice::dropVaos(bool (*match)(uint64_t key, uint32_t id), uint32_t id) {
+void GLDevice::dropVaos(bool (*match)(uint64_t key, uint32_t id), uint32_t id)
+{
     for (auto it = vaos_.begin(); it != vaos_.end();) {
         if (match(it->first, id)) {
             if (boundVao_ == it->second.name) {
@@ -911,41 +1032,53 @@ void GLDevice::dropVaos(bool (*match)(uint64_t key, uint32_t id), uint32_t id) {
     }
 }
 
-void GLDevice::releaseVertexDeclaration(DeclarationHandle declaration) {
-    if (declaration == xyzTex1_ || !declarations_.erase(declaration.id)) return;
-    if (declaration_ == declaration.id) declaration_ = 0;
+void GLDevice::releaseVertexDeclaration(DeclarationHandle declaration)
+{
+    if (declaration == xyzTex1_ || !declarations_.erase(declaration.id))
+        return;
+    if (declaration_ == declaration.id)
+        declaration_ = 0;
     dropVaos([](uint64_t key, uint32_t id) { return uint32_t(key >> 32) == id; }, declaration.id);
 }
 
-void GLDevice::setVertexDeclaration(DeclarationHandle declaration) {
-    if (declaration && !declarations_.count(declaration.id)) return;
+void GLDevice::setVertexDeclaration(DeclarationHandle declaration)
+{
+    if (declaration && !declarations_.count(declaration.id))
+        return;
     declaration_ = declaration.id;
 }
 
-void GLDevice::setStreamSource(uint32_t stream, BufferHandle buffer, uint32_t stride) {
-    if (stream >= kMaxStreams) return;
+void GLDevice::setStreamSource(uint32_t stream, BufferHandle buffer, uint32_t stride)
+{
+    if (stream >= kMaxStreams)
+        return;
     streams_[stream] = buffers_.count(buffer.id) ? buffer : BufferHandle{};
     strides_[stream] = stride;
 }
 
-void GLDevice::setIndices(BufferHandle buffer) {
+void GLDevice::setIndices(BufferHandle buffer)
+{
     auto it = buffers_.find(buffer.id);
     indices_ = (it != buffers_.end() && it->second.index) ? buffer : BufferHandle{};
 }
 
-GLDevice::Vao* GLDevice::vaoFor(uint32_t declaration, uint32_t program) {
+GLDevice::Vao* GLDevice::vaoFor(uint32_t declaration, uint32_t program)
+{
     const uint64_t key = uint64_t(declaration) << 32 | program;
     auto found = vaos_.find(key);
-    if (found != vaos_.end()) return &found->second;
+    if (found != vaos_.end())
+        return &found->second;
     auto d = declarations_.find(declaration);
     auto p = programs_.find(program);
-    if (d == declarations_.end() || p == programs_.end()) return nullptr;
+    if (d == declarations_.end() || p == programs_.end())
+        return nullptr;
     Vao vao;
     glCreateVertexArrays(1, &vao.name);
     for (GLuint location = 0; location < p->second.inputs.size(); ++location) {
         const ProgramDesc::Input& input = p->second.inputs[location];
         for (const VertexElement& e : d->second.elements) {
-            if (e.usage != input.usage || e.usageIndex != input.usageIndex) continue;
+            if (e.usage != input.usage || e.usageIndex != input.usageIndex)
+                continue;
             const AttribFormat* f = attribFormat(e.type);
             glEnableVertexArrayAttrib(vao.name, location);
             glVertexArrayAttribFormat(vao.name, location, f->size, f->glType, f->normalized, e.offset);
@@ -958,7 +1091,8 @@ GLDevice::Vao* GLDevice::vaoFor(uint32_t declaration, uint32_t program) {
 }
 
 void GLDevice::bindVaoStream(Vao& vao, uint32_t stream, GLuint buffer, GLintptr offset, uint32_t stride,
-                             uint32_t divisor) {
+                             uint32_t divisor)
+{
     if (vao.buffers[stream] != buffer || vao.offsets[stream] != offset || vao.strides[stream] != stride) {
         glVertexArrayVertexBuffer(vao.name, stream, buffer, offset, GLsizei(stride));
         vao.buffers[stream] = buffer;
@@ -972,27 +1106,34 @@ void GLDevice::bindVaoStream(Vao& vao, uint32_t stream, GLuint buffer, GLintptr 
 }
 
 // Binds framebuffer, VAO and streams for a draw; false when nothing can be drawn.
-bool GLDevice::prepareDraw(bool indexed, uint32_t& instances) {
-    if (!program_ || !declaration_) return false;
+bool GLDevice::prepareDraw(bool indexed, uint32_t& instances)
+{
+    if (!program_ || !declaration_)
+        return false;
     Vao* vao = vaoFor(declaration_, program_);
-    if (!vao) return false;
+    if (!vao)
+        return false;
     syncFramebuffer();
     if (boundVao_ != vao->name) {
         glBindVertexArray(vao->name);
         boundVao_ = vao->name;
     }
     instances = 1;
-    if (indexed && (frequencies_[0] & kStreamIndexedData)) instances = std::max(1u, frequencies_[0] & kStreamCountMask);
+    if (indexed && (frequencies_[0] & kStreamIndexedData))
+        instances = std::max(1u, frequencies_[0] & kStreamCountMask);
     for (uint32_t s = 0; s < kMaxStreams; ++s) {
-        if (!(vao->streamMask & (1u << s))) continue;
+        if (!(vao->streamMask & (1u << s)))
+            continue;
         auto b = buffers_.find(streams_[s].id);
-        if (b == buffers_.end()) return false;  // an input reads a stream with no buffer
+        if (b == buffers_.end())
+            return false; // an input reads a stream with no buffer
         const uint32_t divisor = (indexed && (frequencies_[s] & kStreamInstanceData)) ? 1 : 0;
         bindVaoStream(*vao, s, b->second.name, 0, strides_[s], divisor);
     }
     if (indexed) {
         auto ib = buffers_.find(indices_.id);
-        if (ib == buffers_.end()) return false;
+        if (ib == buffers_.end())
+            return false;
         if (vao->indices != ib->second.name) {
             glVertexArrayElementBuffer(vao->name, ib->second.name);
             vao->indices = ib->second.name;
@@ -1003,7 +1144,8 @@ bool GLDevice::prepareDraw(bool indexed, uint32_t& instances) {
 
 // --- programs ---
 
-static GLuint compileShader(GLenum kind, const std::string& source, std::string* log, const char* what) {
+static GLuint compileShader(GLenum kind, const std::string& source, std::string* log, const char* what)
+{
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     const GLint length = GLint(source.size());
@@ -1011,7 +1153,8 @@ static GLuint compileShader(GLenum kind, const std::string& source, std::string*
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
+    if (ok)
+        return shader;
     if (log) {
         GLint size = 0;
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
@@ -1025,22 +1168,27 @@ static GLuint compileShader(GLenum kind, const std::string& source, std::string*
     return 0;
 }
 
-ProgramHandle GLDevice::createProgram(const ProgramDesc& desc, std::string* log) {
-    if (log) log->clear();
+ProgramHandle GLDevice::createProgram(const ProgramDesc& desc, std::string* log)
+{
+    if (log)
+        log->clear();
     if (desc.inputs.size() > kMaxVertexInputs) {
-        if (log) *log = "more than 16 vertex inputs";
+        if (log)
+            *log = "more than 16 vertex inputs";
         return {};
     }
     const GLuint vs = compileShader(GL_VERTEX_SHADER, desc.vertexSource, log, "vertex shader");
     const GLuint fs = vs ? compileShader(GL_FRAGMENT_SHADER, desc.fragmentSource, log, "fragment shader") : 0;
     if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
+        if (vs)
+            glDeleteShader(vs);
         return {};
     }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
-    for (GLuint i = 0; i < desc.inputs.size(); ++i) glBindAttribLocation(program, i, desc.inputs[i].name.c_str());
+    for (GLuint i = 0; i < desc.inputs.size(); ++i)
+        glBindAttribLocation(program, i, desc.inputs[i].name.c_str());
     glLinkProgram(program);
     glDetachShader(program, vs);
     glDetachShader(program, fs);
@@ -1064,9 +1212,11 @@ ProgramHandle GLDevice::createProgram(const ProgramDesc& desc, std::string* log)
     return ProgramHandle{id};
 }
 
-void GLDevice::releaseProgram(ProgramHandle program) {
+void GLDevice::releaseProgram(ProgramHandle program)
+{
     auto it = programs_.find(program.id);
-    if (it == programs_.end()) return;
+    if (it == programs_.end())
+        return;
     if (program_ == program.id) {
         program_ = 0;
         glUseProgram(0);
@@ -1076,23 +1226,30 @@ void GLDevice::releaseProgram(ProgramHandle program) {
     dropVaos([](uint64_t key, uint32_t id) { return uint32_t(key) == id; }, program.id);
 }
 
-void GLDevice::setProgram(ProgramHandle program) {
+void GLDevice::setProgram(ProgramHandle program)
+{
     auto it = programs_.find(program.id);
-    if (program && it == programs_.end()) return;
-    if (program_ == program.id) return;
+    if (program && it == programs_.end())
+        return;
+    if (program_ == program.id)
+        return;
     program_ = program.id;
     glUseProgram(program ? it->second.name : 0);
 }
 
-int GLDevice::uniformLocation(ProgramHandle program, std::string_view name) {
+int GLDevice::uniformLocation(ProgramHandle program, std::string_view name)
+{
     auto it = programs_.find(program.id);
-    if (it == programs_.end() || name.empty()) return -1;
+    if (it == programs_.end() || name.empty())
+        return -1;
     return glGetUniformLocation(it->second.name, std::string(name).c_str());
 }
 
-void GLDevice::setUniform(ProgramHandle program, int location, UniformType type, uint32_t count, const void* data) {
+void GLDevice::setUniform(ProgramHandle program, int location, UniformType type, uint32_t count, const void* data)
+{
     auto it = programs_.find(program.id);
-    if (it == programs_.end() || location < 0 || count == 0 || !data) return;
+    if (it == programs_.end() || location < 0 || count == 0 || !data)
+        return;
     const GLuint p = it->second.name;
     const GLsizei n = GLsizei(count);
     const float* f = static_cast<const float*>(data);
@@ -1108,17 +1265,20 @@ void GLDevice::setUniform(ProgramHandle program, int location, UniformType type,
 
 // --- fixed state ---
 
-GLuint GLDevice::samplerFor(const SamplerState& s) {
+GLuint GLDevice::samplerFor(const SamplerState& s)
+{
     const uint64_t key = uint64_t(s.minFilter) | uint64_t(s.magFilter) << 4 | uint64_t(s.mipFilter) << 8 |
                          uint64_t(s.addressU) << 12 | uint64_t(s.addressV) << 16 | uint64_t(s.addressW) << 20 |
                          uint64_t(s.maxAnisotropy) << 24 | uint64_t(s.borderColor) << 32;
     auto found = samplers_.find(key);
-    if (found != samplers_.end()) return found->second;
+    if (found != samplers_.end())
+        return found->second;
     GLuint sampler = 0;
     glCreateSamplers(1, &sampler);
     const bool linearMin = s.minFilter != Filter::Point && s.minFilter != Filter::None;
     GLenum minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (s.mipFilter == Filter::Point) minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (s.mipFilter == Filter::Point)
+        minFilter = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     else if (s.mipFilter == Filter::Linear || s.mipFilter == Filter::Anisotropic)
         minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
@@ -1137,36 +1297,47 @@ GLuint GLDevice::samplerFor(const SamplerState& s) {
     return sampler;
 }
 
-void GLDevice::setTexture(uint32_t unit, TextureHandle texture, const SamplerState& sampler) {
-    if (unit >= kMaxTextureUnits) return;
+void GLDevice::setTexture(uint32_t unit, TextureHandle texture, const SamplerState& sampler)
+{
+    if (unit >= kMaxTextureUnits)
+        return;
     auto it = textures_.find(texture.id);
     glBindTextureUnit(unit, it == textures_.end() ? 0 : it->second.name);
     glBindSampler(unit, samplerFor(sampler));
 }
 
-void GLDevice::setRenderState(const RenderState& state) {
+void GLDevice::setRenderState(const RenderState& state)
+{
     state_ = state;
     applyRenderState(state, false);
 }
 
-void GLDevice::applyRenderState(const RenderState& s, bool force) {
+void GLDevice::applyRenderState(const RenderState& s, bool force)
+{
     RenderState& a = applied_;
     if (force || s.cull != a.cull) {
-        if (s.cull == CullMode::None) glDisable(GL_CULL_FACE);
+        if (s.cull == CullMode::None)
+            glDisable(GL_CULL_FACE);
         else {
             glEnable(GL_CULL_FACE);
             glCullFace(s.cull == CullMode::CW ? kScreenClockwiseFace : kScreenCounterClockwiseFace);
         }
     }
     if (force || s.depthTest != a.depthTest || s.depthFunc != a.depthFunc) {
-        if (s.depthTest) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
+        if (s.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
         glDepthFunc(lookup(kCompare, uint8_t(s.depthFunc)));
     }
-    if (force || s.depthWrite != a.depthWrite) glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
-    if (force || s.blend != a.blend || s.srcBlend != a.srcBlend || s.destBlend != a.destBlend || s.blendOp != a.blendOp) {
-        if (s.blend) glEnable(GL_BLEND);
-        else glDisable(GL_BLEND);
+    if (force || s.depthWrite != a.depthWrite)
+        glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+    if (force || s.blend != a.blend || s.srcBlend != a.srcBlend || s.destBlend != a.destBlend ||
+        s.blendOp != a.blendOp) {
+        if (s.blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         glBlendFunc(lookup(kBlend, uint8_t(s.srcBlend)), lookup(kBlend, uint8_t(s.destBlend)));
         glBlendEquation(lookup(kBlendOps, uint8_t(s.blendOp)));
     }
@@ -1178,8 +1349,10 @@ void GLDevice::applyRenderState(const RenderState& s, bool force) {
                                 s.stencilWriteMask != a.stencilWriteMask || !(s.stencilFront == a.stencilFront) ||
                                 !(s.stencilBack == a.stencilBack);
     if (stencilChanged) {
-        if (s.stencil) glEnable(GL_STENCIL_TEST);
-        else glDisable(GL_STENCIL_TEST);
+        if (s.stencil)
+            glEnable(GL_STENCIL_TEST);
+        else
+            glDisable(GL_STENCIL_TEST);
         const StencilFace& cw = s.stencilFront;
         const StencilFace& ccw = s.twoSidedStencil ? s.stencilBack : s.stencilFront;
         const struct {
@@ -1187,8 +1360,10 @@ void GLDevice::applyRenderState(const RenderState& s, bool force) {
             const StencilFace& ops;
         } faces[] = {{kScreenClockwiseFace, cw}, {kScreenCounterClockwiseFace, ccw}};
         for (const auto& f : faces) {
-            glStencilFuncSeparate(f.face, lookup(kCompare, uint8_t(f.ops.func)), GLint(s.stencilRef), s.stencilReadMask);
-            glStencilOpSeparate(f.face, lookup(kStencilOps, uint8_t(f.ops.fail)), lookup(kStencilOps, uint8_t(f.ops.depthFail)),
+            glStencilFuncSeparate(f.face, lookup(kCompare, uint8_t(f.ops.func)), GLint(s.stencilRef),
+                                  s.stencilReadMask);
+            glStencilOpSeparate(f.face, lookup(kStencilOps, uint8_t(f.ops.fail)),
+                                lookup(kStencilOps, uint8_t(f.ops.depthFail)),
                                 lookup(kStencilOps, uint8_t(f.ops.pass)));
         }
         glStencilMask(s.stencilWriteMask);
@@ -1198,35 +1373,43 @@ void GLDevice::applyRenderState(const RenderState& s, bool force) {
 
 // --- draws ---
 
-void GLDevice::drawPrimitive(Primitive primitive, uint32_t startVertex, uint32_t primitiveCount) {
+void GLDevice::drawPrimitive(Primitive primitive, uint32_t startVertex, uint32_t primitiveCount)
+{
     uint32_t instances = 1;
-    if (primitiveCount == 0 || !prepareDraw(false, instances)) return;
+    if (primitiveCount == 0 || !prepareDraw(false, instances))
+        return;
     glDrawArrays(glPrimitive(primitive), GLint(startVertex), GLsizei(primitiveVertexCount(primitive, primitiveCount)));
 }
 
 void GLDevice::drawIndexedPrimitive(Primitive primitive, int32_t baseVertex, uint32_t, uint32_t, uint32_t startIndex,
-                                    uint32_t primitiveCount) {
+                                    uint32_t primitiveCount)
+{
     uint32_t instances = 1;
-    if (primitiveCount == 0 || !prepareDraw(true, instances)) return;
+    if (primitiveCount == 0 || !prepareDraw(true, instances))
+        return;
     const Buffer& ib = buffers_.at(indices_.id);
     const uint32_t count = primitiveVertexCount(primitive, primitiveCount);
-    if ((uint64_t(startIndex) + count) * ib.indexSize > ib.size) return;  // would read past the index buffer
+    if ((uint64_t(startIndex) + count) * ib.indexSize > ib.size)
+        return; // would read past the index buffer
     const void* offset = reinterpret_cast<const void*>(uintptr_t(startIndex) * ib.indexSize);
     glDrawElementsInstancedBaseVertex(glPrimitive(primitive), GLsizei(count), ib.indexType, offset, GLsizei(instances),
                                       baseVertex);
 }
 
-void GLDevice::drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
-    if (primitiveCount == 0 || !vertices || stride == 0 || !program_ || !declaration_) return;
+void GLDevice::drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, const void* vertices, uint32_t stride)
+{
+    if (primitiveCount == 0 || !vertices || stride == 0 || !program_ || !declaration_)
+        return;
     const GLsizeiptr bytes = GLsizeiptr(primitiveVertexCount(primitive, primitiveCount)) * stride;
-    if (bytes > kStreamBufferBytes) return;
+    if (bytes > kStreamBufferBytes)
+        return;
     // Full-screen passes draw the same few vertices again and again: reuse
     // the copy already in the stream buffer.
     const bool repeat = lastUserBytes_ == bytes && bytes <= GLsizeiptr(sizeof lastUserVertices_) &&
                         std::memcmp(lastUserVertices_, vertices, size_t(bytes)) == 0;
     if (!repeat) {
         if (streamOffset_ + bytes > kStreamBufferBytes) {
-            glNamedBufferData(streamBuffer_, kStreamBufferBytes, nullptr, GL_STREAM_DRAW);  // orphan
+            glNamedBufferData(streamBuffer_, kStreamBufferBytes, nullptr, GL_STREAM_DRAW); // orphan
             streamOffset_ = 0;
         }
         glNamedBufferSubData(streamBuffer_, streamOffset_, bytes, vertices);
@@ -1239,7 +1422,8 @@ void GLDevice::drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, con
         }
     }
     Vao* vao = vaoFor(declaration_, program_);
-    if (!vao) return;
+    if (!vao)
+        return;
     syncFramebuffer();
     if (boundVao_ != vao->name) {
         glBindVertexArray(vao->name);
@@ -1251,9 +1435,11 @@ void GLDevice::drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, con
 
 } // namespace
 
-std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* error) {
+std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* error)
+{
     auto device = std::make_unique<GLDevice>();
-    if (!device->open(window, error)) return nullptr;
+    if (!device->open(window, error))
+        return nullptr;
     return device;
 }
 
@@ -1265,7 +1451,8 @@ std::unique_ptr<Device> createGLDevice(const DeviceWindow& window, std::string* 
 
 namespace gpu {
 
-double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes, uint32_t warmupPasses) {
+double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes, uint32_t warmupPasses)
+{
     static const char* vs = "#version 450 core\nin vec3 position; in vec2 texcoord; out vec2 uv;\n"
                             "void main() { gl_Position = vec4(position, 1.0); uv = texcoord; }\n";
     static const char* fs = "#version 450 core\nuniform sampler2D source; in vec2 uv; out vec4 color;\n"
@@ -1282,7 +1469,8 @@ double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes
     glDeleteShader(f);
     GLuint textures[2], fbo = 0, vbo = 0, vao = 0;
     glCreateTextures(GL_TEXTURE_2D, 2, textures);
-    for (GLuint t : textures) glTextureStorage2D(t, 1, GL_RGBA8, GLsizei(width), GLsizei(height));
+    for (GLuint t : textures)
+        glTextureStorage2D(t, 1, GL_RGBA8, GLsizei(width), GLsizei(height));
     glTextureParameteri(textures[0], GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glCreateFramebuffers(1, &fbo);
     glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, textures[1], 0);
@@ -1318,10 +1506,12 @@ double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes
     glBindSampler(0, 0);
     // Warmed on these very objects (the driver builds its draw state and
     // touches the textures at the first draws), as the layer's side is.
-    for (uint32_t i = 0; i < warmupPasses; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    for (uint32_t i = 0; i < warmupPasses; ++i)
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glFinish();
     const auto start = std::chrono::steady_clock::now();
-    for (uint32_t i = 0; i < passes; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    for (uint32_t i = 0; i < passes; ++i)
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glFinish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -1329,8 +1519,10 @@ double rawFullScreenQuadSeconds(uint32_t width, uint32_t height, uint32_t passes
     glBindVertexArray(GLuint(savedVao));
     glUseProgram(GLuint(savedProgram));
     glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
-    if (savedDepthTest) glEnable(GL_DEPTH_TEST);
-    if (savedCull) glEnable(GL_CULL_FACE);
+    if (savedDepthTest)
+        glEnable(GL_DEPTH_TEST);
+    if (savedCull)
+        glEnable(GL_CULL_FACE);
     glBindTextureUnit(0, GLuint(savedTexture));
     glBindSampler(0, GLuint(savedSampler));
     glDeleteVertexArrays(1, &vao);

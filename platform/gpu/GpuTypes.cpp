@@ -4,7 +4,8 @@
 
 namespace gpu {
 
-uint32_t vertexElementSize(uint8_t type) {
+uint32_t vertexElementSize(uint8_t type)
+{
     switch (type) {
     case decltype_::kFloat1: return 4;
     case decltype_::kFloat2: return 8;

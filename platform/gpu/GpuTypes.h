@@ -10,20 +10,20 @@ namespace gpu {
 
 // A device object. Id 0 is the null handle: creation failures give it, and
 // every device operation on it is a safe no-op.
-template <typename Tag>
-struct Handle {
+template <typename Tag> struct Handle {
     uint32_t id = 0;
     explicit operator bool() const { return id != 0; }
     friend bool operator==(Handle, Handle) = default;
 };
-using TextureHandle = Handle<struct TextureTag>;             // 2D texture or cube map
-using SurfaceHandle = Handle<struct SurfaceTag>;             // colour level or depth-stencil
-using BufferHandle = Handle<struct BufferTag>;               // vertex or index buffer
-using DeclarationHandle = Handle<struct DeclarationTag>;     // vertex declaration
-using ProgramHandle = Handle<struct ProgramTag>;             // linked vertex+fragment program
+using TextureHandle = Handle<struct TextureTag>;         // 2D texture or cube map
+using SurfaceHandle = Handle<struct SurfaceTag>;         // colour level or depth-stencil
+using BufferHandle = Handle<struct BufferTag>;           // vertex or index buffer
+using DeclarationHandle = Handle<struct DeclarationTag>; // vertex declaration
+using ProgramHandle = Handle<struct ProgramTag>;         // linked vertex+fragment program
 using RenderToSurfaceHandle = Handle<struct RenderToSurfaceTag>;
 
-constexpr uint32_t makeFourCC(char a, char b, char c, char d) {
+constexpr uint32_t makeFourCC(char a, char b, char c, char d)
+{
     return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
 }
 
@@ -80,7 +80,7 @@ constexpr uint8_t kFloat1 = 0;
 constexpr uint8_t kFloat2 = 1;
 constexpr uint8_t kFloat3 = 2;
 constexpr uint8_t kFloat4 = 3;
-constexpr uint8_t kColor = 4;   // packed ARGB word, read as normalised BGRA bytes
+constexpr uint8_t kColor = 4; // packed ARGB word, read as normalised BGRA bytes
 constexpr uint8_t kUByte4 = 5;
 constexpr uint8_t kShort2 = 6;
 constexpr uint8_t kShort4 = 7;
@@ -91,7 +91,7 @@ constexpr uint8_t kUShort2N = 11;
 constexpr uint8_t kUShort4N = 12;
 constexpr uint8_t kFloat16x2 = 15;
 constexpr uint8_t kFloat16x4 = 16;
-constexpr uint8_t kUnused = 17;  // type of the end element
+constexpr uint8_t kUnused = 17; // type of the end element
 } // namespace decltype_
 
 // VertexElement::usage.
@@ -119,7 +119,17 @@ enum class Primitive : uint8_t { TriangleList, TriangleStrip };
 enum class CullMode : uint8_t { None = 1, CW = 2, CCW = 3 };
 enum class CompareFunc : uint8_t { Never = 1, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
 enum class BlendFactor : uint8_t {
-    Zero = 1, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha, DestColor, InvDestColor, SrcAlphaSat
+    Zero = 1,
+    One,
+    SrcColor,
+    InvSrcColor,
+    SrcAlpha,
+    InvSrcAlpha,
+    DestAlpha,
+    InvDestAlpha,
+    DestColor,
+    InvDestColor,
+    SrcAlphaSat
 };
 enum class BlendOp : uint8_t { Add = 1, Subtract, RevSubtract, Min, Max };
 enum class StencilOp : uint8_t { Keep = 1, Zero, Replace, IncrSat, DecrSat, Invert, Incr, Decr };
@@ -152,7 +162,7 @@ struct RenderState {
     BlendOp blendOp = BlendOp::Add;
     uint8_t colorWriteMask = kWriteAll;
     bool stencil = false;
-    bool twoSidedStencil = false;  // back faces use `stencilBack`
+    bool twoSidedStencil = false; // back faces use `stencilBack`
     uint32_t stencilRef = 0;
     uint32_t stencilReadMask = 0xFFFFFFFFu;
     uint32_t stencilWriteMask = 0xFFFFFFFFu;
@@ -167,11 +177,11 @@ enum class Address : uint8_t { Wrap = 1, Mirror, Clamp, Border, MirrorOnce };
 struct SamplerState {
     Filter minFilter = Filter::Linear;
     Filter magFilter = Filter::Linear;
-    Filter mipFilter = Filter::Linear;  // None: level 0 only
+    Filter mipFilter = Filter::Linear; // None: level 0 only
     Address addressU = Address::Wrap;
     Address addressV = Address::Wrap;
     Address addressW = Address::Wrap;
-    uint32_t borderColor = 0;  // ARGB
+    uint32_t borderColor = 0; // ARGB
     uint8_t maxAnisotropy = 1;
     friend bool operator==(const SamplerState&, const SamplerState&) = default;
 };

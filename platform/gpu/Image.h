@@ -19,23 +19,24 @@ enum class PixelFormat : uint8_t { RGBA8, DXT1, DXT3, DXT5 };
 struct ImageLevel {
     uint32_t width = 0;
     uint32_t height = 0;
-    size_t offset = 0;  // into Image::data
-    size_t size = 0;    // bytes
+    size_t offset = 0; // into Image::data
+    size_t size = 0;   // bytes
 };
 
 struct Image {
     TextureKind kind = TextureKind::Texture2D;
-    PixelFormat pixelFormat = PixelFormat::RGBA8;  // RGBA8: bytes R, G, B, A
-    Format fileFormat = Format::Unknown;           // what the file declared
+    PixelFormat pixelFormat = PixelFormat::RGBA8; // RGBA8: bytes R, G, B, A
+    Format fileFormat = Format::Unknown;          // what the file declared
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t faces = 1;    // 6 for cube maps, in the order +X, -X, +Y, -Y, +Z, -Z
-    uint32_t levels = 1;   // stored mip levels per face
-    std::vector<ImageLevel> surfaces;  // faces × levels, face-major
+    uint32_t faces = 1;               // 6 for cube maps, in the order +X, -X, +Y, -Y, +Z, -Z
+    uint32_t levels = 1;              // stored mip levels per face
+    std::vector<ImageLevel> surfaces; // faces × levels, face-major
     std::vector<uint8_t> data;
 
     const ImageLevel& level(uint32_t face, uint32_t mip) const { return surfaces[face * levels + mip]; }
-    std::span<const uint8_t> bytes(uint32_t face, uint32_t mip) const {
+    std::span<const uint8_t> bytes(uint32_t face, uint32_t mip) const
+    {
         const ImageLevel& l = level(face, mip);
         return {data.data() + l.offset, l.size};
     }

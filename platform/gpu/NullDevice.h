@@ -16,16 +16,45 @@
 namespace gpu {
 
 enum class NullOp : uint8_t {
-    CreateTexture, CreateCubeTexture, CreateRenderTarget, CreateDepthStencil, CreateRenderToSurface,
-    CreateVertexBuffer, CreateIndexBuffer, CreateDeclaration, CreateProgram,
-    ReleaseTexture, ReleaseSurface, ReleaseRenderToSurface, ReleaseBuffer, ReleaseDeclaration, ReleaseProgram,
-    BeginScene, EndScene, Present,
-    SetRenderTarget, SetDepthStencil, SetViewport, Clear, ColorFill,
-    BeginRenderToSurface, EndRenderToSurface,
-    UpdateTexture, Lock, Unlock,
-    SetDeclaration, SetStreamSource, SetStreamFrequency, SetIndices,
-    SetProgram, SetUniform, SetTexture, SetRenderState,
-    Draw, DrawIndexed, DrawUP,
+    CreateTexture,
+    CreateCubeTexture,
+    CreateRenderTarget,
+    CreateDepthStencil,
+    CreateRenderToSurface,
+    CreateVertexBuffer,
+    CreateIndexBuffer,
+    CreateDeclaration,
+    CreateProgram,
+    ReleaseTexture,
+    ReleaseSurface,
+    ReleaseRenderToSurface,
+    ReleaseBuffer,
+    ReleaseDeclaration,
+    ReleaseProgram,
+    BeginScene,
+    EndScene,
+    Present,
+    SetRenderTarget,
+    SetDepthStencil,
+    SetViewport,
+    Clear,
+    ColorFill,
+    BeginRenderToSurface,
+    EndRenderToSurface,
+    UpdateTexture,
+    Lock,
+    Unlock,
+    SetDeclaration,
+    SetStreamSource,
+    SetStreamFrequency,
+    SetIndices,
+    SetProgram,
+    SetUniform,
+    SetTexture,
+    SetRenderState,
+    Draw,
+    DrawIndexed,
+    DrawUP,
 };
 
 // One recorded call. Field use by op:
@@ -41,7 +70,9 @@ enum class NullOp : uint8_t {
 //  SetUniform: `id` = program, `name`, `a` = type, `b` = count.
 struct NullCall {
     NullCall(NullOp op_, uint32_t id_ = 0, uint32_t index_ = 0, uint32_t a_ = 0, uint32_t b_ = 0, uint32_t c_ = 0)
-        : op(op_), id(id_), index(index_), a(a_), b(b_), c(c_) {}
+        : op(op_), id(id_), index(index_), a(a_), b(b_), c(c_)
+    {
+    }
     NullOp op;
     uint32_t id = 0;
     uint32_t index = 0;
@@ -54,15 +85,15 @@ struct NullCall {
 };
 
 enum class NullFailure : uint8_t {
-    Device,          // the next createDevice(Backend::Null) fails
-    TextureDecode,   // texture or cube map from file bytes
-    Texture,         // empty and render-target textures
+    Device,        // the next createDevice(Backend::Null) fails
+    TextureDecode, // texture or cube map from file bytes
+    Texture,       // empty and render-target textures
     DepthStencil,
     RenderToSurface,
-    Buffer,          // vertex and index buffers
+    Buffer, // vertex and index buffers
     Declaration,
-    Program,         // compile/link
-    Validate,        // validateProgram answers false
+    Program,  // compile/link
+    Validate, // validateProgram answers false
     Count
 };
 
@@ -95,7 +126,7 @@ public:
     size_t liveBuffers() const { return buffers_.size(); }
     size_t livePrograms() const { return programs_.size(); }
     const std::vector<VertexElement>* declarationElements(DeclarationHandle declaration) const;
-    uint32_t colorOf(SurfaceHandle surface) const;  // last ColorFill / clear colour of a colour surface
+    uint32_t colorOf(SurfaceHandle surface) const; // last ColorFill / clear colour of a colour surface
 
     // --- Device ---
     Backend backend() const override { return Backend::Null; }
@@ -103,7 +134,7 @@ public:
     void beginScene() override;
     void endScene() override;
     void present() override;
-    void finish() override {}
+    void finish() override { }
     SurfaceHandle backBuffer() const override { return backBuffer_; }
     SurfaceHandle mainDepthStencil() const override { return mainDepth_; }
     void setRenderTarget(uint32_t index, SurfaceHandle surface) override;
@@ -119,16 +150,16 @@ public:
     TextureHandle createCubeTextureFromFile(std::span<const uint8_t> bytes, std::string_view nameForLog) override;
     TextureHandle createTexture(uint32_t width, uint32_t height, uint32_t levels, Format format) override;
     TextureHandle createRenderTargetTexture(uint32_t width, uint32_t height, Format format) override;
-    void updateTexture(TextureHandle texture, uint32_t level, uint32_t x, uint32_t y, uint32_t width,
-                       uint32_t height, const void* pixels, uint32_t rowPitch) override;
+    void updateTexture(TextureHandle texture, uint32_t level, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                       const void* pixels, uint32_t rowPitch) override;
     TextureInfo textureInfo(TextureHandle texture) const override;
     void releaseTexture(TextureHandle texture) override;
     SurfaceHandle textureSurface(TextureHandle texture, uint32_t level) override;
     SurfaceHandle createDepthStencil(uint32_t width, uint32_t height, Format format) override;
     void releaseSurface(SurfaceHandle surface) override;
     void surfaceSize(SurfaceHandle surface, uint32_t& width, uint32_t& height) const override;
-    RenderToSurfaceHandle createRenderToSurface(uint32_t width, uint32_t height, Format format,
-                                                bool withDepthStencil, Format depthFormat) override;
+    RenderToSurfaceHandle createRenderToSurface(uint32_t width, uint32_t height, Format format, bool withDepthStencil,
+                                                Format depthFormat) override;
     bool beginRenderToSurface(RenderToSurfaceHandle rts, SurfaceHandle target) override;
     void endRenderToSurface(RenderToSurfaceHandle rts) override;
     void releaseRenderToSurface(RenderToSurfaceHandle rts) override;
@@ -158,8 +189,7 @@ public:
     void drawPrimitive(Primitive primitive, uint32_t startVertex, uint32_t primitiveCount) override;
     void drawIndexedPrimitive(Primitive primitive, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
                               uint32_t startIndex, uint32_t primitiveCount) override;
-    void drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, const void* vertices,
-                         uint32_t stride) override;
+    void drawPrimitiveUP(Primitive primitive, uint32_t primitiveCount, const void* vertices, uint32_t stride) override;
 
     // The vertices of the last drawPrimitiveUP, as bytes.
     const std::vector<uint8_t>& lastUserVertices() const { return lastUserVertices_; }
@@ -167,18 +197,18 @@ public:
 private:
     struct Texture {
         TextureInfo info;
-        std::vector<uint32_t> surfaces;  // per level
+        std::vector<uint32_t> surfaces; // per level
     };
     struct Surface {
         uint32_t width = 0, height = 0;
         bool depth = false;
-        bool owned = false;  // made by createDepthStencil
+        bool owned = false; // made by createDepthStencil
         uint32_t texture = 0;
         uint32_t color = 0;
     };
     struct RenderToSurface {
         uint32_t width = 0, height = 0;
-        uint32_t depth = 0;  // own depth-stencil surface, 0 for none
+        uint32_t depth = 0; // own depth-stencil surface, 0 for none
         bool active = false;
         SurfaceHandle savedTarget, savedDepth;
         Viewport savedViewport;

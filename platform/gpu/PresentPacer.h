@@ -41,8 +41,8 @@ private:
     Sleep sleep_;
     bool onClock_;
     bool havePrevious_ = false;
-    uint32_t previous_ = 0;   // clock at the end of the last present
-    uint32_t closeRun_ = 0;   // presents in a row closer than kUnpacedGapMs
+    uint32_t previous_ = 0; // clock at the end of the last present
+    uint32_t closeRun_ = 0; // presents in a row closer than kUnpacedGapMs
 };
 
 } // namespace gpu

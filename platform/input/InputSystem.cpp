@@ -71,11 +71,8 @@ struct MouseButtonKey {
 };
 
 constexpr MouseButtonKey kMouseButtons[] = {
-    {SDL_BUTTON_LEFT, vk::kLeftButton},
-    {SDL_BUTTON_RIGHT, vk::kRightButton},
-    {SDL_BUTTON_MIDDLE, vk::kMiddleButton},
-    {SDL_BUTTON_X1, vk::kXButton1},
-    {SDL_BUTTON_X2, vk::kXButton2},
+    {SDL_BUTTON_LEFT, vk::kLeftButton}, {SDL_BUTTON_RIGHT, vk::kRightButton}, {SDL_BUTTON_MIDDLE, vk::kMiddleButton},
+    {SDL_BUTTON_X1, vk::kXButton1},     {SDL_BUTTON_X2, vk::kXButton2},
 };
 
 } // namespace
@@ -119,7 +116,7 @@ int virtualKeysForScancode(int code, uint32_t out[2])
     return 0;
 }
 
-InputSystem::InputSystem() : pad_(std::make_unique<ScriptedPad>()) {}
+InputSystem::InputSystem() : pad_(std::make_unique<ScriptedPad>()) { }
 
 InputSystem::~InputSystem() = default;
 
@@ -136,10 +133,7 @@ void InputSystem::keyEvent(uint32_t virtualKey, bool down)
     }
 }
 
-void InputSystem::releaseAllKeys()
-{
-    keyCounts_.fill(0);
-}
+void InputSystem::releaseAllKeys() { keyCounts_.fill(0); }
 
 bool InputSystem::keyDownAsync(uint32_t virtualKey) const
 {
@@ -190,16 +184,13 @@ void InputSystem::handleEvent(const Event& event)
                 keyEvent(entry.code, e.type == SDL_MOUSEBUTTONDOWN);
         }
         return;
-    case SDL_MOUSEMOTION:
-        moveVirtualCursor(e.motion.x, e.motion.y);
-        return;
+    case SDL_MOUSEMOTION: moveVirtualCursor(e.motion.x, e.motion.y); return;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
         if (auto* sdlPad = dynamic_cast<SdlPad*>(pad_.get()))
             sdlPad->handleEvent(e);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

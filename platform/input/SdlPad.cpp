@@ -66,7 +66,8 @@ void SdlPad::openFirst()
         controller_ = SDL_GameControllerOpen(i);
         if (controller_) {
             instance_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
-            debugLog("Game pad connected: %s\n", SDL_GameControllerName(controller_) ? SDL_GameControllerName(controller_) : "?");
+            debugLog("Game pad connected: %s\n",
+                     SDL_GameControllerName(controller_) ? SDL_GameControllerName(controller_) : "?");
             return;
         }
     }

@@ -15,7 +15,7 @@ constexpr float kTwoPi = 6.2831855f;
 struct Vector2 {
     float x = 0, y = 0;
     constexpr Vector2() = default;
-    constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vector2(float x_, float y_) : x(x_), y(y_) { }
     constexpr Vector2 operator+(const Vector2& o) const { return {x + o.x, y + o.y}; }
     constexpr Vector2 operator-(const Vector2& o) const { return {x - o.x, y - o.y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
@@ -25,16 +25,40 @@ struct Vector2 {
 struct Vector3 {
     float x = 0, y = 0, z = 0;
     constexpr Vector3() = default;
-    constexpr Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    constexpr Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) { }
     constexpr Vector3 operator+(const Vector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3 operator-(const Vector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    constexpr Vector3& operator+=(const Vector3& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3& operator-=(const Vector3& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr Vector3& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector3&) const = default;
     float& operator[](int i) { return (&x)[i]; }
     float operator[](int i) const { return (&x)[i]; }
@@ -44,8 +68,8 @@ constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
 struct Vector4 {
     float x = 0, y = 0, z = 0, w = 0;
     constexpr Vector4() = default;
-    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
-    constexpr Vector4(const Vector3& v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
+    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) { }
+    constexpr Vector4(const Vector3& v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) { }
     constexpr Vector4 operator+(const Vector4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
     constexpr Vector4 operator-(const Vector4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
     constexpr Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
@@ -56,18 +80,18 @@ struct Vector4 {
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr Quaternion() = default;
-    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) { }
     constexpr bool operator==(const Quaternion&) const = default;
 };
 
 struct Matrix {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     constexpr Matrix() = default;
-    constexpr Matrix(float m11, float m12, float m13, float m14,
-                     float m21, float m22, float m23, float m24,
-                     float m31, float m32, float m33, float m34,
-                     float m41, float m42, float m43, float m44)
-        : m{{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}} {}
+    constexpr Matrix(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
+                     float m32, float m33, float m34, float m41, float m42, float m43, float m44)
+        : m{{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}}
+    {
+    }
     float& operator()(int row, int col) { return m[row][col]; }
     float operator()(int row, int col) const { return m[row][col]; }
     const float* data() const { return &m[0][0]; }
@@ -104,8 +128,9 @@ inline Vector3 vec3Lerp(const Vector3& a, const Vector3& b, float s) { return a 
 inline Vector3 vec3CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float s)
 {
     float s2 = s * s, s3 = s2 * s;
-    return (p1 * 2.0f + (p2 - p0) * s + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * s2
-            + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * s3) * 0.5f;
+    return (p1 * 2.0f + (p2 - p0) * s + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * s2 +
+            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * s3) *
+           0.5f;
 }
 // (x, y, z, 1) * m, divided by the resulting w.
 inline Vector3 vec3TransformCoord(const Vector3& v, const Matrix& m)
@@ -123,8 +148,7 @@ inline Vector3 vec3TransformCoord(const Vector3& v, const Matrix& m)
 // v times the upper 3x3 of m (no translation).
 inline Vector3 vec3TransformNormal(const Vector3& v, const Matrix& m)
 {
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
 }
 inline Vector4 vec4Transform(const Vector4& v, const Matrix& m)
@@ -188,20 +212,17 @@ inline Matrix matrixRotationAxis(const Vector3& axis, float angle)
 {
     Vector3 v = vec3Normalize(axis);
     float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
-    return Matrix(t * v.x * v.x + c, t * v.x * v.y + s * v.z, t * v.x * v.z - s * v.y, 0,
-                  t * v.x * v.y - s * v.z, t * v.y * v.y + c, t * v.y * v.z + s * v.x, 0,
-                  t * v.x * v.z + s * v.y, t * v.y * v.z - s * v.x, t * v.z * v.z + c, 0,
-                  0, 0, 0, 1);
+    return Matrix(t * v.x * v.x + c, t * v.x * v.y + s * v.z, t * v.x * v.z - s * v.y, 0, t * v.x * v.y - s * v.z,
+                  t * v.y * v.y + c, t * v.y * v.z + s * v.x, 0, t * v.x * v.z + s * v.y, t * v.y * v.z - s * v.x,
+                  t * v.z * v.z + c, 0, 0, 0, 0, 1);
 }
 inline Matrix matrixRotationQuaternion(const Quaternion& q)
 {
     float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
     float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    return Matrix(1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy), 0,
-                  2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx), 0,
-                  2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy), 0,
-                  0, 0, 0, 1);
+    return Matrix(1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy), 0, 2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx),
+                  0, 2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy), 0, 0, 0, 0, 1);
 }
 // Roll about Z first, then pitch about X, then yaw about Y.
 inline Matrix matrixRotationYawPitchRoll(float yaw, float pitch, float roll)
@@ -278,34 +299,24 @@ inline Matrix matrixLookAtRH(const Vector3& eye, const Vector3& at, const Vector
     Vector3 z = vec3Normalize(eye - at);
     Vector3 x = vec3Normalize(vec3Cross(up, z));
     Vector3 y = vec3Cross(z, x);
-    return Matrix(x.x, y.x, z.x, 0,
-                  x.y, y.y, z.y, 0,
-                  x.z, y.z, z.z, 0,
-                  -vec3Dot(x, eye), -vec3Dot(y, eye), -vec3Dot(z, eye), 1);
+    return Matrix(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -vec3Dot(x, eye), -vec3Dot(y, eye),
+                  -vec3Dot(z, eye), 1);
 }
 // Right-handed perspective; view depth zn..zf maps to clip depth 0..1.
 inline Matrix matrixPerspectiveFovRH(float fovY, float aspect, float zn, float zf)
 {
     float ys = 1.0f / std::tan(fovY * 0.5f);
     float xs = ys / aspect;
-    return Matrix(xs, 0, 0, 0,
-                  0, ys, 0, 0,
-                  0, 0, zf / (zn - zf), -1,
-                  0, 0, zn * zf / (zn - zf), 0);
+    return Matrix(xs, 0, 0, 0, 0, ys, 0, 0, 0, 0, zf / (zn - zf), -1, 0, 0, zn * zf / (zn - zf), 0);
 }
 inline Matrix matrixOrthoRH(float w, float h, float zn, float zf)
 {
-    return Matrix(2 / w, 0, 0, 0,
-                  0, 2 / h, 0, 0,
-                  0, 0, 1 / (zn - zf), 0,
-                  0, 0, zn / (zn - zf), 1);
+    return Matrix(2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1 / (zn - zf), 0, 0, 0, zn / (zn - zf), 1);
 }
 inline Matrix matrixOrthoOffCenterRH(float l, float r, float b, float t, float zn, float zf)
 {
-    return Matrix(2 / (r - l), 0, 0, 0,
-                  0, 2 / (t - b), 0, 0,
-                  0, 0, 1 / (zn - zf), 0,
-                  (l + r) / (l - r), (t + b) / (b - t), zn / (zn - zf), 1);
+    return Matrix(2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0, 1 / (zn - zf), 0, (l + r) / (l - r),
+                  (t + b) / (b - t), zn / (zn - zf), 1);
 }
 
 // ---- quaternions -----------------------------------------------------------
@@ -334,10 +345,8 @@ inline Quaternion quaternionInverse(const Quaternion& q)
 // First a, then b (the Hamilton product b * a).
 inline Quaternion quaternionMultiply(const Quaternion& a, const Quaternion& b)
 {
-    return {b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y,
-            b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x,
-            b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w,
-            b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z};
+    return {b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y, b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x,
+            b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w, b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z};
 }
 // Rotation by `angle` radians about `axis` (normalised here).
 inline Quaternion quaternionRotationAxis(const Vector3& axis, float angle)
@@ -349,9 +358,9 @@ inline Quaternion quaternionRotationAxis(const Vector3& axis, float angle)
 // Roll about Z first, then pitch about X, then yaw about Y.
 inline Quaternion quaternionRotationYawPitchRoll(float yaw, float pitch, float roll)
 {
-    return quaternionMultiply(quaternionMultiply(quaternionRotationAxis({0, 0, 1}, roll),
-                                                 quaternionRotationAxis({1, 0, 0}, pitch)),
-                              quaternionRotationAxis({0, 1, 0}, yaw));
+    return quaternionMultiply(
+        quaternionMultiply(quaternionRotationAxis({0, 0, 1}, roll), quaternionRotationAxis({1, 0, 0}, pitch)),
+        quaternionRotationAxis({0, 1, 0}, yaw));
 }
 // The rotation of the upper 3x3 of a pure rotation matrix.
 inline Quaternion quaternionRotationMatrix(const Matrix& a)
@@ -415,9 +424,15 @@ inline bool matrixDecompose(const Matrix& a, Vector3& scale, Quaternion& rot, Ve
     r0 /= scale.x;
     r1 /= scale.y;
     r2 /= scale.z;
-    m.m[0][0] = r0.x; m.m[0][1] = r0.y; m.m[0][2] = r0.z;
-    m.m[1][0] = r1.x; m.m[1][1] = r1.y; m.m[1][2] = r1.z;
-    m.m[2][0] = r2.x; m.m[2][1] = r2.y; m.m[2][2] = r2.z;
+    m.m[0][0] = r0.x;
+    m.m[0][1] = r0.y;
+    m.m[0][2] = r0.z;
+    m.m[1][0] = r1.x;
+    m.m[1][1] = r1.y;
+    m.m[1][2] = r1.z;
+    m.m[2][0] = r2.x;
+    m.m[2][1] = r2.y;
+    m.m[2][2] = r2.z;
     rot = quaternionNormalize(quaternionRotationMatrix(m));
     return true;
 }

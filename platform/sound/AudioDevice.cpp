@@ -31,10 +31,7 @@ constexpr float kMinOrientationLength = 1e-6f;
 constinit std::mutex gErrorMutex;
 static_assert(std::is_trivially_destructible_v<std::mutex>);
 
-std::mutex& errorMutex()
-{
-    return gErrorMutex;
-}
+std::mutex& errorMutex() { return gErrorMutex; }
 
 const char* alErrorText(ALenum code)
 {
@@ -62,10 +59,7 @@ bool soundSwitchedOff()
     return (ours && std::strcmp(ours, "null") == 0) || (sdl && std::strcmp(sdl, "dummy") == 0);
 }
 
-ALenum formatFor(int channels)
-{
-    return channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-}
+ALenum formatFor(int channels) { return channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32; }
 
 // Decodes a whole file into `pcm` (or only counts its frames when `pcm` is
 // null) and returns the frame count. The header's claim is not trusted: the
@@ -88,17 +82,18 @@ uint64_t decodeAll(AudioDecoder& decoder, int channels, std::vector<float>* pcm,
         if (got == 0)
             break;
         if (pcm)
-            pcm->insert(pcm->end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got * static_cast<size_t>(channels)));
+            pcm->insert(pcm->end(), chunk.begin(),
+                        chunk.begin() + static_cast<std::ptrdiff_t>(got * static_cast<size_t>(channels)));
         frames += got;
     }
     const std::string why = decoder.readError();
     if (cut) {
-        note = decoder.path() + ": longer than " + std::to_string(limit) + " frames; the sound keeps the first "
-               + std::to_string(limit);
+        note = decoder.path() + ": longer than " + std::to_string(limit) + " frames; the sound keeps the first " +
+               std::to_string(limit);
     } else if (frames != decoder.claimedFrames() || !why.empty()) {
-        note = decoder.path() + ": its header says " + std::to_string(decoder.claimedFrames()) + " frames but "
-               + std::to_string(frames) + " decode (the file is cut short or damaged"
-               + (why.empty() ? std::string() : "; sf_readf_float: " + why) + "); the sound keeps those";
+        note = decoder.path() + ": its header says " + std::to_string(decoder.claimedFrames()) + " frames but " +
+               std::to_string(frames) + " decode (the file is cut short or damaged" +
+               (why.empty() ? std::string() : "; sf_readf_float: " + why) + "); the sound keeps those";
     }
     return frames;
 }
@@ -148,7 +143,7 @@ struct AudioDevice::Backend {
 
 // --- AudioClip ------------------------------------------------------------
 
-AudioClip::AudioClip(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AudioClip::AudioClip(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { }
 
 AudioClip::~AudioClip()
 {
@@ -180,12 +175,9 @@ void AudioClip::getMinMaxDistance(float& minDistance, float& maxDistance) const
 
 // --- AudioDevice ----------------------------------------------------------
 
-AudioDevice::AudioDevice() : backend_(std::make_unique<Backend>()) {}
+AudioDevice::AudioDevice() : backend_(std::make_unique<Backend>()) { }
 
-AudioDevice::~AudioDevice()
-{
-    close();
-}
+AudioDevice::~AudioDevice() { close(); }
 
 void AudioDevice::setError(std::string text) const
 {
@@ -211,7 +203,8 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
 
     Backend& b = *backend_;
     if (output == AudioOutput::Loopback) {
-        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto openLoopback =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         b.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!openLoopback || !b.renderSamples) {
             setError("alcGetProcAddress(alcLoopbackOpenDeviceSOFT): the OpenAL loopback extension is not there");
@@ -222,13 +215,10 @@ bool AudioDevice::open(AudioOutput output, uint32_t loopbackRate)
             setError("alcLoopbackOpenDeviceSOFT: the loopback device did not open");
             return false;
         }
-        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                     ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                     ALC_FREQUENCY, static_cast<ALCint>(loopbackRate),
-                                     ALC_HRTF_SOFT, ALC_FALSE,
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY, static_cast<ALCint>(loopbackRate), ALC_HRTF_SOFT, ALC_FALSE,
                                      // Measured output must not be reshaped.
-                                     ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
-                                     0};
+                                     ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
         b.context = alcCreateContext(b.device, attributes);
         sampleRate_ = loopbackRate;
     } else {
@@ -304,7 +294,8 @@ std::unique_ptr<AudioClip> AudioDevice::createStream(std::string_view path, bool
     return createClip(path, positional, true, error);
 }
 
-std::unique_ptr<AudioClip> AudioDevice::createClip(std::string_view path, bool positional, bool stream, std::string* error)
+std::unique_ptr<AudioClip> AudioDevice::createClip(std::string_view path, bool positional, bool stream,
+                                                   std::string* error)
 {
     std::string text;
     std::unique_ptr<AudioDecoder> decoder = AudioDecoder::open(path, &text);
@@ -401,7 +392,8 @@ bool AudioDevice::voiceFinished(const Voice& voice) const
         if (clip.looping)
             return false;
         const uint64_t durationMs = clip.rate ? clip.frames * 1000u / clip.rate : 0;
-        const uint64_t elapsed = voice.elapsedMs + (voice.started ? static_cast<uint32_t>(timeGetTime() - voice.resumedAt) : 0u);
+        const uint64_t elapsed =
+            voice.elapsedMs + (voice.started ? static_cast<uint32_t>(timeGetTime() - voice.resumedAt) : 0u);
         return elapsed >= durationMs;
     }
     // A looping sample plays until it is told to stop, and stop() ends the
@@ -424,7 +416,8 @@ void AudioDevice::endVoice(Voice& voice)
         alSourceStop(voice.source);
         alSourcei(voice.source, AL_BUFFER, 0);
     }
-    if (voice.clip && voice.clip->streamVoice.index < voices_.size() && &voices_[voice.clip->streamVoice.index] == &voice)
+    if (voice.clip && voice.clip->streamVoice.index < voices_.size() &&
+        &voices_[voice.clip->streamVoice.index] == &voice)
         voice.clip->streamVoice = {};
     voice.clip = nullptr;
     voice.paused = false;
@@ -440,7 +433,8 @@ bool fillStreamBuffer(AudioClip::Impl& clip, ALuint buffer)
     size_t filled = 0;
     const int channels = clip.channels;
     while (filled < kStreamChunkFrames) {
-        const size_t got = clip.decoder->read(clip.chunk.get() + filled * static_cast<size_t>(channels), kStreamChunkFrames - filled, channels);
+        const size_t got = clip.decoder->read(clip.chunk.get() + filled * static_cast<size_t>(channels),
+                                              kStreamChunkFrames - filled, channels);
         filled += got;
         if (got == 0 || clip.decoder->atEnd()) {
             if (!clip.looping || !clip.decoder->rewind() || clip.frames == 0)
@@ -449,7 +443,8 @@ bool fillStreamBuffer(AudioClip::Impl& clip, ALuint buffer)
     }
     if (filled == 0)
         return false;
-    alBufferData(buffer, formatFor(channels), clip.chunk.get(), static_cast<ALsizei>(filled * static_cast<size_t>(channels) * sizeof(float)),
+    alBufferData(buffer, formatFor(channels), clip.chunk.get(),
+                 static_cast<ALsizei>(filled * static_cast<size_t>(channels) * sizeof(float)),
                  static_cast<ALsizei>(clip.rate));
     return true;
 }
@@ -557,10 +552,7 @@ VoiceHandle AudioDevice::play(AudioClip& clipObject, bool paused, VoiceHandle re
     return handle;
 }
 
-bool AudioDevice::isValid(VoiceHandle handle) const
-{
-    return voiceFor(handle) != nullptr;
-}
+bool AudioDevice::isValid(VoiceHandle handle) const { return voiceFor(handle) != nullptr; }
 
 bool AudioDevice::isPlaying(VoiceHandle handle) const
 {
@@ -659,7 +651,8 @@ bool AudioDevice::set3DAttributes(VoiceHandle handle, const Vector3& position, c
     return true;
 }
 
-bool AudioDevice::setListener(const Vector3& position, const Vector3& velocity, const Vector3& forward, const Vector3& up)
+bool AudioDevice::setListener(const Vector3& position, const Vector3& velocity, const Vector3& forward,
+                              const Vector3& up)
 {
     if (!open_) {
         setError("sound output not started");

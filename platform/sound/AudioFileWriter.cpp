@@ -17,7 +17,8 @@ bool writeAudioFile(std::string_view path, AudioFileFormat format, uint32_t samp
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = channels;
-    info.format = format == AudioFileFormat::Wav16 ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    info.format =
+        format == AudioFileFormat::Wav16 ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     SNDFILE* file = sf_open(native.c_str(), SFM_WRITE, &info);
     if (!file) {
         if (error)

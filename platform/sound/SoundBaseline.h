@@ -18,10 +18,10 @@ struct RawSoundScene {
     std::vector<std::vector<float>> clips; // mono float PCM; source i loops clips[i % clips.size()]
     uint32_t clipRate = 48000;             // Hz, also the device's rate
     int sources = 0;
-    float minDistance = 1.0f;              // linear roll-off, clamped
+    float minDistance = 1.0f; // linear roll-off, clamped
     float maxDistance = 100.0f;
     int steps = 0;
-    uint32_t framesPerStep = 800;          // mixed after each step's updates
+    uint32_t framesPerStep = 800; // mixed after each step's updates
     // Per step: every source's position, then the listener's (facing +z, up +y).
     std::function<Vector3(int source, int step)> sourcePosition;
     std::function<Vector3(int step)> listenerPosition;

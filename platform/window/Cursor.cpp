@@ -10,10 +10,7 @@ namespace {
 int gCount = 0;
 int gX = 0, gY = 0;
 
-bool realCursor()
-{
-    return videoStarted() && !isHeadless() && SDL_GetMouseFocus() != nullptr;
-}
+bool realCursor() { return videoStarted() && !isHeadless() && SDL_GetMouseFocus() != nullptr; }
 } // namespace
 
 int showCursor(bool show)
@@ -24,10 +21,7 @@ int showCursor(bool show)
     return gCount;
 }
 
-int cursorCount()
-{
-    return gCount;
-}
+int cursorCount() { return gCount; }
 
 void getCursorPos(int& x, int& y)
 {

@@ -54,10 +54,7 @@ static_assert(sizeof(SDL_Event) <= sizeof(Event::native), "native event buffer t
 
 } // namespace
 
-bool quitSignalled()
-{
-    return gQuitSignal != 0;
-}
+bool quitSignalled() { return gQuitSignal != 0; }
 
 void SystemEventSource::installSignalHandlers(uint32_t repeatGraceMs)
 {
@@ -89,9 +86,7 @@ bool SystemEventSource::poll(Event& out)
     if (!SDL_PollEvent(&e))
         return false;
     switch (e.type) {
-    case SDL_QUIT:
-        out.type = EventType::Quit;
-        break;
+    case SDL_QUIT: out.type = EventType::Quit; break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: out.type = EventType::Quit; break;
@@ -132,9 +127,7 @@ bool SystemEventSource::poll(Event& out)
         out.type = EventType::Input;
         std::memcpy(out.native, &e, sizeof e);
         break;
-    default:
-        out.type = EventType::Other;
-        break;
+    default: out.type = EventType::Other; break;
     }
     return true;
 }

@@ -12,15 +12,15 @@ namespace platform {
 
 enum class EventType : uint8_t {
     None,
-    Quit,        // the window was closed or the process was asked to end
+    Quit, // the window was closed or the process was asked to end
     Minimized,
-    Restored,    // restored, maximised or resized: no longer minimised
+    Restored, // restored, maximised or resized: no longer minimised
     FocusGained,
     FocusLost,
     Exposed,
-    Text,        // `character` holds one byte of typed text
-    MouseWheel,  // `wheel` > 0 away from the user, < 0 towards
-    Input,       // a key, mouse or pad event for the input layer
+    Text,       // `character` holds one byte of typed text
+    MouseWheel, // `wheel` > 0 away from the user, < 0 towards
+    Input,      // a key, mouse or pad event for the input layer
     Other,
 };
 

@@ -6,7 +6,7 @@ namespace platform {
 namespace {
 bool gStarted = false;
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
-}
+} // namespace
 
 bool initVideo(std::string* error)
 {
@@ -39,10 +39,7 @@ void shutdownVideo()
     gStarted = false;
 }
 
-bool videoStarted()
-{
-    return gStarted;
-}
+bool videoStarted() { return gStarted; }
 
 int countDisplays()
 {

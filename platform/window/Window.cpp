@@ -6,10 +6,7 @@
 
 namespace platform {
 
-Window::~Window()
-{
-    destroy();
-}
+Window::~Window() { destroy(); }
 
 bool Window::create(const std::string& title, int width, int height, bool fullscreen, std::string* error)
 {

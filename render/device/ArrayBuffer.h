@@ -11,7 +11,7 @@
 #include <vector>
 
 // ArrayBuffer::kind values.
-constexpr uint32_t kArrayKindVertex = 0;  // vertex and instance data
+constexpr uint32_t kArrayKindVertex = 0; // vertex and instance data
 constexpr uint32_t kArrayKindIndex = 3;
 
 class ArrayBuffer {
@@ -37,7 +37,9 @@ public:
 class ArrayBufferGeneric : public ArrayBuffer {
 public:
     ArrayBufferGeneric(void* data, uint32_t elementSize, uint32_t count, uint32_t kind, uint32_t primitiveCount)
-        : data_(data), elementSize_(elementSize), count_(count), kind_(kind), primitiveCount_(primitiveCount) {}
+        : data_(data), elementSize_(elementSize), count_(count), kind_(kind), primitiveCount_(primitiveCount)
+    {
+    }
 
     uint32_t count() const override { return count_; }
     uint32_t kind() const override { return kind_; }
@@ -50,8 +52,8 @@ public:
     std::unique_ptr<ArrayBuffer> clone() const override;
 
 private:
-    void* data_;              // not owned
-    uint32_t elementSize_;    // bytes per element
+    void* data_;           // not owned
+    uint32_t elementSize_; // bytes per element
     uint32_t count_;
     uint32_t kind_;
     uint32_t primitiveCount_; // triangles of the owning mesh; 0 for instance data

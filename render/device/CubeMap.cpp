@@ -2,6 +2,8 @@
 
 #include "render/device/ContextRender.h"
 
-gpu::TextureHandle CubeMap::createFromBytes(ContextRender& context, std::span<const uint8_t> bytes, std::string_view path) {
+gpu::TextureHandle CubeMap::createFromBytes(ContextRender& context, std::span<const uint8_t> bytes,
+                                            std::string_view path)
+{
     return context.createCubeTexture(bytes, path);
 }

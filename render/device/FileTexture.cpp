@@ -3,14 +3,20 @@
 #include "platform/core/Log.h"
 #include "render/device/ContextRender.h"
 
-FileTexture::~FileTexture() {
-    if (auto device = device_.lock()) device->releaseTexture(texture_);
+FileTexture::~FileTexture()
+{
+    if (auto device = device_.lock())
+        device->releaseTexture(texture_);
 }
 
-bool FileTexture::upload(ContextRender* context) {
-    if (!loaded) return false;
-    if (uploaded) return true;
-    if (!context || !context->isOpen()) return false;
+bool FileTexture::upload(ContextRender* context)
+{
+    if (!loaded)
+        return false;
+    if (uploaded)
+        return true;
+    if (!context || !context->isOpen())
+        return false;
     if (fileBuffer && fileBuffer->hasData()) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(fileBuffer->getData());
         texture_ = createFromBytes(*context, {bytes, fileBuffer->getSize()}, fileBuffer->getPath());

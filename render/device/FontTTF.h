@@ -11,7 +11,7 @@
 
 class FontTTF {
 public:
-    explicit FontTTF(std::string path) : path(std::move(path)) {}
+    explicit FontTTF(std::string path) : path(std::move(path)) { }
     virtual ~FontTTF() = default;
     FontTTF(const FontTTF&) = delete;
     FontTTF& operator=(const FontTTF&) = delete;

@@ -6,7 +6,10 @@
 
 InstanceShader::InstanceShader(Shader* owner, ShaderDefineList defineList, std::string techniqueName,
                                std::vector<uint8_t> compiled)
-    : shader(owner), defines(std::move(defineList)), ownedBlob(std::move(compiled)), ownsBlob(true),
+    : shader(owner),
+      defines(std::move(defineList)),
+      ownedBlob(std::move(compiled)),
+      ownsBlob(true),
       technique(std::move(techniqueName))
 {
     blob = ownedBlob.data();
@@ -15,7 +18,11 @@ InstanceShader::InstanceShader(Shader* owner, ShaderDefineList defineList, std::
 
 InstanceShader::InstanceShader(Shader* owner, ShaderDefineList defineList, std::string techniqueName,
                                const uint8_t* bytes, uint32_t length)
-    : shader(owner), defines(std::move(defineList)), blob(bytes), blobLength(length), ownsBlob(false),
+    : shader(owner),
+      defines(std::move(defineList)),
+      blob(bytes),
+      blobLength(length),
+      ownsBlob(false),
       technique(std::move(techniqueName))
 {
 }
@@ -83,4 +90,3 @@ void InstanceShader::end()
     if (effect)
         effect->end();
 }
-

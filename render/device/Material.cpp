@@ -9,14 +9,11 @@
 namespace {
 
 constexpr std::array<const char*, 13> kPrefixes = {
-    "unknown", "ambient", "diffuse", "specular", "specularlevel", "glossinness", "selfillum",
-    "opacity", "filter", "bump", "refraction", "reflection", "displacement",
+    "unknown", "ambient", "diffuse", "specular",   "specularlevel", "glossinness",  "selfillum",
+    "opacity", "filter",  "bump",    "refraction", "reflection",    "displacement",
 };
 
-int clampUvSet(int uvSet)
-{
-    return std::clamp(uvSet, kMinMaterialUvSet, kMaxMaterialUvSet);
-}
+int clampUvSet(int uvSet) { return std::clamp(uvSet, kMinMaterialUvSet, kMaxMaterialUvSet); }
 
 // Uploads the slot's texture when it has arrived; true once it is uploaded.
 // A texture that arrived without bytes, or whose bytes made no device
@@ -33,7 +30,8 @@ bool uploadSlot(const MaterialProperty::TextureSlot& slot, ContextRender* contex
     if (!texture->upload(context))
         return false;
     if (!texture->getTexture())
-        debugLog("ERROR Material -> texture %s %s; %s stays empty", slot.source.empty() ? "(unnamed)" : slot.source.c_str(),
+        debugLog("ERROR Material -> texture %s %s; %s stays empty",
+                 slot.source.empty() ? "(unnamed)" : slot.source.c_str(),
                  arrivedEmpty ? "did not load" : "is no picture this game reads", slot.parameter.c_str());
     return true;
 }
@@ -45,20 +43,14 @@ const char* materialChannelPrefix(int channel)
     return channel >= 0 && channel < static_cast<int>(kPrefixes.size()) ? kPrefixes[channel] : kPrefixes[0];
 }
 
-MaterialProperty::MaterialProperty(const std::string& prefix, float amount)
-{
-    addFloat(amount, prefix + "Amount_0");
-}
+MaterialProperty::MaterialProperty(const std::string& prefix, float amount) { addFloat(amount, prefix + "Amount_0"); }
 
 void MaterialProperty::addTexture(InterfaceTexture* texture, int uvSet, std::string parameter, std::string source)
 {
     textures.push_back({texture, static_cast<uint8_t>(clampUvSet(uvSet)), std::move(parameter), std::move(source)});
 }
 
-void MaterialProperty::addFloat(float value, std::string parameter)
-{
-    floats.push_back({value, std::move(parameter)});
-}
+void MaterialProperty::addFloat(float value, std::string parameter) { floats.push_back({value, std::move(parameter)}); }
 
 void Material::addMapDefines(const std::string& mapName, int uvSet)
 {

@@ -5,10 +5,7 @@
 
 #include <cstring>
 
-Mesh::~Mesh()
-{
-    release();
-}
+Mesh::~Mesh() { release(); }
 
 void Mesh::setLoaded()
 {
@@ -19,9 +16,9 @@ void Mesh::setLoaded()
 bool Mesh::readFile(std::unique_ptr<FileBuffer> file, const char** reason)
 {
     MeshFileLayout layout;
-    const char* fault = !file ? "no file"
-        : hasData()           ? "the mesh already holds data"
-                              : checkMeshFile(file->getData(), file->getSize(), layout);
+    const char* fault = !file       ? "no file"
+                        : hasData() ? "the mesh already holds data"
+                                    : checkMeshFile(file->getData(), file->getSize(), layout);
     if (fault) {
         if (reason)
             *reason = fault;

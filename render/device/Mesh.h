@@ -43,7 +43,7 @@ public:
     };
 
     Mesh() = default;
-    explicit Mesh(std::string path) : path_(std::move(path)) {}
+    explicit Mesh(std::string path) : path_(std::move(path)) { }
     ~Mesh() override;
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
@@ -123,8 +123,8 @@ protected:
     // mesh's own, buffers made between the streams and the indices, the
     // extra stream bound between them.
     virtual const ArrayBuffer* getExtraStream() const { return nullptr; }
-    virtual void uploadExtraStream(ContextRender&) {}
-    virtual void bindExtraStream(ContextRender&) {}
+    virtual void uploadExtraStream(ContextRender&) { }
+    virtual void bindExtraStream(ContextRender&) { }
 
     // The number of the stream after the mesh's own.
     uint32_t nextStreamNumber() const { return uint32_t(streams_.size()); }

@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-MeshDoubleBufferInstance::~MeshDoubleBufferInstance()
-{
-    releaseInstanceBuffers();
-}
+MeshDoubleBufferInstance::~MeshDoubleBufferInstance() { releaseInstanceBuffers(); }
 
 void MeshDoubleBufferInstance::setInstanceStream(ContextRender* context, std::unique_ptr<ArrayBuffer> stream)
 {

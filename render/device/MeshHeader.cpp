@@ -19,8 +19,7 @@ uint32_t readIndex(const uint8_t* indices, uint32_t indexSize, size_t i)
     return v;
 }
 
-template <class Index>
-bool indicesBelow(const char* at, uint32_t count, uint32_t limit)
+template <class Index> bool indicesBelow(const char* at, uint32_t count, uint32_t limit)
 {
     // One pass, no early branch per index, so the compiler can vectorise it.
     Index highest = 0;
@@ -44,8 +43,7 @@ void MeshHeader::growBox(const Vector3& p)
 
 // Calls `add(type, usage, usageIndex)` for each vertex element the flags
 // select, in file order.
-template <class Add>
-static void forEachMeshElement(const MeshHeader& h, Add&& add)
+template <class Add> static void forEachMeshElement(const MeshHeader& h, Add&& add)
 {
     uint8_t colourIndex = 0;
     add(gpu::decltype_::kFloat3, gpu::usage::kPosition, 0);
@@ -146,7 +144,8 @@ uint32_t appendTrianglePositions(const ArrayBuffer& vertices, const ArrayBuffer&
     out.reserve(out.size() + size_t(triangles) * 3);
     uint32_t skipped = 0;
     for (size_t t = 0; t < triangles; ++t) {
-        const uint32_t corner[3] = {readIndex(indexBytes, indexSize, 3 * t), readIndex(indexBytes, indexSize, 3 * t + 1),
+        const uint32_t corner[3] = {readIndex(indexBytes, indexSize, 3 * t),
+                                    readIndex(indexBytes, indexSize, 3 * t + 1),
                                     readIndex(indexBytes, indexSize, 3 * t + 2)};
         if (corner[0] >= vertexCount || corner[1] >= vertexCount || corner[2] >= vertexCount) {
             ++skipped;

@@ -94,8 +94,7 @@ const char* checkMeshFile(const char* bytes, size_t size, MeshFileLayout& layout
 // for each group of three indices (16 or 32 bits by the index stream's
 // element size) the first three floats of those vertices, in index order.
 // Triangles naming a vertex past the stream are left out; returns how many.
-uint32_t appendTrianglePositions(const ArrayBuffer& vertices, const ArrayBuffer& indices,
-                                 std::vector<Vector3>& out);
+uint32_t appendTrianglePositions(const ArrayBuffer& vertices, const ArrayBuffer& indices, std::vector<Vector3>& out);
 
 // A sphere around a mesh. The empty sphere sits at the origin with radius 0.
 struct BoundingSphere {

@@ -6,8 +6,7 @@
 
 namespace {
 
-template <class T>
-void append(std::vector<char>& out, const T& value)
+template <class T> void append(std::vector<char>& out, const T& value)
 {
     const char* p = reinterpret_cast<const char*>(&value);
     out.insert(out.end(), p, p + sizeof(T));
@@ -29,8 +28,8 @@ bool encodeMeshFile(const MeshFileContent& content, std::vector<char>& out, std:
     MeshHeader h = content.header;
     if (h.stride == 0 || content.vertices.size() % h.stride != 0)
         return refuse(out, reason, "the vertex bytes are not a whole number of vertices");
-    if (content.vertices.size() / h.stride > UINT32_MAX || content.indices.size() > UINT32_MAX
-        || content.subsets.size() > UINT32_MAX)
+    if (content.vertices.size() / h.stride > UINT32_MAX || content.indices.size() > UINT32_MAX ||
+        content.subsets.size() > UINT32_MAX)
         return refuse(out, reason, "more than 2^32 vertices, indices or subsets");
     h.magic = h.magic2 = kMeshMagic;
     h.version = kMeshVersion;
@@ -39,8 +38,8 @@ bool encodeMeshFile(const MeshFileContent& content, std::vector<char>& out, std:
     h.triangleCount = h.indexCount / 3;
     h.subsetCount = uint32_t(content.subsets.size());
 
-    out.reserve(sizeof h + content.subsets.size() * sizeof(MeshSubset) + content.vertices.size()
-                + content.indices.size() * 4);
+    out.reserve(sizeof h + content.subsets.size() * sizeof(MeshSubset) + content.vertices.size() +
+                content.indices.size() * 4);
     append(out, h);
     for (const MeshSubset& s : content.subsets)
         append(out, s);

@@ -9,10 +9,7 @@ constexpr int kFirstChildOffset = 10;
 constexpr int kSecondChildOffset = 11;
 constexpr int kIndexModulo = 256;
 
-int childIndex(int index, int offset)
-{
-    return (index + offset) % kIndexModulo;
-}
+int childIndex(int index, int offset) { return (index + offset) % kIndexModulo; }
 
 std::string numbered(const std::string& prefix, const char* middle, int index)
 {

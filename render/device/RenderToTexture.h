@@ -48,9 +48,9 @@ private:
     gpu::Format format_ = gpu::Format::Unknown;
     gpu::Format depthFormat_ = gpu::Format::Unknown;
     bool keepMainDepth_ = false;
-    gpu::SurfaceHandle surface_;          // level 0 of texture_
+    gpu::SurfaceHandle surface_; // level 0 of texture_
     gpu::TextureHandle texture_;
     gpu::RenderToSurfaceHandle renderToSurface_;
-    gpu::SurfaceHandle savedDepthStencil_;  // held between begin and end with keepMainDepth
+    gpu::SurfaceHandle savedDepthStencil_; // held between begin and end with keepMainDepth
     std::weak_ptr<gpu::Device> device_;
 };

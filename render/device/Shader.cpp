@@ -17,7 +17,7 @@ constexpr const char* kCompileErrorCaption = "Error compiling effects";
 
 } // namespace
 
-Shader::Shader(std::string path) : path_(std::move(path)) {}
+Shader::Shader(std::string path) : path_(std::move(path)) { }
 
 Shader::~Shader() = default;
 
@@ -71,8 +71,8 @@ bool Shader::getInstanceShader(ContextRender* context, InstanceShader*& out, std
     return lookup(context, {}, out, technique);
 }
 
-bool Shader::getInstanceShaderWithDefines(ContextRender* context, const ShaderDefineList& defines,
-                                          InstanceShader*& out, std::string_view technique)
+bool Shader::getInstanceShaderWithDefines(ContextRender* context, const ShaderDefineList& defines, InstanceShader*& out,
+                                          std::string_view technique)
 {
     return lookup(context, defines, out, technique);
 }

@@ -7,10 +7,7 @@
 
 #include <algorithm>
 
-void EdgeRenderList::addRenderObject(RenderObject* record)
-{
-    pending_.push_back(record);
-}
+void EdgeRenderList::addRenderObject(RenderObject* record) { pending_.push_back(record); }
 
 void EdgeRenderList::removeRenderObject(RenderObject* record)
 {

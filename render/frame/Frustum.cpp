@@ -9,17 +9,11 @@ namespace {
 
 // The plane through three corners whose normal is (c - b) x (a - b), with b
 // as its point: with the corner orders below every normal points inward.
-Plane planeThrough(const Vector3& a, const Vector3& b, const Vector3& c)
-{
-    return planeFromPoints(c, a, b);
-}
+Plane planeThrough(const Vector3& a, const Vector3& b, const Vector3& c) { return planeFromPoints(c, a, b); }
 
 } // namespace
 
-Frustum& Frustum::getInstance()
-{
-    return ProcessService<Frustum>::get();
-}
+Frustum& Frustum::getInstance() { return ProcessService<Frustum>::get(); }
 
 void Frustum::setProjection(float fov, float aspect, float nearDistance, float farDistance)
 {

@@ -64,7 +64,7 @@ private:
     float nearDistance_ = 0;
     float farDistance_ = 0;
     float aspect_ = 0;
-    float fov_ = 0; // radians
+    float fov_ = 0;  // radians
     float tang_ = 0; // tan(fov / 2)
     float nearWidth_ = 0;
     float nearHeight_ = 0;

@@ -24,7 +24,8 @@ bool eraseFirstRecord(std::vector<RenderObject*>& list, const RenderObject* reco
 }
 
 NodeSceneRender::NodeSceneRender(const InterfaceRenderSection& section)
-    : section_(section), pendingObjects_(section.getRenderRecords()),
+    : section_(section),
+      pendingObjects_(section.getRenderRecords()),
       pendingLowObjects_(section.getLowDetailRenderRecords())
 {
 }
@@ -33,8 +34,8 @@ NodeSceneRender::~NodeSceneRender() = default;
 
 bool NodeSceneRender::holds(const RenderObject* record) const
 {
-    return contains(pendingObjects_, record) || contains(objects_, record) || contains(pendingLowObjects_, record)
-        || contains(lowObjects_, record);
+    return contains(pendingObjects_, record) || contains(objects_, record) || contains(pendingLowObjects_, record) ||
+           contains(lowObjects_, record);
 }
 
 void NodeSceneRender::placeReady(std::vector<RenderObject*>& pending, std::vector<RenderObject*>& placed,
@@ -45,8 +46,8 @@ void NodeSceneRender::placeReady(std::vector<RenderObject*>& pending, std::vecto
         RenderObject* record = pending[i];
         // Readiness first: it uploads what has arrived and empties the lists
         // the builders fill.
-        if (record->isReady(context)
-            && (lowDetail ? buildLowPasses(record, context) : buildObjectPasses(record, context))) {
+        if (record->isReady(context) &&
+            (lowDetail ? buildLowPasses(record, context) : buildObjectPasses(record, context))) {
             record->setPassesBuilt(true);
             placed.push_back(record);
             changed_ = true;
@@ -87,8 +88,8 @@ void NodeSceneRender::addRenderObject(RenderObject* record, bool lowDetail)
 
 bool NodeSceneRender::eraseFromLists(const RenderObject* record)
 {
-    return eraseFirstRecord(objects_, record) || eraseFirstRecord(lowObjects_, record)
-        || eraseFirstRecord(pendingObjects_, record) || eraseFirstRecord(pendingLowObjects_, record);
+    return eraseFirstRecord(objects_, record) || eraseFirstRecord(lowObjects_, record) ||
+           eraseFirstRecord(pendingObjects_, record) || eraseFirstRecord(pendingLowObjects_, record);
 }
 
 void NodeSceneRender::removeRenderObject(RenderObject* record)

@@ -30,10 +30,7 @@ constexpr LodAlphaPass kLodAlphaPasses[] = {
 
 // Looked up at every call, said once when a record needs it and it is not
 // cached: the pass is then left out, not waited for.
-Shader* effectNamed(const char* name)
-{
-    return LoadManager::getInstance().findShader(name);
-}
+Shader* effectNamed(const char* name) { return LoadManager::getInstance().findShader(name); }
 
 Shader* needed(Shader* effect, const char* name)
 {
@@ -49,7 +46,7 @@ struct FixedEffects {
 
 } // namespace
 
-NodeSceneRenderNimbrel::NodeSceneRenderNimbrel(const InterfaceRenderSection& section) : NodeSceneRender(section) {}
+NodeSceneRenderNimbrel::NodeSceneRenderNimbrel(const InterfaceRenderSection& section) : NodeSceneRender(section) { }
 
 NodeSceneRenderNimbrel::~NodeSceneRenderNimbrel() = default;
 
@@ -91,9 +88,9 @@ bool NodeSceneRenderNimbrel::buildPasses(Shader* glowEffect, RenderObject* recor
             ok = record->buildLodPass(lodEffect, kLodTechnique, nullptr, i, kPassOpaque, context) && ok;
         const ShaderDefineList transLod = permutation::single(permutation::kUseTransLod);
         for (const LodAlphaPass& alpha : kLodAlphaPasses)
-            ok = record->buildLodPass(needed(effectNamed(alpha.effect), alpha.effect), alpha.technique, &transLod,
-                                      last, alpha.pass, context)
-                 && ok;
+            ok = record->buildLodPass(needed(effectNamed(alpha.effect), alpha.effect), alpha.technique, &transLod, last,
+                                      alpha.pass, context) &&
+                 ok;
     }
     const bool sharedGlow = record->getGlow() || record->hasMaterialChannel(kChannelReflection);
     if (record->getGlowShader() || sharedGlow)
@@ -101,12 +98,12 @@ bool NodeSceneRenderNimbrel::buildPasses(Shader* glowEffect, RenderObject* recor
     // The node draws an object's own glow technique with the shared glow
     // effect; the shared glow, when asked for too, replaces it.
     if (record->getGlowShader())
-        ok = record->buildShaderPass(record->getGlowTechnique(), context, glowEffect, kPassModeAll, kPassGlow, true)
-             && ok;
+        ok = record->buildShaderPass(record->getGlowTechnique(), context, glowEffect, kPassModeAll, kPassGlow, true) &&
+             ok;
     if (sharedGlow)
         ok = record->buildShaderPass(passeffects::kGlowGodRaysTechnique, context, glowEffect, kPassModeAll, kPassGlow,
-                                     true)
-             && ok;
+                                     true) &&
+             ok;
     return ok;
 }
 
@@ -140,8 +137,8 @@ void NodeSceneRenderNimbrel::rebuildBatches(ContextRender* context)
         changed_ = true;
 }
 
-int NodeSceneRenderNimbrel::buildWaiting(std::vector<RenderObject*>& waiting, ContextRender* context,
-                                         bool depthOnly, Shader* glowEffect, Shader* depthEffect)
+int NodeSceneRenderNimbrel::buildWaiting(std::vector<RenderObject*>& waiting, ContextRender* context, bool depthOnly,
+                                         Shader* glowEffect, Shader* depthEffect)
 {
     size_t kept = 0;
     for (size_t i = 0; i < waiting.size(); ++i) {
@@ -149,9 +146,9 @@ int NodeSceneRenderNimbrel::buildWaiting(std::vector<RenderObject*>& waiting, Co
         if (record->getPassesBuilt())
             continue;
         // Readiness uploads the instance meshes a closed context could not.
-        const bool built = record->isReady(context)
-            && (depthOnly ? buildBatchDepthPass(record, depthEffect, context)
-                          : buildPasses(glowEffect, record, context, depthEffect));
+        const bool built =
+            record->isReady(context) && (depthOnly ? buildBatchDepthPass(record, depthEffect, context)
+                                                   : buildPasses(glowEffect, record, context, depthEffect));
         if (built) {
             record->setPassesBuilt(true);
             continue;

@@ -3,7 +3,7 @@
 #include "render/frame/RenderRecordSink.h"
 #include "render/frame/RenderObject.h"
 
-RemoveRenderObjectEvent::RemoveRenderObjectEvent(std::unique_ptr<RenderObject> record) : record_(std::move(record)) {}
+RemoveRenderObjectEvent::RemoveRenderObjectEvent(std::unique_ptr<RenderObject> record) : record_(std::move(record)) { }
 
 RemoveRenderObjectEvent::~RemoveRenderObjectEvent() = default;
 

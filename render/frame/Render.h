@@ -24,7 +24,7 @@ public:
 class Render : public InterfaceRender {
 public:
     void update(float dt) override { (void)dt; }
-    void render() override {}
+    void render() override { }
     // Makes the render node of a section, keeps it and returns it.
     virtual NodeSceneRender* newNodeSceneRender(const InterfaceRenderSection& section) = 0;
     // Queues / unqueues the record of a dynamic object (one outside every

@@ -26,7 +26,7 @@ enum RenderPass : int {
     kPassShadowDepth = 6,
     kPassGlow = 7,
     kPassGodRays = 8,
-    kPassEdge = 9,         // the outline of the girl and the golem
+    kPassEdge = 9, // the outline of the girl and the golem
     kPassCount = 10
 };
 

@@ -26,10 +26,7 @@ Vector3 scaleOf(const Matrix* m)
 
 } // namespace
 
-RenderObject::RenderObject(const RenderObject& other) : RenderObjectFields(other)
-{
-    rebindEntries();
-}
+RenderObject::RenderObject(const RenderObject& other) : RenderObjectFields(other) { rebindEntries(); }
 
 RenderObject& RenderObject::operator=(const RenderObject& other)
 {
@@ -141,10 +138,7 @@ bool RenderObject::hasMaterialChannel(int channel) const
                        [channel](const MaterialSlot& s) { return s.material && s.material->hasProperty(channel); });
 }
 
-bool RenderObject::isTransparent() const
-{
-    return alpha_ != kNoAlpha || hasMaterialChannel(kChannelOpacity);
-}
+bool RenderObject::isTransparent() const { return alpha_ != kNoAlpha || hasMaterialChannel(kChannelOpacity); }
 
 bool RenderObject::isSlotTransparent(const MaterialSlot& slot) const
 {

@@ -82,16 +82,16 @@ struct RenderObjectFields {
     std::vector<PassLists> lodPassLists_; // by LOD index, then pass
     Shader* glowShader_ = nullptr;
     std::string glowTechnique_;
-    int lodType_ = 0;      // RenderLodType bits
-    float distance_ = 0;   // to the camera; the last sort key
-    uint8_t visible_ = 1;  // drawn this frame
+    int lodType_ = 0;     // RenderLodType bits
+    float distance_ = 0;  // to the camera; the last sort key
+    uint8_t visible_ = 1; // drawn this frame
     uint8_t visibleMesh_ = 1;
     uint8_t castShadow_ = 0;
     uint8_t glow_ = 0;
     uint8_t passesBuilt_ = 0; // a render node has built the passes
     uint8_t godRays_ = 0;
     uint8_t lodShown_ = 1;
-    uint8_t instanced_ = 0;   // drawn through an instance stream
+    uint8_t instanced_ = 0; // drawn through an instance stream
 };
 
 class RenderObject : private RenderObjectFields {
@@ -190,8 +190,8 @@ public:
     void setMaterialSlot(unsigned index, Material* material, Shader* effect, const std::string& technique);
     // Sets slot `index`; an empty effect name or technique falls back to
     // the material's own, then to `defaultName`.
-    void setMaterial(const std::string& defaultName, const std::string& effectName, Material* material,
-                     unsigned index, const std::string& technique);
+    void setMaterial(const std::string& defaultName, const std::string& effectName, Material* material, unsigned index,
+                     const std::string& technique);
     // Empty values for a slot that does not exist.
     void getMaterialSlot(unsigned index, Material*& material, Shader*& effect, std::string& technique) const;
     const std::vector<MaterialSlot>& getMaterialSlots() const { return materialSlots_; }

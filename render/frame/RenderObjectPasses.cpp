@@ -48,10 +48,7 @@ bool techniqueBuilds(InstanceShader* variant)
     return false;
 }
 
-ShaderDefineList startDefines(const ShaderDefineList* extra)
-{
-    return extra ? *extra : ShaderDefineList{};
-}
+ShaderDefineList startDefines(const ShaderDefineList* extra) { return extra ? *extra : ShaderDefineList{}; }
 
 } // namespace
 
@@ -131,8 +128,7 @@ bool RenderObject::buildOpaquePass(ContextRender* context, const ShaderDefineLis
     return true;
 }
 
-bool RenderObject::buildSpecularPass(const std::string& prefix, ContextRender* context,
-                                     const ShaderDefineList* extra)
+bool RenderObject::buildSpecularPass(const std::string& prefix, ContextRender* context, const ShaderDefineList* extra)
 {
     return buildPrefixedPass(prefix, context, extra, kPassSpecular, true);
 }
@@ -146,8 +142,8 @@ bool RenderObject::buildAlphaPass(const std::string& prefix, ContextRender* cont
 // The specular slots (those with a specular-level channel) or the
 // transparent ones, each drawn with the effect named prefix + the slot
 // effect's file name and the technique prefix + the slot's technique.
-bool RenderObject::buildPrefixedPass(const std::string& prefix, ContextRender* context,
-                                     const ShaderDefineList* extra, int pass, bool specular)
+bool RenderObject::buildPrefixedPass(const std::string& prefix, ContextRender* context, const ShaderDefineList* extra,
+                                     int pass, bool specular)
 {
     RenderEntryList& list = preparePass(pass);
     if (!mesh_ || !slotsMatchSubsets())

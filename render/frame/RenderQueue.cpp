@@ -17,16 +17,13 @@ bool compareRenderEntries(const RenderEntry& a, const RenderEntry& b)
     return a.renderObject->getDistance() < b.renderObject->getDistance();
 }
 
-void sortRenderEntries(RenderEntryList& list)
-{
-    std::stable_sort(list.begin(), list.end(), compareRenderEntries);
-}
+void sortRenderEntries(RenderEntryList& list) { std::stable_sort(list.begin(), list.end(), compareRenderEntries); }
 
 void removeRenderEntries(RenderEntryList& list, const RenderObject* record)
 {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [record](const RenderEntry& e) { return e.renderObject == record; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [record](const RenderEntry& e) { return e.renderObject == record; }),
+        list.end());
 }
 
 void RenderQueue::clear()

@@ -56,7 +56,10 @@ public:
 
 private:
     // The six lists in their order, for walking them together.
-    std::array<RenderEntryList*, 6> lists() { return {&opaque_, &specular_, &alphaColor_, &alphaNormals_, &alphaDepth_, &alphaLight_}; }
+    std::array<RenderEntryList*, 6> lists()
+    {
+        return {&opaque_, &specular_, &alphaColor_, &alphaNormals_, &alphaDepth_, &alphaLight_};
+    }
 
     RenderEntryList opaque_;
     RenderEntryList specular_;

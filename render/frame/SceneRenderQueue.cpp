@@ -24,7 +24,7 @@ constexpr AlphaPass kAlphaPasses[] = {
 };
 
 // The passes whose entries go into the queue's own six lists.
-constexpr int kQueuePasses[] = {kPassOpaque,    kPassSpecular,  kPassAlphaColor,
+constexpr int kQueuePasses[] = {kPassOpaque,     kPassSpecular,   kPassAlphaColor,
                                 kPassAlphaLight, kPassAlphaDepth, kPassAlphaNormals};
 
 // The fixed effects, looked up at every call: a pass whose effect is not
@@ -43,10 +43,7 @@ Shader* needed(Shader* effect, const char* name)
 
 } // namespace
 
-void SceneRenderQueue::addRenderObject(RenderObject* record)
-{
-    pending_.push_back(record);
-}
+void SceneRenderQueue::addRenderObject(RenderObject* record) { pending_.push_back(record); }
 
 void SceneRenderQueue::removeRenderObject(RenderObject* record)
 {
@@ -78,12 +75,11 @@ bool SceneRenderQueue::place(RenderObject& record, ContextRender* context)
         ok = record.buildAlphaPass(alpha.prefix, context, alpha.shadows ? &shadows : nullptr, alpha.pass) && ok;
     if (record.getCastShadow()) {
         if (Shader* depth = needed(fixed.depth, passeffects::kDepthEffect)) {
-            ok = (record.isTransparent()
-                      ? record.buildShaderPass(passeffects::kDepthTechnique, context, depth, kPassModeAll,
-                                               kPassShadowDepth, true)
-                      : record.buildShaderPass(passeffects::kDepthTechnique, context, depth, kPassModeOpaque,
-                                               kPassShadowDepth, false))
-                 && ok;
+            ok = (record.isTransparent() ? record.buildShaderPass(passeffects::kDepthTechnique, context, depth,
+                                                                  kPassModeAll, kPassShadowDepth, true)
+                                         : record.buildShaderPass(passeffects::kDepthTechnique, context, depth,
+                                                                  kPassModeOpaque, kPassShadowDepth, false)) &&
+                 ok;
         }
     }
     if (Shader* own = record.getGlowShader()) {
@@ -93,16 +89,16 @@ bool SceneRenderQueue::place(RenderObject& record, ContextRender* context)
     if (record.getGlow() || record.hasMaterialChannel(kChannelReflection)) {
         if (Shader* shared = needed(fixed.glowGodRays, passeffects::kGlowGodRaysEffect)) {
             ok = record.buildShaderPass(passeffects::kGlowGodRaysTechnique, context, shared, kPassModeAll, kPassGlow,
-                                        true)
-                 && ok;
+                                        true) &&
+                 ok;
             record.appendPassList(kPassGlow, glow);
         }
     }
     if (record.getGodRays()) {
         if (Shader* shared = needed(fixed.glowGodRays, passeffects::kGlowGodRaysEffect))
-            ok = record.buildShaderPass(passeffects::kGlowGodRaysTechnique, context, shared, kPassModeAll,
-                                        kPassGodRays, true)
-                 && ok;
+            ok = record.buildShaderPass(passeffects::kGlowGodRaysTechnique, context, shared, kPassModeAll, kPassGodRays,
+                                        true) &&
+                 ok;
     }
     if (!ok)
         return false; // rebuilt from scratch on the next try

@@ -54,15 +54,9 @@ Vector3 transformPoint(const Vector3& p, const Matrix& m)
             p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
 }
 
-Box emptyBox()
-{
-    return {{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
-}
+Box emptyBox() { return {{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}}; }
 
-bool isEmptyBox(const Box& b)
-{
-    return b.min.x > b.max.x;
-}
+bool isEmptyBox(const Box& b) { return b.min.x > b.max.x; }
 
 // Grows the world box by the eight corners of the member's box moved by its
 // world matrix (a rotated member reaches past its two moved corners).
@@ -83,8 +77,8 @@ void growByMember(Box& world, const Box& local, const Matrix& m)
 auto lookOf(const RenderObject& r)
 {
     const Vector4& glow = r.getGlowColor();
-    return std::make_tuple(r.getNormalMap(), r.isVisibleMesh(), r.getCastShadow(), r.getGlow(), r.getLodType(),
-                           glow.x, glow.y, glow.z, glow.w);
+    return std::make_tuple(r.getNormalMap(), r.isVisibleMesh(), r.getCastShadow(), r.getGlow(), r.getLodType(), glow.x,
+                           glow.y, glow.z, glow.w);
 }
 
 // The slots by identity: a material missing from the cache has no name of
@@ -165,9 +159,8 @@ std::unique_ptr<ArrayBuffer> StaticBatch::makeInstanceStream(uint32_t count) con
     return stream;
 }
 
-std::unique_ptr<StaticBatch::InstanceMesh> StaticBatch::makeInstanceMesh(const std::string& name,
-                                                                          const Mesh& geometry, uint32_t count,
-                                                                          ContextRender* context) const
+std::unique_ptr<StaticBatch::InstanceMesh> StaticBatch::makeInstanceMesh(const std::string& name, const Mesh& geometry,
+                                                                         uint32_t count, ContextRender* context) const
 {
     auto mesh = std::make_unique<InstanceMesh>(name, header_, geometry);
     // The geometry is shared: the clones view the source mesh's bytes.
@@ -192,8 +185,8 @@ StaticBatch::~StaticBatch() = default;
 bool StaticBatch::canBatch(const RenderObject& record)
 {
     const Mesh* mesh = record.getMesh();
-    return !record.getLightmap() && !record.getSkinning() && mesh && mesh->getVertexStream(Mesh::kVertexStream)
-        && mesh->getIndexStream();
+    return !record.getLightmap() && !record.getSkinning() && mesh && mesh->getVertexStream(Mesh::kVertexStream) &&
+           mesh->getIndexStream();
 }
 
 void StaticBatch::buildBatches(ContextRender* context, std::vector<RenderObject*>& records,
@@ -275,8 +268,8 @@ void RenderObject::buildBatchLods(StaticBatch& batch, ContextRender* context, ui
             batch.record_.setLod(unsigned(i), nullptr, nullptr, lod.squaredDistance);
             continue;
         }
-        auto mesh = batch.makeInstanceMesh(StaticBatch::kLodMeshPrefix + geometry->getName(), *geometry, count,
-                                           context);
+        auto mesh =
+            batch.makeInstanceMesh(StaticBatch::kLodMeshPrefix + geometry->getName(), *geometry, count, context);
         batch.record_.setLod(unsigned(i), lod.material, mesh.get(), lod.squaredDistance);
         batch.lodMeshes_[i] = std::move(mesh);
     }
@@ -400,8 +393,9 @@ const StaticBatch::MemberPlace& StaticBatch::placeOf(size_t i, const Box& meshBo
     const Matrix& world = worldOf(member);
     const BoundingSphere* sphere = member.getBoundingSphere();
     const BoundingSphere local = sphere ? *sphere : BoundingSphere{};
-    if (place.known && place.hasSphere == (sphere != nullptr) && std::memcmp(&place.matrix, &world, sizeof world) == 0
-        && place.localSphere.center == local.center && place.localSphere.radius == local.radius)
+    if (place.known && place.hasSphere == (sphere != nullptr) &&
+        std::memcmp(&place.matrix, &world, sizeof world) == 0 && place.localSphere.center == local.center &&
+        place.localSphere.radius == local.radius)
         return place;
     place.matrix = world;
     place.localSphere = local;
@@ -416,8 +410,7 @@ const StaticBatch::MemberPlace& StaticBatch::placeOf(size_t i, const Box& meshBo
 }
 
 // Writes the visible members `take` accepts and settles the bounds around them.
-template <class Take>
-bool StaticBatch::writeMembers(ContextRender* context, Take take)
+template <class Take> bool StaticBatch::writeMembers(ContextRender* context, Take take)
 {
     rebuildStreams(context);
     visibleCount_ = 0;
@@ -497,9 +490,9 @@ void StaticBatch::updateCulled(ContextRender* context, bool fill, bool& empty)
 
 bool StaticBatch::setInstanceCount(int lodIndex)
 {
-    MeshDoubleBufferInstance* mesh = lodIndex < 0 ? instanceMesh_.get()
-        : size_t(lodIndex) < lodMeshes_.size()     ? lodMeshes_[size_t(lodIndex)].get()
-                                                   : nullptr;
+    MeshDoubleBufferInstance* mesh = lodIndex < 0                           ? instanceMesh_.get()
+                                     : size_t(lodIndex) < lodMeshes_.size() ? lodMeshes_[size_t(lodIndex)].get()
+                                                                            : nullptr;
     if (visibleCount_ == 0 || !mesh)
         return false;
     mesh->fillInstances(visibleCount_, kInstanceBytes);

@@ -93,8 +93,7 @@ public:
     // empty entry counts one less, never below -1, and as empty);
     // `allEmpty` when nothing is written or every written member is empty.
     // True when something was written.
-    bool updateWithLod(ContextRender* context, const Vector3& cameraPosition, int& lodIndex, bool& allEmpty,
-                       bool fill);
+    bool updateWithLod(ContextRender* context, const Vector3& cameraPosition, int& lodIndex, bool& allEmpty, bool fill);
     // Visible members not outside the shared frustum, at the main mesh;
     // `empty` when nothing is written.
     void updateCulled(ContextRender* context, bool fill, bool& empty);
@@ -140,8 +139,7 @@ private:
     };
     const MemberPlace& placeOf(size_t member, const Box& meshBox, bool hasBox);
     static bool inFrustum(const MemberPlace& place);
-    template <class Take>
-    bool writeMembers(ContextRender* context, Take take);
+    template <class Take> bool writeMembers(ContextRender* context, Take take);
 
     MeshHeader header_; // the first member's, with the batch's box relative to its centre
     std::unique_ptr<InstanceMesh> instanceMesh_;

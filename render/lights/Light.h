@@ -31,8 +31,8 @@ public:
 
     // dt in seconds.
     virtual void update(float dt) { (void)dt; }
-    virtual void startEmitters() {}
-    virtual void stopEmitters() {}
+    virtual void startEmitters() { }
+    virtual void stopEmitters() { }
 
     Vector3 getPosition() const override { return position_; }
     void setPosition(const Vector3& p) override { position_ = p; }

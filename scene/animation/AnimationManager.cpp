@@ -4,10 +4,7 @@
 
 #include "platform/core/Log.h"
 
-AnimationManager& AnimationManager::getInstance()
-{
-    return ProcessService<AnimationManager>::get();
-}
+AnimationManager& AnimationManager::getInstance() { return ProcessService<AnimationManager>::get(); }
 
 SkeletalAnimationInfo* AnimationManager::findAnimation(const std::string& name) const
 {
@@ -29,8 +26,7 @@ bool AnimationManager::addAnimation(const std::string& name, std::unique_ptr<Ske
         return false;
     auto [it, added] = records_.try_emplace(name, nullptr);
     if (!added) {
-        debugLog("AnimationManager: the animation %s is already registered; the later one is dropped\n",
-                 name.c_str());
+        debugLog("AnimationManager: the animation %s is already registered; the later one is dropped\n", name.c_str());
         return false;
     }
     it->second = std::move(record);

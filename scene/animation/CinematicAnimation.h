@@ -28,7 +28,7 @@
 // generally not aligned).
 class CinematicNode {
 public:
-    CinematicNode(const char* positions, const char* rotations) : positions_(positions), rotations_(rotations) {}
+    CinematicNode(const char* positions, const char* rotations) : positions_(positions), rotations_(rotations) { }
     Vector3 getPosition(uint32_t key) const;
     Quaternion getRotation(uint32_t key) const;
 
@@ -51,7 +51,7 @@ public:
     static constexpr size_t kNameTrailerBytes = 4; // reserved, after each node name
     static constexpr const char* kEventLoaded = "eventLoaded";
 
-    explicit CinematicAnimation(std::string path = {}) : path_(std::move(path)) {}
+    explicit CinematicAnimation(std::string path = {}) : path_(std::move(path)) { }
     ~CinematicAnimation() override;
 
     // Takes the bytes of a track file and builds the nodes. False, with the

@@ -10,8 +10,7 @@ namespace {
 
 constexpr float kRadiansPerDegree = kPi / 180.0f;
 
-template <class T>
-void append(std::vector<char>& out, const T& value)
+template <class T> void append(std::vector<char>& out, const T& value)
 {
     char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
@@ -55,7 +54,8 @@ TrackControlKey evaluate(const std::vector<TrackControlKey>& keys, bool smooth, 
         float u = span > 0.0f ? (time - a.time) / span : 1.0f;
         if (smooth)
             u = u * u * (3.0f - 2.0f * u);
-        return {time, a.position + (b.position - a.position) * u, a.yawPitchRoll + (b.yawPitchRoll - a.yawPitchRoll) * u};
+        return {time, a.position + (b.position - a.position) * u,
+                a.yawPitchRoll + (b.yawPitchRoll - a.yawPitchRoll) * u};
     }
     return keys.back();
 }

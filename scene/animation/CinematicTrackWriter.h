@@ -24,9 +24,9 @@ std::vector<char> encodeTrack(float length, const std::vector<TrackNodeKeys>& no
 
 // One authored key of a node: where it stands and how it is turned at a time.
 struct TrackControlKey {
-    float time = 0;             // seconds from the start of the track
-    Vector3 position;           // track space; the binding makes it relative
-    Vector3 yawPitchRoll;       // degrees, about Y, X and Z
+    float time = 0;       // seconds from the start of the track
+    Vector3 position;     // track space; the binding makes it relative
+    Vector3 yawPitchRoll; // degrees, about Y, X and Z
 };
 
 // A node moves from control key to control key, in time order: positions and
@@ -41,8 +41,8 @@ struct TrackNodeDescription {
 };
 
 struct TrackDescription {
-    float length = 1;       // seconds
-    uint32_t keyCount = 2;  // keys per node in the file, at least 1
+    float length = 1;      // seconds
+    uint32_t keyCount = 2; // keys per node in the file, at least 1
     std::vector<TrackNodeDescription> nodes;
 };
 

@@ -51,8 +51,8 @@ public:
         float weightTarget = 1.0f;
         bool autoLock = false;
         bool firstUpdate = true; // set when executed; root motion starts at the next first update
-        float removeTime = 0.0f;   // fade-out of a removal: seconds in total and left, and the weight it
-        float removeLeft = 0.0f;   // started from
+        float removeTime = 0.0f; // fade-out of a removal: seconds in total and left, and the weight it
+        float removeLeft = 0.0f; // started from
         float removeWeight = 0.0f;
         CalVector startTranslation;
         CalVector lastTranslation;

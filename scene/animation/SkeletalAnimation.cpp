@@ -30,10 +30,7 @@ namespace {
 
 using Submesh = CalCoreSubmesh;
 
-std::string calError()
-{
-    return CalError::getLastErrorDescription() + " " + CalError::getLastErrorText();
-}
+std::string calError() { return CalError::getLastErrorDescription() + " " + CalError::getLastErrorText(); }
 
 // The influences a vertex keeps: the four strongest (the earlier one of
 // equal weights), in the mesh's order.
@@ -47,8 +44,7 @@ int keptInfluences(const Submesh::Vertex& v, Submesh::Influence out[SkeletalAnim
     std::vector<size_t> order(all.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return all[a].weight > all[b].weight; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return all[a].weight > all[b].weight; });
     order.resize(SkeletalAnimation::kMaxInfluences);
     std::sort(order.begin(), order.end());
     for (size_t k = 0; k < order.size(); ++k)
@@ -118,7 +114,7 @@ void weightBytes(const Submesh::Influence* kept, int n, uint8_t out[4])
 // Little-endian vertex fields.
 class VertexBytes {
 public:
-    explicit VertexBytes(std::vector<uint8_t>& out) : out_(out) {}
+    explicit VertexBytes(std::vector<uint8_t>& out) : out_(out) { }
     void u32(uint32_t v)
     {
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -176,7 +172,8 @@ SkeletalAnimation::~SkeletalAnimation()
         for (int id = 0; id <= lastAnimationId_ && id < coreModel_->getCoreAnimationCount(); ++id)
             if (coreModel_->getCoreAnimation(id))
                 coreModel_->unloadCoreAnimation(id);
-    if (meshId_ != kNoId && meshId_ >= 0 && meshId_ < coreModel_->getCoreMeshCount() && coreModel_->getCoreMesh(meshId_))
+    if (meshId_ != kNoId && meshId_ >= 0 && meshId_ < coreModel_->getCoreMeshCount() &&
+        coreModel_->getCoreMesh(meshId_))
         coreModel_->unloadCoreMesh(meshId_);
 }
 
@@ -205,7 +202,8 @@ int SkeletalAnimation::loadAnimation(const std::string& path, const std::string&
 void SkeletalAnimation::buildBonePalettes(int meshId)
 {
     bonePalettes_.clear();
-    CalCoreMesh* mesh = meshId >= 0 && meshId < coreModel_->getCoreMeshCount() ? coreModel_->getCoreMesh(meshId) : nullptr;
+    CalCoreMesh* mesh =
+        meshId >= 0 && meshId < coreModel_->getCoreMeshCount() ? coreModel_->getCoreMesh(meshId) : nullptr;
     if (!mesh)
         return;
     for (CalCoreSubmesh* submesh : mesh->getVectorCoreSubmesh())
@@ -215,13 +213,15 @@ void SkeletalAnimation::buildBonePalettes(int meshId)
 bool SkeletalAnimation::encodeMeshCache(int meshId, std::vector<char>& out, std::string* reason)
 {
     out.clear();
-    CalCoreMesh* mesh = meshId >= 0 && meshId < coreModel_->getCoreMeshCount() ? coreModel_->getCoreMesh(meshId) : nullptr;
+    CalCoreMesh* mesh =
+        meshId >= 0 && meshId < coreModel_->getCoreMeshCount() ? coreModel_->getCoreMesh(meshId) : nullptr;
     if (!mesh)
         return refuse(reason, "no Cal3D mesh of that id");
     std::vector<CalCoreSubmesh*>& submeshes = mesh->getVectorCoreSubmesh();
     if (submeshes.empty())
         return refuse(reason, "the mesh has no submesh");
-    const int boneCount = coreModel_->getCoreSkeleton() ? int(coreModel_->getCoreSkeleton()->getVectorCoreBone().size()) : 0;
+    const int boneCount =
+        coreModel_->getCoreSkeleton() ? int(coreModel_->getCoreSkeleton()->getVectorCoreBone().size()) : 0;
 
     // What the format can hold: checked whole before anything is built.
     size_t vertexTotal = 0;

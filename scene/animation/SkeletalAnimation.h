@@ -24,9 +24,9 @@ public:
     // Ids before anything has been loaded.
     static constexpr int kNoId = -100;
     // What the cache format and the renderer hold.
-    static constexpr size_t kMaxVertices = 65536;    // 16-bit indices
-    static constexpr size_t kMaxPaletteBones = 72;   // the renderer's bone palette
-    static constexpr size_t kMaxInfluences = 4;      // per vertex
+    static constexpr size_t kMaxVertices = 65536;  // 16-bit indices
+    static constexpr size_t kMaxPaletteBones = 72; // the renderer's bone palette
+    static constexpr size_t kMaxInfluences = 4;    // per vertex
 
     explicit SkeletalAnimation(const std::string& name);
     ~SkeletalAnimation();
@@ -85,6 +85,6 @@ private:
     int meshId_ = kNoId;          // Cal3D core-mesh id of its mesh
     int lastAnimationId_ = kNoId; // core-animation id of the last animation loaded
     std::vector<std::vector<int>> bonePalettes_;
-    bool ready_ = false;      // set once an instance has been made from the type
-    int meshState_ = 0;       // 0 not tried, 1 usable cache, -1 none
+    bool ready_ = false; // set once an instance has been made from the type
+    int meshState_ = 0;  // 0 not tried, 1 usable cache, -1 none
 };

@@ -28,6 +28,6 @@ struct SkeletalAnimationInfo {
     int type = kUnset; // 0 cycle, anything else action
     float blendIn = kUnset;
     float blendOut = kUnset;
-    int fps = kUnset;     // kept for the controllers
+    int fps = kUnset;    // kept for the controllers
     bool active = false; // set when started, cleared when stopped
 };

@@ -10,14 +10,24 @@ const Vector3 kEmptyMax(-FLT_MAX, -FLT_MAX, -FLT_MAX);
 } // namespace
 
 Spline::Spline(std::string name, int knotCount, bool closed, bool free, bool deltaPos)
-    : min_(kEmptyMin), max_(kEmptyMax), knotCount_(knotCount), name_(std::move(name)), closed_(closed),
-      free_(free), deltaPos_(deltaPos)
+    : min_(kEmptyMin),
+      max_(kEmptyMax),
+      knotCount_(knotCount),
+      name_(std::move(name)),
+      closed_(closed),
+      free_(free),
+      deltaPos_(deltaPos)
 {
 }
 
 Spline::Spline(const Spline& source)
-    : min_(source.min_), max_(source.max_), knotCount_(source.knotCount_), knots_(source.knots_),
-      name_(source.name_ + kCloneSuffix), closed_(source.closed_), free_(source.free_),
+    : min_(source.min_),
+      max_(source.max_),
+      knotCount_(source.knotCount_),
+      knots_(source.knots_),
+      name_(source.name_ + kCloneSuffix),
+      closed_(source.closed_),
+      free_(source.free_),
       deltaPos_(source.deltaPos_)
 {
 }

@@ -16,12 +16,12 @@ public:
     // One list of samples opened by startSampling.
     struct PointList {
         std::vector<Vector3> points;
-        float step = 0.0f;   // the parameter step it was opened with
-        int stepTenths = 0;  // trunc(step x 10)
+        float step = 0.0f;  // the parameter step it was opened with
+        int stepTenths = 0; // trunc(step x 10)
     };
 
-    static constexpr float kDefaultStep = 0.1f;   // parameter increment per sample
-    static constexpr float kDefaultSpeed = 1.0f;  // samples of budget added per step
+    static constexpr float kDefaultStep = 0.1f;  // parameter increment per sample
+    static constexpr float kDefaultSpeed = 1.0f; // samples of budget added per step
     static constexpr size_t kMinSampledKnots = 4;
     static constexpr const char* kCloneSuffix = "_clone";
 
@@ -81,8 +81,8 @@ private:
     Vector3 min_;
     Vector3 max_;
     int knotCount_;
-    int segment_ = 0;     // first of the four knots of the segment being sampled
-    float t_ = 0.0f;      // parameter inside the segment
+    int segment_ = 0; // first of the four knots of the segment being sampled
+    float t_ = 0.0f;  // parameter inside the segment
     float step_ = kDefaultStep;
     float speed_ = kDefaultSpeed;
     float budget_ = 0.0f; // only grows: the samples a step takes are never subtracted

@@ -7,10 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-SplineManager& SplineManager::getInstance()
-{
-    return ProcessService<SplineManager>::get();
-}
+SplineManager& SplineManager::getInstance() { return ProcessService<SplineManager>::get(); }
 
 SplineManager::~SplineManager() = default;
 
@@ -66,7 +63,4 @@ Spline* SplineManager::findSpline(const std::string& name) const
     return it == splines_.end() ? nullptr : it->second.get();
 }
 
-void SplineManager::clear()
-{
-    splines_.clear();
-}
+void SplineManager::clear() { splines_.clear(); }

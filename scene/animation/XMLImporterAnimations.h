@@ -38,7 +38,7 @@ private:
     void onAnimations(std::string_view element, const XMLAttributes& attributes);
     void onAnimationsEnd(std::string_view element);
     void onAnim(std::string_view element, const XMLAttributes& attributes);
-    void onAnimEnd(std::string_view) {}
+    void onAnimEnd(std::string_view) { }
 
     SkeletonCache& cache_;
     AnimationManager& animations_;

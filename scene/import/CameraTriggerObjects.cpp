@@ -38,9 +38,8 @@ void buildCinematicCamera(LevelReaderState& state, const std::string& controller
                                         state.placed(getAttributeMatrix(attributes, "targetMtx")));
     const float fov = getAttributeFloat(attributes, "fov", 75.0f);
     const bool active = getAttributeBool(attributes, "active", false);
-    auto controller = std::make_unique<CinematicCameraController>(eye->getEntity(), target->getEntity(),
-                                                                  eye->getPosition(), target->getPosition(),
-                                                                  controllerName, fov, active);
+    auto controller = std::make_unique<CinematicCameraController>(
+        eye->getEntity(), target->getEntity(), eye->getPosition(), target->getPosition(), controllerName, fov, active);
     CameraController* made = controller.get();
     const bool kept = CameraManager::getInstance().addController(controllerName, std::move(controller));
     state.section->addObject(controllerName, eye, false);
@@ -79,8 +78,8 @@ void buildCameraObject(const std::string& name, const Matrix& transform, XMLImpo
         return;
     }
     if (cameraType == "playerCamera") {
-        cameras.addController(controllerName,
-                              std::make_unique<AirshockCameraController>(getAttributeFloat(attributes, "radius", 0.0f)));
+        cameras.addController(
+            controllerName, std::make_unique<AirshockCameraController>(getAttributeFloat(attributes, "radius", 0.0f)));
         return;
     }
     const bool tower = cameraType == "tower";

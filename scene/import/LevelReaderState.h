@@ -29,13 +29,13 @@ struct LevelReaderState {
 
     int nextObjectNumber = kFirstLevelNumber;
     LoadManager* cache = nullptr;
-    SceneNimbrel* section = nullptr;        // also the load counter of its requests
+    SceneNimbrel* section = nullptr; // also the load counter of its requests
     MultiSceneNimbrel* world = nullptr;
-    WorldObject* currentObject = nullptr;   // none when the element made no object
+    WorldObject* currentObject = nullptr; // none when the element made no object
     RenderObject* currentRenderObject = nullptr;
-    Vector3 sectionOffset;                  // the section's position in the map
+    Vector3 sectionOffset; // the section's position in the map
     std::string sectionName;
-    XMLAttributes attributes;               // of the obj element being read
+    XMLAttributes attributes; // of the obj element being read
 
     // section name + "_" + name: how level objects are named.
     std::string prefixed(const std::string& name) const { return sectionName + "_" + name; }

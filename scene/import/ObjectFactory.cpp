@@ -317,8 +317,7 @@ void XMLImporterScene::giveAnimatedMesh(WorldObject& object, const std::string& 
 {
     const std::string stem = stemOf(nameMesh);
     if (!isSafeAnimationName(stem)) {
-        debugLog("Level %s: %s names no animation set a file can hold\n", state_.sectionName.c_str(),
-                 nameMesh.c_str());
+        debugLog("Level %s: %s names no animation set a file can hold\n", state_.sectionName.c_str(), nameMesh.c_str());
         return;
     }
     AnimatedObjectTarget target(object, *state_.cache, stem);

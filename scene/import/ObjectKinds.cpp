@@ -71,22 +71,21 @@ std::unique_ptr<WorldObject> asPart(const KindContext& c, std::unique_ptr<WorldO
 }
 
 // An owner takes the parts listed so far under its bare "name".
-template <class Owner>
-std::unique_ptr<WorldObject> asOwner(const KindContext& c, std::unique_ptr<Owner> owner)
+template <class Owner> std::unique_ptr<WorldObject> asOwner(const KindContext& c, std::unique_ptr<Owner> owner)
 {
     const std::string name = c.s("name", kNoName);
     const std::vector<WorldObject*>& parts = c.reader.partsOf(name);
     if (parts.empty())
-        debugLog("Level %s: %s gets no parts (they must come before it in the file)\n",
-                 c.state().sectionName.c_str(), c.state().prefixed(name).c_str());
+        debugLog("Level %s: %s gets no parts (they must come before it in the file)\n", c.state().sectionName.c_str(),
+                 c.state().prefixed(name).c_str());
     owner->setParts(parts);
     return owner;
 }
 
 LightEmitter* addWispLight(const KindContext& c)
 {
-    auto light = std::make_unique<LightEmitter>(Vector3(), kWispLightColor, kWispRadiusFull, kWispRadiusEnd,
-                                                kWispIntensity);
+    auto light =
+        std::make_unique<LightEmitter>(Vector3(), kWispLightColor, kWispRadiusFull, kWispRadiusEnd, kWispIntensity);
     for (int key = 0; key < 2; ++key)
         light->addKey(kWispLightColor, kWispKeyTime, kWispKeyIntensity);
     addHaloEmitters(*light, kWispLightKind);
@@ -254,8 +253,8 @@ const std::vector<Kind>& kinds()
         {type("altar"),
          [](const KindContext& c) {
              const LevelReaderState& state = c.state();
-             return asOwner(c, std::make_unique<Altar>(c.name, state.prefixed(c.s("target", kNoName)),
-                                                       state.sectionName));
+             return asOwner(c,
+                            std::make_unique<Altar>(c.name, state.prefixed(c.s("target", kNoName)), state.sectionName));
          }},
         {type("altarRay"), [](const KindContext&) { return std::make_unique<AltarRay>(); }},
         {type("barrelSwitch"), makeBarrelSwitch},

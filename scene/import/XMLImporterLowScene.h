@@ -33,7 +33,7 @@ private:
     void onScene(std::string_view element, const XMLAttributes& attributes);
     void onObj(std::string_view element, const XMLAttributes& attributes);
     void onMaterial(std::string_view element, const XMLAttributes& attributes);
-    void ignore(std::string_view, const XMLAttributes&) {}
+    void ignore(std::string_view, const XMLAttributes&) { }
 
     LevelReaderState state_;
 };

@@ -42,8 +42,8 @@ XMLImporterMap::~XMLImporterMap() = default;
 void XMLImporterMap::onMap(std::string_view, const XMLAttributes&)
 {
     const Vector3 zero;
-    CameraManager::getInstance().setCamera(std::make_unique<Camera>(
-        kCameraFov, width_, height_, kCameraNear, kCameraFar, zero, zero, zero, kCameraRadius));
+    CameraManager::getInstance().setCamera(std::make_unique<Camera>(kCameraFov, width_, height_, kCameraNear,
+                                                                    kCameraFar, zero, zero, zero, kCameraRadius));
     ProjectileManager::getInstance().setWorld(world_);
 }
 

@@ -88,16 +88,16 @@ void XMLImporterScene::onCollision(std::string_view, const XMLAttributes& attrib
 void XMLImporterScene::onSpline(std::string_view, const XMLAttributes& attributes)
 {
     currentSplineName_ = getAttributeString(attributes, "name", kNoName);
-    SplineManager::getInstance().addSpline(currentSplineName_, getAttributeInt(attributes, "knots", -1),
-                                           getAttributeBool(attributes, "closed", false),
-                                           getAttributeBool(attributes, "free", false),
-                                           getAttributeBool(attributes, "deltaPos", false));
+    SplineManager::getInstance().addSpline(
+        currentSplineName_, getAttributeInt(attributes, "knots", -1), getAttributeBool(attributes, "closed", false),
+        getAttributeBool(attributes, "free", false), getAttributeBool(attributes, "deltaPos", false));
 }
 
 void XMLImporterScene::onKnot(std::string_view, const XMLAttributes& attributes)
 {
     const Vector3 offset = state_.sectionOffset;
-    SplineManager::getInstance().addKnot(currentSplineName_, getAttributeVec3(attributes, "knotPos", Vector3()) + offset,
+    SplineManager::getInstance().addKnot(currentSplineName_,
+                                         getAttributeVec3(attributes, "knotPos", Vector3()) + offset,
                                          getAttributeVec3(attributes, "invec", Vector3()) + offset,
                                          getAttributeVec3(attributes, "outvec", Vector3()) + offset);
 }

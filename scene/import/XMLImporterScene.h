@@ -73,8 +73,8 @@ private:
     void giveMesh(WorldObject& object, const std::string& nameMesh);
     void giveAnimatedMesh(WorldObject& object, const std::string& nameMesh);
     // The section, the prototypes, the bots or the world takes the object.
-    void registerObject(std::unique_ptr<WorldObject> object, const std::string& name,
-                        const std::string& prefixedName, const std::string& objType);
+    void registerObject(std::unique_ptr<WorldObject> object, const std::string& name, const std::string& prefixedName,
+                        const std::string& objType);
     // Deletes an object nobody took, after making sure nothing the reader
     // keeps still names it.
     void dropCurrent(std::unique_ptr<WorldObject> object);

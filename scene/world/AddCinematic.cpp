@@ -10,8 +10,14 @@
 AddCinematic::AddCinematic(CinematicAnimation* track, float timeScale, std::string name, bool autoPlay, bool loop,
                            bool relative, bool onlyRotation, CinematicObjectFinder findObject,
                            CinematicManager* manager)
-    : track_(track), timeScale_(timeScale), name_(std::move(name)), autoPlay_(autoPlay), loop_(loop),
-      relative_(relative), onlyRotation_(onlyRotation), findObject_(std::move(findObject)),
+    : track_(track),
+      timeScale_(timeScale),
+      name_(std::move(name)),
+      autoPlay_(autoPlay),
+      loop_(loop),
+      relative_(relative),
+      onlyRotation_(onlyRotation),
+      findObject_(std::move(findObject)),
       manager_(manager ? manager : &CinematicManager::getInstance())
 {
 }

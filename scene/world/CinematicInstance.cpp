@@ -10,10 +10,7 @@ CinematicInstance::CinematicInstance(CinematicAnimation* track, float timeScale,
 {
 }
 
-float CinematicInstance::getLength() const
-{
-    return track_ ? track_->getLength() : 0.0f;
-}
+float CinematicInstance::getLength() const { return track_ ? track_->getLength() : 0.0f; }
 
 void CinematicInstance::addBinding(InterfaceWorldObject* object, const std::string& nodeName)
 {
@@ -26,10 +23,7 @@ void CinematicInstance::addBinding(InterfaceWorldObject* object, const std::stri
     bindings_.push_back(binding);
 }
 
-float CinematicInstance::position() const
-{
-    return std::fabs(time_ / getLength());
-}
+float CinematicInstance::position() const { return std::fabs(time_ / getLength()); }
 
 void CinematicInstance::start(bool loop, float time, bool relative)
 {

@@ -61,8 +61,8 @@ private:
     float position() const;
     void pose(const CinematicBinding& binding, float t) const;
 
-    float time_ = 0;   // seconds of track time
-    float timeScale_;  // track seconds per step second
+    float time_ = 0;  // seconds of track time
+    float timeScale_; // track seconds per step second
     float endTime_ = 0;
     CinematicAnimation* track_; // shared, owned by the resource cache
     std::vector<CinematicBinding> bindings_;

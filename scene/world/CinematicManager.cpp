@@ -9,15 +9,9 @@
 
 CinematicManager::CinematicManager() = default;
 
-CinematicManager::~CinematicManager()
-{
-    clear();
-}
+CinematicManager::~CinematicManager() { clear(); }
 
-CinematicManager& CinematicManager::getInstance()
-{
-    return ProcessService<CinematicManager>::get();
-}
+CinematicManager& CinematicManager::getInstance() { return ProcessService<CinematicManager>::get(); }
 
 bool CinematicManager::addEvent(std::unique_ptr<AddCinematic> event)
 {
@@ -159,10 +153,7 @@ float CinematicManager::getDuration(int id) const
     return instance ? instance->getLength() : -1.0f;
 }
 
-float CinematicManager::getDurationByName(const std::string& name) const
-{
-    return getDuration(getId(name));
-}
+float CinematicManager::getDurationByName(const std::string& name) const { return getDuration(getId(name)); }
 
 void CinematicManager::update(float dt)
 {

@@ -5,12 +5,9 @@
 namespace {
 // The game's tear-down empties it (the world goes before the services).
 std::unique_ptr<MultiSceneNimbrel> gCurrentWorld;
-}
+} // namespace
 
-MultiScene* getCurrentMultiScene()
-{
-    return gCurrentWorld.get();
-}
+MultiScene* getCurrentMultiScene() { return gCurrentWorld.get(); }
 
 void setCurrentMultiScene(std::unique_ptr<MultiSceneNimbrel> world)
 {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-MultiScene::MultiScene(Render* renderer) : renderer_(renderer) {}
+MultiScene::MultiScene(Render* renderer) : renderer_(renderer) { }
 
 MultiScene::~MultiScene()
 {

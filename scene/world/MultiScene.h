@@ -33,7 +33,7 @@ public:
     MultiScene& operator=(const MultiScene&) = delete;
 
     // ---- the world's slots ----
-    virtual void init() {}
+    virtual void init() { }
     // The section that contains the object's position takes it as a bot of
     // the group; false (the caller keeps it) when no section contains it.
     virtual bool addIslandObject(const std::string& name, WorldObject* object, int group);

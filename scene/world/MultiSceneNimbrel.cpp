@@ -3,7 +3,7 @@
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "gameplay/objects/WorldObject.h"
 
-MultiSceneNimbrel::MultiSceneNimbrel(Render* renderer) : MultiScene(renderer) {}
+MultiSceneNimbrel::MultiSceneNimbrel(Render* renderer) : MultiScene(renderer) { }
 
 MultiSceneNimbrel::~MultiSceneNimbrel() = default;
 

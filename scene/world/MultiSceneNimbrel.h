@@ -42,14 +42,26 @@ public:
     }
 
     // ---- still to come ----
-    void setCheckpoint(const std::string& name, bool force) override { (void)name; (void)force; }
+    void setCheckpoint(const std::string& name, bool force) override
+    {
+        (void)name;
+        (void)force;
+    }
     const Matrix* getCheckpoint() const override { return nullptr; }
-    void update(float dt, bool menuMode) override { (void)dt; (void)menuMode; }
-    void loadCinematics() override {}
-    void unload() override {}
-    void reset() override {}
-    void clearCheckpointName() override {}
-    Scene* getSceneAt(const Vector3& point) const override { (void)point; return nullptr; }
+    void update(float dt, bool menuMode) override
+    {
+        (void)dt;
+        (void)menuMode;
+    }
+    void loadCinematics() override { }
+    void unload() override { }
+    void reset() override { }
+    void clearCheckpointName() override { }
+    Scene* getSceneAt(const Vector3& point) const override
+    {
+        (void)point;
+        return nullptr;
+    }
     void getPlayerScenes(std::vector<Scene*>& out) const override { (void)out; }
     void showNextInterestPoint(int count) override { (void)count; }
     void hideInterestPoint(const std::string& name) override { (void)name; }

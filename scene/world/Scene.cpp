@@ -191,14 +191,12 @@ WorldObject* Scene::getObjectById(int id) const
 bool Scene::holdsObject(const WorldObject* object) const
 {
     auto same = [object](const auto& o) { return o.get() == object; };
-    return std::any_of(objects_.begin(), objects_.end(), [object](const auto& entry) { return entry.second == object; })
-        || std::any_of(updated_.begin(), updated_.end(), same) || std::any_of(statics_.begin(), statics_.end(), same);
+    return std::any_of(objects_.begin(), objects_.end(),
+                       [object](const auto& entry) { return entry.second == object; }) ||
+           std::any_of(updated_.begin(), updated_.end(), same) || std::any_of(statics_.begin(), statics_.end(), same);
 }
 
-bool Scene::contains(const Vector3& point) const
-{
-    return boxContains(bounds_, point);
-}
+bool Scene::contains(const Vector3& point) const { return boxContains(bounds_, point); }
 
 void Scene::removeObject(WorldObject* object, bool deleteObject)
 {

@@ -87,7 +87,10 @@ public:
     const std::map<std::string, std::unique_ptr<WorldObject>>& getLowDetailObjects() const { return lowDetail_; }
     const std::list<std::unique_ptr<WorldObject>>& getUpdatedObjects() const { return updated_; }
     const std::list<std::unique_ptr<WorldObject>>& getStaticObjects() const { return statics_; }
-    const std::map<std::string, std::vector<InterfaceParticleEmitter*>>& getEmitterGroups() const { return emitterGroups_; }
+    const std::map<std::string, std::vector<InterfaceParticleEmitter*>>& getEmitterGroups() const
+    {
+        return emitterGroups_;
+    }
     const Vector3& getBoundsMin() const override { return bounds_.min; }
     const Vector3& getBoundsMax() const override { return bounds_.max; }
     // False for a section marked noContains: it contains no point.
@@ -148,11 +151,11 @@ protected:
     NodeSceneRender* renderNode_ = nullptr; // owned by the renderer
     Box bounds_;                            // world space
     std::map<std::string, std::unique_ptr<WorldObject>> lowDetail_;
-    std::map<std::string, WorldObject*> objects_;       // names of the listed objects
-    std::list<std::unique_ptr<WorldObject>> updated_;   // updated every step, owned
-    std::list<std::unique_ptr<WorldObject>> statics_;   // never updated, owned
-    std::vector<PendingRemoval> pendingRemovals_;       // run at the start of the next update
-    std::vector<PendingRemoval> walkRemovals_;          // asked for during the walk of the objects
+    std::map<std::string, WorldObject*> objects_;     // names of the listed objects
+    std::list<std::unique_ptr<WorldObject>> updated_; // updated every step, owned
+    std::list<std::unique_ptr<WorldObject>> statics_; // never updated, owned
+    std::vector<PendingRemoval> pendingRemovals_;     // run at the start of the next update
+    std::vector<PendingRemoval> walkRemovals_;        // asked for during the walk of the objects
     std::map<std::string, std::unique_ptr<Light>> lights_;
     std::map<std::string, std::vector<InterfaceParticleEmitter*>> emitterGroups_; // not owned
     std::string name_;

@@ -31,8 +31,7 @@ void fitClouds(InterfaceParticleEmitter& emitter, const EmitterInfo& record)
     clouds->setSpeed((clouds->getSpeed() + clouds->getSpeedError() * u) * k);
 }
 
-template <class Kind>
-void fitRadius(InterfaceParticleEmitter& emitter, const EmitterInfo& record)
+template <class Kind> void fitRadius(InterfaceParticleEmitter& emitter, const EmitterInfo& record)
 {
     if (auto* kind = dynamic_cast<Kind*>(&emitter))
         kind->setRadius(record.radius);
@@ -58,7 +57,7 @@ const AmbientKind kAmbientKinds[] = {
 
 } // namespace
 
-SceneNimbrel::SceneNimbrel(std::string name, bool noContains) : Scene(std::move(name), noContains) {}
+SceneNimbrel::SceneNimbrel(std::string name, bool noContains) : Scene(std::move(name), noContains) { }
 
 SceneNimbrel::~SceneNimbrel()
 {
@@ -143,10 +142,7 @@ void SceneNimbrel::setActive(bool active)
     Scene::setActive(active);
 }
 
-void SceneNimbrel::keepPhysicBody(std::unique_ptr<PhysicObject> body)
-{
-    addPhysicObject(std::move(body));
-}
+void SceneNimbrel::keepPhysicBody(std::unique_ptr<PhysicObject> body) { addPhysicObject(std::move(body)); }
 
 void SceneNimbrel::addPhysicObject(std::unique_ptr<PhysicObject> body)
 {
@@ -171,7 +167,8 @@ void SceneNimbrel::createEmitters()
     for (const auto& [name, total] : totals_) {
         if (total.type != kVegetationType || !particles.findType(name))
             continue;
-        InterfaceParticleEmitter* emitter = particles.createEmitter(name, static_cast<unsigned>(std::max(total.count, 0)), false);
+        InterfaceParticleEmitter* emitter =
+            particles.createEmitter(name, static_cast<unsigned>(std::max(total.count, 0)), false);
         if (!emitter)
             continue;
         auto* plants = dynamic_cast<VegetationParticleEmitter*>(emitter);

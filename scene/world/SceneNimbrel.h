@@ -72,8 +72,7 @@ private:
     // for a type without emitters or a template the registry lacks.
     InterfaceParticleEmitter* createRecordEmitter(const EmitterInfo& record);
     // In ascending group order, then list order.
-    template <class Visit>
-    void forEachBot(Visit&& visit) const
+    template <class Visit> void forEachBot(Visit&& visit) const
     {
         for (const auto& [group, list] : bots_) {
             for (const auto& bot : list)
@@ -83,6 +82,6 @@ private:
 
     std::map<int, std::list<std::unique_ptr<WorldObject>>> bots_; // by group number
     std::vector<EmitterInfo> records_;
-    std::map<std::string, TemplateTotal> totals_;                   // by template name
+    std::map<std::string, TemplateTotal> totals_; // by template name
     std::vector<std::unique_ptr<PhysicObject>> slipperyBodies_;
 };

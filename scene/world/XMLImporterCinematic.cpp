@@ -6,7 +6,8 @@
 
 XMLImporterCinematic::XMLImporterCinematic(LoaderCounter* owner, CinematicObjectFinder findObject,
                                            CinematicManager* manager, LoadManager* cache)
-    : owner_(owner), findObject_(std::move(findObject)),
+    : owner_(owner),
+      findObject_(std::move(findObject)),
       manager_(manager ? manager : &CinematicManager::getInstance()),
       cache_(cache ? cache : &LoadManager::getInstance())
 {
@@ -47,5 +48,6 @@ void XMLImporterCinematic::onNode(std::string_view, const XMLAttributes& attribu
 {
     if (!current_)
         return; // a "node" outside a "cinematic"
-    current_->addNode(getAttributeString(attributes, "nodeObj", ""), getAttributeString(attributes, "nodeCinematic", ""));
+    current_->addNode(getAttributeString(attributes, "nodeObj", ""),
+                      getAttributeString(attributes, "nodeCinematic", ""));
 }

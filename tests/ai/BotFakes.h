@@ -16,7 +16,7 @@ inline std::vector<std::string>* journal = nullptr;
 
 class FakeBot : public Controller {
 public:
-    explicit FakeBot(std::string kind_) : kind(std::move(kind_)) {}
+    explicit FakeBot(std::string kind_) : kind(std::move(kind_)) { }
     ~FakeBot() override { note("delete"); }
     std::unique_ptr<Controller> clone() const override { return std::make_unique<FakeBot>(kind); }
     void init() override { note("init"); }
@@ -55,11 +55,10 @@ public:
     int removed = 0;
 };
 
-
 // A world object that journals its set-up; its clones are of its kind.
 class JournalObject : public WorldObject {
 public:
-    JournalObject() : WorldObject("journal") {}
+    JournalObject() : WorldObject("journal") { }
     void init() override
     {
         WorldObject::init();

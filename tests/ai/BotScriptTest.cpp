@@ -117,7 +117,7 @@ TEST_F(BotScriptTest, DeletionsWaitForTheNextUpdateAndHappenOnce)
 }
 
 struct LookingInstance : InstanceSkeletalAnimation {
-    LookingInstance() : InstanceSkeletalAnimation(nullptr) {}
+    LookingInstance() : InstanceSkeletalAnimation(nullptr) { }
     void lookAt(const Vector3& d) override { looks.push_back(d); }
     void stopLookAt() override { ++stops; }
     std::vector<Vector3> looks;
@@ -133,10 +133,10 @@ TEST_F(BotScriptTest, LookAtChoosesTheGirlOrABot)
     LookingInstance* golemHead = golem.get();
     bot("b1")->worldObject->setAnimationInstance(std::move(golem));
 
-    run("lm:lookAt(-1, 1, 2, 3)\n"     // exactly -1: the girl
-        "lm:lookAt(1.7, 4, 5, 6)\n"    // truncated: bot 1
-        "lm:lookAt(-1.5, 7, 8, 9)\n"   // bot -1: nobody
-        "lm:lookAt(0, 7, 8, 9)\n"      // bot 0 has no instance: nothing
+    run("lm:lookAt(-1, 1, 2, 3)\n"   // exactly -1: the girl
+        "lm:lookAt(1.7, 4, 5, 6)\n"  // truncated: bot 1
+        "lm:lookAt(-1.5, 7, 8, 9)\n" // bot -1: nobody
+        "lm:lookAt(0, 7, 8, 9)\n"    // bot 0 has no instance: nothing
         "lm:stopLookAt(-1)\n"
         "lm:stopLookAt(1)");
     ASSERT_EQ(girlHead->looks.size(), 1u);

@@ -24,16 +24,12 @@ constexpr float kStep = 1.0f / 60.0f;
 // turning about X by `tipAngle` at the end.
 inline CalCoreAnimationPtr rootSlide(float duration, float y0, float y1, float tipAngle = 0.0f)
 {
-    return buildCoreAnimation(duration, {{0, {{0.0f, {0, y0, 0}, {}}, {duration, {0, y1, 0}, {}}}},
-                                         {1,
-                                          {{0.0f, {0, 0, 1}, {}},
-                                           {duration, {0, 0, 1}, calRotation({1, 0, 0}, tipAngle)}}}});
+    return buildCoreAnimation(duration,
+                              {{0, {{0.0f, {0, y0, 0}, {}}, {duration, {0, y1, 0}, {}}}},
+                               {1, {{0.0f, {0, 0, 1}, {}}, {duration, {0, 0, 1}, calRotation({1, 0, 0}, tipAngle)}}}});
 }
 
-inline std::vector<CoreBoneSpec> twoBones()
-{
-    return {{"root", -1, {0, 0, 0}, {}}, {"tip", 0, {0, 0, 1}, {}}};
-}
+inline std::vector<CoreBoneSpec> twoBones() { return {{"root", -1, {0, 0, 0}, {}}, {"tip", 0, {0, 0, 1}, {}}}; }
 
 // The type and its records, owned together. Records are the type's own
 // (not the process-wide registry).

@@ -132,7 +132,8 @@ TEST_F(SetReaderTest, NamesThatCanNotStandInAPathAreRefused)
         size_t records;
     };
     const Case cases[] = {
-        {"set name climbs out", "<animations name=\"..\\probe\"><anim name=\"probeAct\" type=\"1\"/></animations>", 0, 0},
+        {"set name climbs out", "<animations name=\"..\\probe\"><anim name=\"probeAct\" type=\"1\"/></animations>", 0,
+         0},
         {"set name has a slash", "<animations name=\"a/b\"/>", 0, 0},
         {"anim name climbs out",
          "<animations name=\"probe\"><anim name=\"..\\..\\probeAct\" type=\"1\"/>"

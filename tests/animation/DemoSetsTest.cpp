@@ -40,26 +40,91 @@ struct Expected {
 
 // The girl's 62 animations, in the order her controller looks them up.
 const Expected kGirl[] = {
-    {"idleChica", C}, {"chicaVar1", A}, {"chicaVar2", A}, {"idleStop", A}, {"idleStopLeft", A},
-    {"chicaWalk", C}, {"run", C}, {"sprint", C}, {"superJumpLeft", A}, {"superJumpRight", A},
-    {"JumpIdle", A}, {"runJumpLeft", A}, {"runJumpRight", A}, {"jumpCicle", C}, {"jumpToGlide", A},
-    {"jumpToFalling", A}, {"jumpAirShock", A}, {"IdleAirShockFall", C}, {"airShockCoolDown", A}, {"glide", C},
-    {"glideLeft", C}, {"glideRight", C}, {"glideXVelocity", C}, {"glideXVelocityColeta", C}, {"glideColeta", C},
-    {"glideTowerDown", C}, {"glideTowerUp", C}, {"stopGlideFalling", A}, {"airHit", A}, {"floorImpactBackflip", A},
-    {"airDizzyRight", A}, {"airDizzyLeft", A}, {"airshock", A}, {"chicaTowerImpact", A}, {"chicaSpinTower", A},
-    {"falling", C}, {"fallingToIdle", A}, {"fallingToRun", A}, {"fallingToGliding", A}, {"fallingBad", C},
-    {"fallingBadToFalling", A}, {"fallingImpactRecovery", A}, {"cannonShot", C}, {"cannonShotToGlide", A},
-    {"landing", A}, {"landingSomersault", A}, {"runBreakleft", A}, {"runBreakRight", A}, {"breakTurn", A},
-    {"turn90Left", A}, {"turn90Right", A}, {"turn180Right", A}, {"idleChicaBridge", C}, {"turn90LeftBridge", A},
-    {"turn90RightBridge", A}, {"turn180RightBridge", A}, {"idleStopBridge", A}, {"chicaWalkBridge", C},
-    {"chicaIntro", A}, {"chicaPlaneoIntro", A}, {"chicaGolemDespertar", A}, {"chicaHyperJump", A},
+    {"idleChica", C},
+    {"chicaVar1", A},
+    {"chicaVar2", A},
+    {"idleStop", A},
+    {"idleStopLeft", A},
+    {"chicaWalk", C},
+    {"run", C},
+    {"sprint", C},
+    {"superJumpLeft", A},
+    {"superJumpRight", A},
+    {"JumpIdle", A},
+    {"runJumpLeft", A},
+    {"runJumpRight", A},
+    {"jumpCicle", C},
+    {"jumpToGlide", A},
+    {"jumpToFalling", A},
+    {"jumpAirShock", A},
+    {"IdleAirShockFall", C},
+    {"airShockCoolDown", A},
+    {"glide", C},
+    {"glideLeft", C},
+    {"glideRight", C},
+    {"glideXVelocity", C},
+    {"glideXVelocityColeta", C},
+    {"glideColeta", C},
+    {"glideTowerDown", C},
+    {"glideTowerUp", C},
+    {"stopGlideFalling", A},
+    {"airHit", A},
+    {"floorImpactBackflip", A},
+    {"airDizzyRight", A},
+    {"airDizzyLeft", A},
+    {"airshock", A},
+    {"chicaTowerImpact", A},
+    {"chicaSpinTower", A},
+    {"falling", C},
+    {"fallingToIdle", A},
+    {"fallingToRun", A},
+    {"fallingToGliding", A},
+    {"fallingBad", C},
+    {"fallingBadToFalling", A},
+    {"fallingImpactRecovery", A},
+    {"cannonShot", C},
+    {"cannonShotToGlide", A},
+    {"landing", A},
+    {"landingSomersault", A},
+    {"runBreakleft", A},
+    {"runBreakRight", A},
+    {"breakTurn", A},
+    {"turn90Left", A},
+    {"turn90Right", A},
+    {"turn180Right", A},
+    {"idleChicaBridge", C},
+    {"turn90LeftBridge", A},
+    {"turn90RightBridge", A},
+    {"turn180RightBridge", A},
+    {"idleStopBridge", A},
+    {"chicaWalkBridge", C},
+    {"chicaIntro", A},
+    {"chicaPlaneoIntro", A},
+    {"chicaGolemDespertar", A},
+    {"chicaHyperJump", A},
 };
 const Expected kGolem[] = {
-    {"GolemEstatua", C}, {"idle", C}, {"idleGolem", C}, {"golemIdleProtection", C}, {"golemLaunchIdle", C},
-    {"golemIdleBridge", C}, {"golemWalk", C}, {"golemWalkBridge", C}, {"GolemAwakening", A}, {"GolemTurn180", A},
-    {"golemTurnLeft", A}, {"golemTurnRight", A}, {"golemReady", A}, {"golemIdleToWalk", A},
-    {"golemIdleBridgeToWalkBridge", A}, {"protectionToIdle", A}, {"idleToProtection", A}, {"golemTurnBridge1", A},
-    {"golemTurnBridge2", A}, {"golemGirlLaunch", A}, {"golemIdleToIdleBridge", A},
+    {"GolemEstatua", C},
+    {"idle", C},
+    {"idleGolem", C},
+    {"golemIdleProtection", C},
+    {"golemLaunchIdle", C},
+    {"golemIdleBridge", C},
+    {"golemWalk", C},
+    {"golemWalkBridge", C},
+    {"GolemAwakening", A},
+    {"GolemTurn180", A},
+    {"golemTurnLeft", A},
+    {"golemTurnRight", A},
+    {"golemReady", A},
+    {"golemIdleToWalk", A},
+    {"golemIdleBridgeToWalkBridge", A},
+    {"protectionToIdle", A},
+    {"idleToProtection", A},
+    {"golemTurnBridge1", A},
+    {"golemTurnBridge2", A},
+    {"golemGirlLaunch", A},
+    {"golemIdleToIdleBridge", A},
 };
 const Expected kCanon[] = {{"canonReposo", C}, {"canonDeAgujeroDisparo", A}};
 const Expected kBallesta[] = {{"ballestaReposo", C}, {"canonBaseGiratoriaDisparo", A}};
@@ -74,9 +139,13 @@ struct SetCase {
 };
 
 const SetCase kSets[] = {
-    {"chica", kGirl, std::size(kGirl),
+    {"chica",
+     kGirl,
+     std::size(kGirl),
      {"chicaHuesoRoot", "torsoMedio", "torsoAlto", "cuello", "cabeza", "manoplaIzq3", "manoplaDer3"}},
-    {"golem", kGolem, std::size(kGolem),
+    {"golem",
+     kGolem,
+     std::size(kGolem),
      {"Bip01 R UpperArm", "Bip01 R Forearm", "Bip01 R Hand", "Bip01 L UpperArm", "Bip01 L Forearm", "Bip01 L Hand",
       "Bip01 R Foot", "Bip01 L Foot"}},
     {"canon", kCanon, std::size(kCanon), {"huesoEje", "huesoBaseAgujero", "huesoPuntaAbajo", "huesoPuntaArriba"}},
@@ -138,7 +207,8 @@ TEST_F(DemoSetsTest, EveryAnimationTheGameAsksForExistsWithItsKind)
             ASSERT_NE(r, nullptr) << c.anims[i].name;
             EXPECT_EQ(r->type, c.anims[i].kind) << c.anims[i].name;
             EXPECT_GE(r->id, 0) << c.anims[i].name << " loaded";
-            EXPECT_EQ(type->getCoreModel().getCoreAnimationId(c.anims[i].name), r->id) << c.anims[i].name << " is this set's";
+            EXPECT_EQ(type->getCoreModel().getCoreAnimationId(c.anims[i].name), r->id)
+                << c.anims[i].name << " is this set's";
             CalCoreAnimation* core = type->getCoreModel().getCoreAnimation(r->id);
             ASSERT_NE(core, nullptr);
             EXPECT_GT(core->getDuration(), 0.0f);
@@ -176,7 +246,11 @@ TEST_F(DemoSetsTest, TheGirlStandsUpLooksAroundAndStrikesForward)
     // The look-at bones face forward along their own Y.
     for (const char* bone : {"torsoMedio", "torsoAlto", "cuello", "cabeza"}) {
         CalVector y(0, 1, 0);
-        CalQuaternion r = girl->getCalModel().getCoreModel()->getCoreSkeleton()->getCoreBone(girl->getBoneId(bone))->getRotationAbsolute();
+        CalQuaternion r = girl->getCalModel()
+                              .getCoreModel()
+                              ->getCoreSkeleton()
+                              ->getCoreBone(girl->getBoneId(bone))
+                              ->getRotationAbsolute();
         y *= r;
         EXPECT_GT(y.z, 0.99f) << bone;
     }

@@ -43,7 +43,10 @@ protected:
                 return &c;
         return nullptr;
     }
-    const GameMixer::Action* action(const SkeletalAnimationInfo* r) { return instance->getGameMixer().findAction(r->id); }
+    const GameMixer::Action* action(const SkeletalAnimationInfo* r)
+    {
+        return instance->getGameMixer().findAction(r->id);
+    }
     CalBone* bone(int id) { return instance->getCalModel().getSkeleton()->getBone(id); }
 
     TwoBoneSet set;
@@ -84,7 +87,8 @@ TEST_F(InstanceTest, PosesMatchCal3DsDefaultMixer)
     std::vector<Call> script = {
         {0, [&](CalMixer& m) { m.blendCycle(a, 1.0f, 0.3f); }, [&](GameMixer& m) { m.blendCycle(a, 1.0f, 0.3f); }},
         {20, [&](CalMixer& m) { m.blendCycle(b, 0.5f, 0.4f); }, [&](GameMixer& m) { m.blendCycle(b, 0.5f, 0.4f); }},
-        {45, [&](CalMixer& m) { m.executeAction(x, 0.2f, 0.3f); }, [&](GameMixer& m) { m.executeAction(x, 0.2f, 0.3f); }},
+        {45, [&](CalMixer& m) { m.executeAction(x, 0.2f, 0.3f); },
+         [&](GameMixer& m) { m.executeAction(x, 0.2f, 0.3f); }},
         {60, [&](CalMixer& m) { m.clearCycle(a, 0.5f); }, [&](GameMixer& m) { m.clearCycle(a, 0.5f); }},
         {70, [&](CalMixer& m) { m.blendCycle(c, 0.8f, 0.1f); }, [&](GameMixer& m) { m.blendCycle(c, 0.8f, 0.1f); }},
         {80, [&](CalMixer& m) { m.executeAction(y, 0.1f, 0.1f, 0.6f); },
@@ -258,9 +262,24 @@ TEST_F(InstanceTest, BlendCycleAndAddCycleWeight)
         float expectResult;
     };
     const Case cases[] = {
-        {"blend 0.005 clears", 1.0f, [](auto& i, auto* r) { i.blendCycle(r, 0.005f); return 0.0f; }, 0.0f, 0.0f},
-        {"blend 0.5 retargets", 1.0f, [](auto& i, auto* r) { i.blendCycle(r, 0.5f); return 0.0f; }, 0.5f, 0.0f},
-        {"blend starts", 0.0f, [](auto& i, auto* r) { i.blendCycle(r, 0.4f); return 0.0f; }, 0.4f, 0.0f},
+        {"blend 0.005 clears", 1.0f,
+         [](auto& i, auto* r) {
+             i.blendCycle(r, 0.005f);
+             return 0.0f;
+         },
+         0.0f, 0.0f},
+        {"blend 0.5 retargets", 1.0f,
+         [](auto& i, auto* r) {
+             i.blendCycle(r, 0.5f);
+             return 0.0f;
+         },
+         0.5f, 0.0f},
+        {"blend starts", 0.0f,
+         [](auto& i, auto* r) {
+             i.blendCycle(r, 0.4f);
+             return 0.0f;
+         },
+         0.4f, 0.0f},
         {"add 0.2 to 0.9", 0.9f, [](auto& i, auto* r) { return i.addCycleWeight(r, 0.2f, false); }, 1.0f, 1.0f},
         {"add 0 to 0.0005", 0.0005f, [](auto& i, auto* r) { return i.addCycleWeight(r, 0.0f, false); }, 0.0f, 0.0f},
         {"add -0.3 starts", 0.0f, [](auto& i, auto* r) { return i.addCycleWeight(r, -0.3f, false); }, 0.3f, 0.3f},
@@ -281,7 +300,8 @@ TEST_F(InstanceTest, BlendCycleAndAddCycleWeight)
             // Cleared over 0.1 s: still fading out.
             bool fading = false;
             for (const GameMixer::Cycle& cy : fresh->getGameMixer().getCycles())
-                fading |= cy.id == cycA->id && !cy.slotted && cy.targetDelay == InstanceSkeletalAnimation::kCycleClearTime;
+                fading |=
+                    cy.id == cycA->id && !cy.slotted && cy.targetDelay == InstanceSkeletalAnimation::kCycleClearTime;
             EXPECT_TRUE(fading);
         }
     }

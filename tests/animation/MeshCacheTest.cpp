@@ -38,18 +38,14 @@ CoreSubmeshSpec strip(int n, int sets, bool sameSets, float shift = 0.0f)
     return s;
 }
 
-template <class T>
-T at(const std::vector<char>& bytes, size_t offset)
+template <class T> T at(const std::vector<char>& bytes, size_t offset)
 {
     T v;
     std::memcpy(&v, bytes.data() + offset, sizeof v);
     return v;
 }
 
-MeshHeader headerOf(const std::vector<char>& bytes)
-{
-    return at<MeshHeader>(bytes, 0);
-}
+MeshHeader headerOf(const std::vector<char>& bytes) { return at<MeshHeader>(bytes, 0); }
 
 class MeshCacheTest : public ::testing::Test {
 protected:
@@ -176,8 +172,10 @@ TEST_F(MeshCacheTest, WeightBytesAddUpTo255)
         {"one at 1.0 (bone 1, palette position 0)", {{1, 1.0f}}, {255, 0, 0, 0}, {0, 0, 0, 0}},
         {"none", {}, {255, 0, 0, 0}, {0, 0, 0, 0}},
         {"over 1 renormalised", {{0, 0.8f}, {1, 0.6f}}, {146, 109, 0, 0}, {0, 1, 0, 0}},
-        {"five: the weakest dropped", {{0, 0.1f}, {1, 0.3f}, {0, 0.2f}, {1, 0.25f}, {0, 0.15f}},
-         {1 + 0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"five: the weakest dropped",
+         {{0, 0.1f}, {1, 0.3f}, {0, 0.2f}, {1, 0.25f}, {0, 0.15f}},
+         {1 + 0, 0, 0, 0},
+         {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +248,11 @@ TEST_F(MeshCacheTest, MeshesTheFormatCanNotHoldAreRefusedAndWriteNothing)
         int bones; // skeleton size
     };
     const Case cases[] = {
-        {"unequal set counts", [] { return std::vector{strip(4, 1, true), strip(4, 2, false)}; }, 2},
+        {"unequal set counts",
+         [] {
+             return std::vector{strip(4, 1, true), strip(4, 2, false)};
+         },
+         2},
         {"more than 65536 vertices", [] { return std::vector{strip(65538, 1, true)}; }, 2},
         {"a palette over 72 bones",
          [] {

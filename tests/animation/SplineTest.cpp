@@ -42,15 +42,14 @@ TEST(SplineSampling, SamplesMatchHandComputedCatmullRom)
         int sample; // index into the samples of the one segment (t = sample / 10)
         Vector3 expected;
     } cases[] = {
-        {0, {1.0f, 0.0f, 0.0f}},            // t = 0: knot 1 itself
-        {5, {1.4375f, 0.5f, -0.125f}},      // t = 0.5
-        {2, {1.184f, 0.152f, -0.032f}},     // t = 0.2
-        {9, {1.8595f, 0.936f, -0.081f}},    // t = 0.9
+        {0, {1.0f, 0.0f, 0.0f}},         // t = 0: knot 1 itself
+        {5, {1.4375f, 0.5f, -0.125f}},   // t = 0.5
+        {2, {1.184f, 0.152f, -0.032f}},  // t = 0.2
+        {9, {1.8595f, 0.936f, -0.081f}}, // t = 0.9
     };
     Spline s = makeSpline(kBent);
     s.startSampling(0.1f);
-    while (s.step()) {
-    }
+    while (s.step()) { }
     const std::vector<Vector3>& points = *s.getPoints();
     ASSERT_EQ(points.size(), 10u); // one segment: t = 0 .. 0.9, knot 2 itself never sampled
     for (const Case& c : cases)

@@ -29,7 +29,7 @@ using Steps = std::vector<std::string>;
 // menu can end the game's menu mode, as the real menu stack does.
 class RecordingParts : public StepParts {
 public:
-    RecordingParts(Steps& steps, Game& game) : steps_(steps), game_(game) {}
+    RecordingParts(Steps& steps, Game& game) : steps_(steps), game_(game) { }
 
     void finishLoads() override { steps_.push_back("loads"); }
     EscapeState escapeState() override
@@ -65,8 +65,8 @@ private:
     Game& game_;
 };
 
-const Steps kFullStep = {"loads",   "escape", "input",      "sound", "projectiles", "physics", "plots",
-                         "cinematics", "tutorials", "world", "particles", "debug"};
+const Steps kFullStep = {"loads", "escape",     "input",     "sound", "projectiles", "physics",
+                         "plots", "cinematics", "tutorials", "world", "particles",   "debug"};
 
 } // namespace
 
@@ -96,8 +96,8 @@ TEST(GameStep, OrderOfOneStepByState)
          true,
          true,
          true,
-         {"loads", "escape", "popMenu", "input", "sound", "projectiles", "physics", "plots", "cinematics",
-          "tutorials", "world", "particles", "debug"}},
+         {"loads", "escape", "popMenu", "input", "sound", "projectiles", "physics", "plots", "cinematics", "tutorials",
+          "world", "particles", "debug"}},
     };
     for (const Case& c : cases) {
         Steps steps;

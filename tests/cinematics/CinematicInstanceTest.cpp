@@ -111,8 +111,7 @@ TEST_F(CinematicInstanceTest, ARotationOnlyRunNeverMovesItsObjects)
     CinematicInstance instance(rise(), 1.0f, true);
     instance.addBinding(&object, "nodo");
     instance.start(false, 0.0f, false);
-    while (!instance.update(kStep)) {
-    }
+    while (!instance.update(kStep)) { }
     EXPECT_EQ(object.positionSets, 0);
     EXPECT_EQ(object.position, Vector3(10, 0, 5));
     EXPECT_TRUE(near(object.rotation, yaw(90)));

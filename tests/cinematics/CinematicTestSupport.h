@@ -20,7 +20,7 @@ namespace cinematictest {
 // A world object that keeps the pose it is given and counts the moves.
 class PoseObject : public InterfaceWorldObject {
 public:
-    explicit PoseObject(Vector3 p = {}, Quaternion q = {}) : position(p), rotation(q) {}
+    explicit PoseObject(Vector3 p = {}, Quaternion q = {}) : position(p), rotation(q) { }
     Vector3 getPosition() const override { return position; }
     void setPosition(const Vector3& p) override
     {
@@ -40,10 +40,7 @@ public:
     int rotationSets = 0;
 };
 
-inline Quaternion yaw(float degrees)
-{
-    return quaternionRotationAxis({0, 1, 0}, degrees * kPi / 180.0f);
-}
+inline Quaternion yaw(float degrees) { return quaternionRotationAxis({0, 1, 0}, degrees * kPi / 180.0f); }
 
 // Keys of one node moving in a straight line from `from` to `to` (K keys,
 // evenly spaced), turning about Y from 0 to `turnDegrees`.
@@ -62,7 +59,7 @@ inline TrackNodeKeys line(const std::string& name, uint32_t keys, Vector3 from, 
 // Tracks parsed from bytes written to a scratch file, as the loader does.
 class TrackFiles {
 public:
-    TrackFiles() : folder_("cinematics") {}
+    TrackFiles() : folder_("cinematics") { }
 
     std::string write(const std::string& name, const std::vector<char>& bytes)
     {

@@ -10,8 +10,7 @@ using namespace cinematictest;
 
 namespace {
 
-template <class T>
-void put(std::vector<char>& bytes, size_t at, T value)
+template <class T> void put(std::vector<char>& bytes, size_t at, T value)
 {
     std::memcpy(bytes.data() + at, &value, sizeof value);
 }
@@ -22,7 +21,8 @@ TEST(CinematicTrack, ReadsNodesWithUnalignedKeysInPlace)
 {
     TrackFiles files;
     // Names of odd lengths put the second node's keys off every alignment.
-    CinematicAnimation* track = files.load(2.5f, {line("a", 3, {0, 0, 0}, {2, 4, 6}, 90), line("bb", 3, {1, 1, 1}, {1, 1, 3})});
+    CinematicAnimation* track =
+        files.load(2.5f, {line("a", 3, {0, 0, 0}, {2, 4, 6}, 90), line("bb", 3, {1, 1, 1}, {1, 1, 3})});
     ASSERT_EQ(track->getNodeCount(), 2u);
     EXPECT_EQ(track->getKeyCount(), 3u);
     EXPECT_EQ(track->getLength(), 2.5f);
@@ -37,7 +37,8 @@ TEST(CinematicTrack, ReadsNodesWithUnalignedKeysInPlace)
 TEST(CinematicTrack, ALaterNodeOfTheSameNameIsTheOneFound)
 {
     TrackFiles files;
-    CinematicAnimation* track = files.load(1.0f, {line("n", 2, {1, 0, 0}, {1, 0, 0}), line("n", 2, {2, 0, 0}, {2, 0, 0})});
+    CinematicAnimation* track =
+        files.load(1.0f, {line("n", 2, {1, 0, 0}, {1, 0, 0}), line("n", 2, {2, 0, 0}, {2, 0, 0})});
     EXPECT_EQ(track->getNodeCount(), 2u);
     EXPECT_EQ(track->getNode("n")->getPosition(0).x, 2.0f);
 }
@@ -107,9 +108,10 @@ TEST(CinematicSampling, PositionsAtKeysAndBetweenThem)
         float t;
         Vector3 expected;
     };
-    const Case cases[] = {{0.0f, {0, 0, 0}},  {0.25f, {5, 0, 0}},    {0.5f, {10, 0, 0}}, {0.75f, {20, 1, 0}},
-                          {1.0f, {30, 2, 0}}, {-0.5f, {0, 0, 0}},    {7.0f, {30, 2, 0}},
-                          {std::numeric_limits<float>::quiet_NaN(), {0, 0, 0}}};
+    const Case cases[] = {{0.0f, {0, 0, 0}},  {0.25f, {5, 0, 0}},
+                          {0.5f, {10, 0, 0}}, {0.75f, {20, 1, 0}},
+                          {1.0f, {30, 2, 0}}, {-0.5f, {0, 0, 0}},
+                          {7.0f, {30, 2, 0}}, {std::numeric_limits<float>::quiet_NaN(), {0, 0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         EXPECT_TRUE(near(samplePosition(n, c.t, 3), c.expected));

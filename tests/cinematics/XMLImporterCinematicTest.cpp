@@ -21,14 +21,15 @@ namespace {
 class XMLImporterCinematicTest : public ::testing::Test {
 protected:
     // A file that does not open is retried after a wait; not here.
-    XMLImporterCinematicTest() { FileBuffer::setSleepFunction([](uint32_t) {}); }
+    XMLImporterCinematicTest()
+    {
+        FileBuffer::setSleepFunction([](uint32_t) {});
+    }
     ~XMLImporterCinematicTest() override { FileBuffer::setSleepFunction(nullptr); }
     void loadAll()
     {
-        while (ThreadTask::runOne(pending, finished)) {
-        }
-        while (cache.processFinishedTasks() > 0) {
-        }
+        while (ThreadTask::runOne(pending, finished)) { }
+        while (cache.processFinishedTasks() > 0) { }
     }
     CinematicObjectFinder finder()
     {
@@ -127,7 +128,8 @@ TEST_F(XMLImporterCinematicTest, ATrackOfNoLengthIsAnErrorNamingItsFile)
     loadAll();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, LoadManager::kErrorCaption);
-    EXPECT_NE(messages.messages()[0].text.find(path + ": the length"), std::string::npos) << messages.messages()[0].text;
+    EXPECT_NE(messages.messages()[0].text.find(path + ": the length"), std::string::npos)
+        << messages.messages()[0].text;
     EXPECT_TRUE(track->isLoaded());
     EXPECT_EQ(track->getNode("nodo"), nullptr);
     EXPECT_TRUE(owner.isLoaded());

@@ -18,8 +18,8 @@ namespace configtest {
 inline std::filesystem::path freshFolder()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path dir = std::filesystem::path(NIMBRELS_BINARY_DIR) / "tests_config"
-                                      / (std::string(info->test_suite_name()) + "." + info->name());
+    const std::filesystem::path dir = std::filesystem::path(NIMBRELS_BINARY_DIR) / "tests_config" /
+                                      (std::string(info->test_suite_name()) + "." + info->name());
     std::error_code ignored; // a folder left read-only by an earlier run
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(dir);

@@ -41,9 +41,9 @@ TEST(ConfigValues, ReadsEveryTypeWithTheReaderDefaults)
     struct Case {
         const char* key;
         Value::Type type;
-    } cases[] = {{"i", Value::kInt}, {"b", Value::kBool}, {"no", Value::kBool}, {"f", Value::kFloat},
-        {"untyped", Value::kFloat}, {"--", Value::kFloat}, {"s", Value::kString}, {"bare", Value::kString},
-        {"v", Value::kVec3}, {"twice", Value::kInt}};
+    } cases[] = {{"i", Value::kInt},         {"b", Value::kBool},   {"no", Value::kBool},  {"f", Value::kFloat},
+                 {"untyped", Value::kFloat}, {"--", Value::kFloat}, {"s", Value::kString}, {"bare", Value::kString},
+                 {"v", Value::kVec3},        {"twice", Value::kInt}};
     for (const Case& c : cases) {
         const Value* v = store.getValue("player", c.key);
         ASSERT_NE(v, nullptr) << c.key;
@@ -100,15 +100,15 @@ TEST(ConfigValues, MissingKeyAndWrongTypeAreConfigurationErrors)
         const char* message;
     } cases[] = {
         {"wrong type", [&] { EXPECT_EQ(store.getFloat("player", "groundAcceleration"), 0.0f); },
-            "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (its type is int)"},
+         "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (its type is int)"},
         {"missing key", [&] { EXPECT_FALSE(store.getBool("player", "nothing")); },
-            "data/config.xml: section \"player\" has no bool key \"nothing\""},
+         "data/config.xml: section \"player\" has no bool key \"nothing\""},
         {"missing section", [&] { EXPECT_EQ(store.getString("wisp", "x"), ""); },
-            "data/config.xml: section \"wisp\" has no string key \"x\""},
+         "data/config.xml: section \"wisp\" has no string key \"x\""},
         {"vec3", [&] { EXPECT_EQ(store.getVec3("player", "ok"), Vector3()); },
-            "data/config.xml: section \"player\" has no vec3 key \"ok\" (its type is float)"},
+         "data/config.xml: section \"player\" has no vec3 key \"ok\" (its type is float)"},
         {"int", [&] { EXPECT_EQ(store.getInt("player", "ok"), 0); },
-            "data/config.xml: section \"player\" has no int key \"ok\" (its type is float)"},
+         "data/config.xml: section \"player\" has no int key \"ok\" (its type is float)"},
     };
     for (const Case& c : cases) {
         ErrorRecorder::messages().clear();
@@ -122,7 +122,7 @@ TEST(ConfigValues, MissingKeyAndWrongTypeAreConfigurationErrors)
 
     const ConfigKey keys[] = {{"player", "ok", Value::kFloat}, {"player", "groundAcceleration", Value::kFloat}};
     EXPECT_EQ(store.checkKeys(keys),
-        "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (its type is int)");
+              "data/config.xml: section \"player\" has no float key \"groundAcceleration\" (its type is int)");
     EXPECT_EQ(store.checkKeys(std::span(keys, 1)), "");
     // Writes go only to keys that exist.
     EXPECT_FALSE(store.setBool("input", "useGamePad", true));
@@ -158,7 +158,8 @@ TEST(ConfigValues, PayloadAddressesSurviveSettersAndRereads)
 
     // A value read again under the same key is rewritten in place.
     XMLImporterConfig again(store);
-    ASSERT_TRUE(again.parseBuffer("<config><render><att type='float' key='intensitySun' value='3'/></render></config>"));
+    ASSERT_TRUE(
+        again.parseBuffer("<config><render><att type='float' key='intensitySun' value='3'/></render></config>"));
     EXPECT_EQ(store.getValue("render", "intensitySun"), intensity);
     EXPECT_EQ(*level, 3.0f);
 
@@ -243,8 +244,9 @@ TEST(ConfigValues, SaveAndReadBackGivesTheSameValues)
 TEST(ConfigValues, FirstSaveKeepsTheFileThatWasReadAsTheBackup)
 {
     const fs::path dir = freshFolder();
-    const std::string original = "<config version=\"1\">\r\n <input>  <att type=\"bool\" key=\"useGamePad\" value=\"0\"/>"
-                                 "</input>\r\n</config>";
+    const std::string original =
+        "<config version=\"1\">\r\n <input>  <att type=\"bool\" key=\"useGamePad\" value=\"0\"/>"
+        "</input>\r\n</config>";
     writeText(dir / "config.xml", original);
     ConfigValues store;
     ASSERT_TRUE(store.load((dir / "config.xml").string()));
@@ -272,25 +274,25 @@ TEST(ConfigValues, FailedSaveKeepsThePreviousFileAndSaysWhy)
         const char* reason;
     } cases[] = {
         {"read-only folder",
-            [](const fs::path& dir) {
-                fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-                std::ofstream probe(dir / "probe");
-                return !probe.is_open(); // the superuser writes anyway
-            },
-            "config.xml.tmp", "Permission denied"},
+         [](const fs::path& dir) {
+             fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+             std::ofstream probe(dir / "probe");
+             return !probe.is_open(); // the superuser writes anyway
+         },
+         "config.xml.tmp", "Permission denied"},
         {"temporary name taken by a folder",
-            [](const fs::path& dir) {
-                fs::create_directory(dir / "config.xml.tmp");
-                return true;
-            },
-            "config.xml.tmp", "Is a directory"},
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "config.xml.tmp");
+             return true;
+         },
+         "config.xml.tmp", "Is a directory"},
         {"a folder in the file's place",
-            [](const fs::path& dir) {
-                fs::rename(dir / "config.xml", dir / "kept.xml");
-                fs::create_directory(dir / "config.xml");
-                return true;
-            },
-            "config.xml", "Is a directory"},
+         [](const fs::path& dir) {
+             fs::rename(dir / "config.xml", dir / "kept.xml");
+             fs::create_directory(dir / "config.xml");
+             return true;
+         },
+         "config.xml", "Is a directory"},
     };
     for (const Case& c : cases) {
         const fs::path dir = freshFolder();
@@ -411,8 +413,8 @@ TEST(ConfigValues, ValuesThatDoNotReadAsTheirTypeAreConfigurationErrors)
     };
     for (const Case& c : cases) {
         const fs::path dir = freshFolder();
-        const std::string text = std::string("<config>\n<system>\n<att type=\"") + c.type + "\" key=\"k\" value=\""
-                                 + c.value + "\" />\n</system>\n</config>\n";
+        const std::string text = std::string("<config>\n<system>\n<att type=\"") + c.type + "\" key=\"k\" value=\"" +
+                                 c.value + "\" />\n</system>\n</config>\n";
         writeText(dir / "config.xml", text);
         ConfigValues store;
         std::string error;
@@ -423,8 +425,8 @@ TEST(ConfigValues, ValuesThatDoNotReadAsTheirTypeAreConfigurationErrors)
             continue;
         }
         EXPECT_FALSE(loaded) << label;
-        const std::string wanted = (dir / "config.xml").string() + ": section \"system\" key \"k\" (" + c.type
-                                   + ") at line 3: \"" + c.value + "\" " + c.why;
+        const std::string wanted = (dir / "config.xml").string() + ": section \"system\" key \"k\" (" + c.type +
+                                   ") at line 3: \"" + c.value + "\" " + c.why;
         EXPECT_EQ(error.rfind(wanted, 0), 0u) << label << ": " << error;
         EXPECT_FALSE(store.save()) << label;
         EXPECT_EQ(readText(dir / "config.xml"), text) << label;
@@ -447,10 +449,10 @@ TEST(ConfigValues, ContentTheStoreDoesNotKeepIsListedWithItsLines)
     platform::LogCapture trace;
     ASSERT_TRUE(store.load((dir / "config.xml").string()));
     EXPECT_EQ(store.notKeptMessage(),
-              (dir / "config.xml").string()
-                  + ": the next save drops what the game does not keep: a comment (line 2); the element <mods> "
-                    "(line 4); the att \"loose\" outside a section (line 7); the att \"c\" of type \"char\" (line 8); "
-                    "the earlier \"width\" of section \"system\", given again (line 9)");
+              (dir / "config.xml").string() +
+                  ": the next save drops what the game does not keep: a comment (line 2); the element <mods> "
+                  "(line 4); the att \"loose\" outside a section (line 7); the att \"c\" of type \"char\" (line 8); "
+                  "the earlier \"width\" of section \"system\", given again (line 9)");
     EXPECT_FALSE(trace.contains("\"speed\" outside a section"));
     EXPECT_EQ(store.getInt("system", "width"), 800);
 
@@ -470,7 +472,7 @@ TEST(ConfigValues, BrokenOrMissingFileFailsAndIsNeverOverwritten)
         {"truncated", "<config>\n<system><att type='int' key='width' value='1", "unclosed token' at line 2"},
         {"unclosed element", "<config>\n<system>\n", "no element found' at line 3 column 0"},
         {"wrong encoding", "<config>\n<system><att type='string' key='s' value='\xE9t\xE9'/></system></config>",
-            "not well-formed (invalid token)' at line 2"},
+         "not well-formed (invalid token)' at line 2"},
     };
     for (const Case& c : cases) {
         const fs::path dir = freshFolder();

@@ -30,13 +30,12 @@ std::string att(const char* type, const char* key, const char* value)
 TEST(SettingsMerge, KeepsSavedValuesAndFollowsTheShippedKeysAndTypes)
 {
     const fs::path dir = freshFolder();
-    writeText(dir / "shipped.xml", "<config version=\"1\"><system>" + att("int", "width", "1280")
-                                       + att("int", "volume", "7") + att("float", "gamma", "1.0")
-                                       + "</system><camera>" + att("float", "distance", "6.5")
-                                       + "</camera></config>");
-    writeText(dir / "saved.xml", "<config version=\"1\"><system>" + att("int", "width", "1920")
-                                     + att("float", "volume", "0.5") + att("bool", "oldKey", "1")
-                                     + "</system><input>" + att("int", "x", "3") + "</input></config>");
+    writeText(dir / "shipped.xml", "<config version=\"1\"><system>" + att("int", "width", "1280") +
+                                       att("int", "volume", "7") + att("float", "gamma", "1.0") + "</system><camera>" +
+                                       att("float", "distance", "6.5") + "</camera></config>");
+    writeText(dir / "saved.xml", "<config version=\"1\"><system>" + att("int", "width", "1920") +
+                                     att("float", "volume", "0.5") + att("bool", "oldKey", "1") + "</system><input>" +
+                                     att("int", "x", "3") + "</input></config>");
     ConfigValues shipped, saved, merged;
     ASSERT_TRUE(shipped.load((dir / "shipped.xml").string()));
     ASSERT_TRUE(saved.load((dir / "saved.xml").string()));
@@ -94,8 +93,8 @@ TEST(SettingsMerge, RebuildKeepsTheSavedChangeAndGainsNewSourceKeys)
     const fs::path source = dir / "data";
     const fs::path game = dir / "game" / "data";
     fs::create_directories(source / "scripts");
-    const std::string shippedText = "<config version=\"1\">\n\t<system>\n\t\t" + att("int", "width", "1280") + "\n\t\t"
-                                    + att("int", "volume", "7") + "\n\t</system>\n</config>\n";
+    const std::string shippedText = "<config version=\"1\">\n\t<system>\n\t\t" + att("int", "width", "1280") +
+                                    "\n\t\t" + att("int", "volume", "7") + "\n\t</system>\n</config>\n";
     writeText(source / "config.xml", shippedText);
     writeText(source / "scripts" / "a.lua", "x = 1\n");
     auto rebuild = [&] {
@@ -108,7 +107,7 @@ TEST(SettingsMerge, RebuildKeepsTheSavedChangeAndGainsNewSourceKeys)
     EXPECT_EQ(readText(game / "config.xml"), shippedText); // first build: the shipped file as it is
     EXPECT_EQ(readText(game / "scripts" / "a.lua"), "x = 1\n");
 
-    {   // the game saves the player's change at exit
+    { // the game saves the player's change at exit
         ConfigValues store;
         ASSERT_TRUE(store.load((game / "config.xml").string()));
         ASSERT_TRUE(store.setInt("system", "volume", 3));
@@ -160,8 +159,8 @@ TEST(SettingsMerge, UnreadableFilesAreLeftAloneOrFailTheStep)
     // Read-only: the player's choice, left as it is.
     const std::string mine = "<config><system>" + att("int", "width", "1920") + "</system></config>";
     writeText(dir / "saved.xml", mine);
-    writeText(dir / "shipped.xml", "<config><system>" + att("int", "width", "1280") + att("int", "height", "720")
-                                       + "</system></config>");
+    writeText(dir / "shipped.xml",
+              "<config><system>" + att("int", "width", "1280") + att("int", "height", "720") + "</system></config>");
     fs::permissions(dir / "saved.xml", fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
     EXPECT_TRUE(updateSavedSettings((dir / "shipped.xml").string(), (dir / "saved.xml").string(), report));
     EXPECT_NE(report.find("read-only"), std::string::npos) << report;

@@ -89,7 +89,7 @@ TEST(EffectCompiler, ParametersGetPlacesAndTextureUnits)
         int32_t unit;
     };
     const Expect expected[] = {
-        {"viewProjection", 0, -1}, {"delta", 64, -1}, {"color", 68, -1}, {"w", 80, -1},
+        {"viewProjection", 0, -1}, {"delta", 64, -1},  {"color", 68, -1},        {"w", 80, -1},
         {"bones", 92, -1},         {"rows", 3548, -1}, {"diffuseTexture", 0, 0}, {"cubeTexture", 0, 1},
     };
     for (const Expect& e : expected) {
@@ -184,21 +184,40 @@ TEST(EffectCompiler, ErrorsNameTheLine)
     const std::string stages = "vertex v { in vec3 p : POSITION; void main(){} }\n"
                                "fragment f { out vec4 c : COLOR0; void main(){} }\n";
     const Case cases[] = {
-        {"unknown state", stages + "technique t { pass { vertex = v; fragment = f; cul = none; } }", "test.fx(3): error: unknown pass state 'cul'"},
-        {"bad state value", stages + "technique t { pass { vertex = v; fragment = f; cull = sideways; } }", "bad value 'sideways'"},
+        {"unknown state", stages + "technique t { pass { vertex = v; fragment = f; cul = none; } }",
+         "test.fx(3): error: unknown pass state 'cul'"},
+        {"bad state value", stages + "technique t { pass { vertex = v; fragment = f; cull = sideways; } }",
+         "bad value 'sideways'"},
         {"missing stage", stages + "technique t { pass { vertex = v; fragment = g; } }", "'g' is not a fragment stage"},
-        {"wrong stage kind", stages + "technique t { pass { vertex = f; fragment = f; } }", "'f' is not a vertex stage"},
+        {"wrong stage kind", stages + "technique t { pass { vertex = f; fragment = f; } }",
+         "'f' is not a vertex stage"},
         {"no pass", stages + "technique t { }", "has no pass"},
-        {"twice", stages + "technique t { pass { vertex = v; fragment = f; } }\ntechnique t { pass { vertex = v; fragment = f; } }", "defined twice"},
+        {"twice",
+         stages +
+             "technique t { pass { vertex = v; fragment = f; } }\ntechnique t { pass { vertex = v; fragment = f; } }",
+         "defined twice"},
         {"duplicate parameter", "float a;\nfloat a;\n", "test.fx(2): error: parameter 'a' declared twice"},
-        {"input without semantic", "vertex v { in vec3 p; void main(){} }\nfragment f { void main(){} }\ntechnique t { pass { vertex = v; fragment = f; } }", "needs a semantic"},
-        {"unknown semantic", "vertex v { in vec3 p : SPOT; void main(){} }\nfragment f { void main(){} }\ntechnique t { pass { vertex = v; fragment = f; } }", "unknown semantic"},
-        {"semantic twice", "vertex v { in vec3 p : POSITION; in vec3 q : POSITION0; void main(){} }\nfragment f { void main(){} }\ntechnique t { pass { vertex = v; fragment = f; } }", "used twice"},
-        {"render target 4", "vertex v { void main(){} }\nfragment f { out vec4 c : COLOR4; void main(){} }\ntechnique t { pass { vertex = v; fragment = f; } }", "COLOR0 to COLOR3"},
+        {"input without semantic",
+         "vertex v { in vec3 p; void main(){} }\nfragment f { void main(){} }\ntechnique t { pass { vertex = v; "
+         "fragment = f; } }",
+         "needs a semantic"},
+        {"unknown semantic",
+         "vertex v { in vec3 p : SPOT; void main(){} }\nfragment f { void main(){} }\ntechnique t { pass { vertex = v; "
+         "fragment = f; } }",
+         "unknown semantic"},
+        {"semantic twice",
+         "vertex v { in vec3 p : POSITION; in vec3 q : POSITION0; void main(){} }\nfragment f { void main(){} "
+         "}\ntechnique t { pass { vertex = v; fragment = f; } }",
+         "used twice"},
+        {"render target 4",
+         "vertex v { void main(){} }\nfragment f { out vec4 c : COLOR4; void main(){} }\ntechnique t { pass { vertex = "
+         "v; fragment = f; } }",
+         "COLOR0 to COLOR3"},
         {"too many initial values", "float2 a = { 1, 2, 3 };", "too many initial values"},
         {"unclosed block", "vertex v { void main() {", "closing }"},
         {"missing endif", "#ifdef A\nfloat a;\n", "missing #endif"},
-        {"error directive", "#ifndef NEEDED\n#error NEEDED is required\n#endif\n", "test.fx(2): error: #error NEEDED is required"},
+        {"error directive", "#ifndef NEEDED\n#error NEEDED is required\n#endif\n",
+         "test.fx(2): error: #error NEEDED is required"},
         {"include", "#include \"x.fx\"\n", "not supported"},
         {"division by zero", "#if 1 / 0\n#endif\n", "division by zero"},
         {"values too large", "float4x4 m[4000];\nfloat4x4 n[4000];", "more than 65536 bytes"},
@@ -278,7 +297,8 @@ TEST(EffectPreprocessor, KeepsLinesDefinesAndSkipsComments)
     // Each macro naming the next twice would take 2^30 evaluations.
     std::string chain;
     for (int i = 0; i < 30; ++i)
-        chain += "#define M" + std::to_string(i) + " (M" + std::to_string(i + 1) + " + M" + std::to_string(i + 1) + ")\n";
+        chain +=
+            "#define M" + std::to_string(i) + " (M" + std::to_string(i + 1) + " + M" + std::to_string(i + 1) + ")\n";
     PreprocessResult blowUp = preprocessEffect(chain + "#if M0\n#endif\n", {});
     EXPECT_FALSE(blowUp.ok);
     EXPECT_NE(blowUp.error.find("too complex"), std::string::npos) << blowUp.error;

@@ -241,16 +241,25 @@ TEST_F(EffectGL, BrokenGlslDoesNotValidateAndSaysWhy)
 TEST_F(EffectGL, EveryDemoEffectBuildsOnThisDevice)
 {
     static std::atomic<int> counter{0};
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir())
-                                / ("nimbrels_effectgl_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                ("nimbrels_effectgl_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     std::filesystem::create_directories(dir);
     std::filesystem::copy(std::filesystem::path(NIMBRELS_SOURCE_DIR) / "data" / "shaders", dir / "shaders");
     const std::vector<std::vector<std::pair<std::string, std::string>>> defineSets = {
         {},
         {{"HAS_NORMALS", "1"}},
-        {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"},
-         {"NUM_TEX_COORD", "2"}, {"LIGHTMAP_0_MAP", "1"}, {"NORMALMAP_0_MAP", "1"}, {"SPECULARLEVELMAP_0_MAP", "1"}},
-        {{"USE_ALPHA", "1"}, {"USE_INSTANCE", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"},
+        {{"USE_SKINNING", "1"},
+         {"HAS_NORMALS", "1"},
+         {"DIFFUSEMAP_0_MAP", "1"},
+         {"DIFFUSEMAP_0_CHANNEL", "0"},
+         {"NUM_TEX_COORD", "2"},
+         {"LIGHTMAP_0_MAP", "1"},
+         {"NORMALMAP_0_MAP", "1"},
+         {"SPECULARLEVELMAP_0_MAP", "1"}},
+        {{"USE_ALPHA", "1"},
+         {"USE_INSTANCE", "1"},
+         {"HAS_NORMALS", "1"},
+         {"DIFFUSEMAP_0_MAP", "1"},
          {"USE_TRANS_LOD", "1"}},
     };
     platform::MessageCapture messages;

@@ -34,8 +34,8 @@ protected:
     void SetUp() override
     {
         static std::atomic<int> counter{0};
-        dir = std::filesystem::path(::testing::TempDir())
-              / ("nimbrels_shaderctx_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("nimbrels_shaderctx_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(dir);
         std::string path = (dir / "basic.fx").string();
         ASSERT_TRUE(platform::writeFileAtomic(path, kSource));
@@ -45,7 +45,8 @@ protected:
         shader.addUseMap("USE_BASICTECHNIQUE");
         shader.setLoaded();
         std::string error;
-        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 16, 16, false}, gpu::Backend::Null, &error)) << error;
+        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 16, 16, false}, gpu::Backend::Null, &error))
+            << error;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -30,8 +30,7 @@ namespace {
 
 class NullDeviceBuilder : public EffectBuilder {
 public:
-    std::unique_ptr<gpu::Effect> create(ContextRender*, const uint8_t* blob, size_t length,
-                                        std::string& error) override
+    std::unique_ptr<gpu::Effect> create(ContextRender*, const uint8_t* blob, size_t length, std::string& error) override
     {
         return gpu::Effect::create(&device, blob, length, &error);
     }
@@ -54,8 +53,8 @@ public:
     void SetUp() override
     {
         static std::atomic<int> counter{0};
-        dir = std::filesystem::path(::testing::TempDir())
-              / ("nimbrels_shaderdata_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("nimbrels_shaderdata_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(dir);
         setEffectBuilder(&builder);
         FileBuffer::setSleepFunction([](uint32_t) {});
@@ -100,7 +99,8 @@ TEST_F(ShaderData, ListNamesShadersAndTheirUseMaps)
     std::vector<std::pair<std::string, int32_t>> maps;
     for (const ShaderUseMap& m : alpha->getUseMaps())
         maps.emplace_back(m.name, m.forceValue);
-    EXPECT_EQ(maps, (std::vector<std::pair<std::string, int32_t>>{{"A", kNoForcedValue}, {"B", 3}, {"USE_T", kNoForcedValue}}));
+    EXPECT_EQ(maps, (std::vector<std::pair<std::string, int32_t>>{
+                        {"A", kNoForcedValue}, {"B", 3}, {"USE_T", kNoForcedValue}}));
     // A missing file still ends loaded, without source, under the default name.
     Shader* unnamed = manager.findShader("defaultNameShader");
     ASSERT_NE(unnamed, nullptr);
@@ -122,12 +122,20 @@ const TechniqueRequest kRequired[] = {
     {"godRaysGlow", "glowGodRaysTechnique", {{"USE_SKINNING", "1"}}},
     {"eadge", "eadgeTechnique", {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}}},
     {"defaultShader", "defaultShader", {{"HAS_NORMALS", "1"}}},
-    {"defaultShader", "defaultShader",
-     {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"},
-      {"NUM_TEX_COORD", "2"}, {"LIGHTMAP_0_MAP", "1"}}},
-    {"defaultShader", "defaultShader",
+    {"defaultShader",
+     "defaultShader",
+     {{"USE_SKINNING", "1"},
+      {"HAS_NORMALS", "1"},
+      {"DIFFUSEMAP_0_MAP", "1"},
+      {"DIFFUSEMAP_0_CHANNEL", "0"},
+      {"NUM_TEX_COORD", "2"},
+      {"LIGHTMAP_0_MAP", "1"}}},
+    {"defaultShader",
+     "defaultShader",
      {{"USE_INSTANCE", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},
-    {"AlphaColordef", "AlphaColordefaultShader", {{"USE_ALPHA", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},
+    {"AlphaColordef",
+     "AlphaColordefaultShader",
+     {{"USE_ALPHA", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},
     {"AlphaLightdef", "AlphaLightdefaultShader", {{"USE_ALPHA", "1"}, {"USE_SKINNING", "1"}}},
     {"AlphaDepthdef", "AlphaDepthdefaultShader", {{"USE_ALPHA", "1"}}},
     {"AlphaNormalsdef", "AlphaNormalsdefaultShader", {{"USE_ALPHA", "1"}, {"USE_INSTANCE", "1"}}},

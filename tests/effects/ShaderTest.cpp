@@ -39,15 +39,26 @@ TEST(ShaderVariantKey, KeyTable)
         const char* keyText;
     };
     const Case cases[] = {
-        {"the example: forced, unmatched dropped", gbufferMaps, "gbuffer",
-         {{"DIFFUSE_MAP", "1"}, {"SPECULAR_MAP", "1"}, {"SKIN", "0"}}, true, "DIFFUSE_MAP1SKIN1USE_GBUFFER1"},
+        {"the example: forced, unmatched dropped",
+         gbufferMaps,
+         "gbuffer",
+         {{"DIFFUSE_MAP", "1"}, {"SPECULAR_MAP", "1"}, {"SKIN", "0"}},
+         true,
+         "DIFFUSE_MAP1SKIN1USE_GBUFFER1"},
         {"no USE_ entry, no variant", {{"DIFFUSE_MAP", kNoForcedValue}}, "gbuffer", {{"DIFFUSE_MAP", "1"}}, false, ""},
         {"technique case folds", gbufferMaps, "GBuffer", {}, true, "USE_GBUFFER1"},
-        {"first sorted useMap rules a define", {{"DIFFUSEMAP", 2}, {"MAP", 5}, {"USE_T", kNoForcedValue}}, "t",
-         {{"DIFFUSEMAP_0_CHANNEL", "0"}, {"NORMALMAP_0_MAP", "1"}}, true,
+        {"first sorted useMap rules a define",
+         {{"DIFFUSEMAP", 2}, {"MAP", 5}, {"USE_T", kNoForcedValue}},
+         "t",
+         {{"DIFFUSEMAP_0_CHANNEL", "0"}, {"NORMALMAP_0_MAP", "1"}},
+         true,
          "DIFFUSEMAP_0_CHANNEL2NORMALMAP_0_MAP5USE_T1"},
-        {"USE_ALPHA rules the technique define", {{"USE_ALPHA", 7}, {"USE_ALPHACOLORDEFAULTSHADER", kNoForcedValue}},
-         "AlphaColordefaultShader", {{"USE_ALPHA", "1"}}, true, "USE_ALPHA7USE_ALPHACOLORDEFAULTSHADER7"},
+        {"USE_ALPHA rules the technique define",
+         {{"USE_ALPHA", 7}, {"USE_ALPHACOLORDEFAULTSHADER", kNoForcedValue}},
+         "AlphaColordefaultShader",
+         {{"USE_ALPHA", "1"}},
+         true,
+         "USE_ALPHA7USE_ALPHACOLORDEFAULTSHADER7"},
         {"negative forced value", {{"N", -3}, {"USE_T", kNoForcedValue}}, "t", {{"N", "1"}}, true, "N-3USE_T1"},
     };
     for (const Case& c : cases) {
@@ -154,9 +165,9 @@ TEST(ShaderCacheFile, DamagedFileIsReportedOnceWithTheRecordsKept)
     task.run();
     EXPECT_EQ(shader.cachedBlobCount(), 2u);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], "WARNING Shader::readPrecompiled -> " + path
-                                  + ".precompiled is damaged after its first 2 records: those are kept, the rest is "
-                                    "dropped");
+    EXPECT_EQ(log.lines()[0], "WARNING Shader::readPrecompiled -> " + path +
+                                  ".precompiled is damaged after its first 2 records: those are kept, the rest is "
+                                  "dropped");
     std::filesystem::remove_all(dir);
 }
 
@@ -182,8 +193,7 @@ public:
         lastDefines = defines;
         return EffectBuilder::compile(source, defines, fileName, blob, code, errors);
     }
-    std::unique_ptr<gpu::Effect> create(ContextRender*, const uint8_t* blob, size_t length,
-                                        std::string& error) override
+    std::unique_ptr<gpu::Effect> create(ContextRender*, const uint8_t* blob, size_t length, std::string& error) override
     {
         ++creates;
         if (invalidEffects > 0) {
@@ -204,8 +214,8 @@ public:
     void SetUp() override
     {
         static std::atomic<int> counter{0};
-        dir = std::filesystem::path(::testing::TempDir())
-              / ("nimbrels_shader_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("nimbrels_shader_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(dir);
         path = (dir / "basic.fx").string();
         writeSource(kEffectSource);
@@ -460,8 +470,11 @@ TEST(ShaderName, CutsAtEitherSeparatorAndTheLastDot)
         const char* name;
     };
     const Case cases[] = {
-        {".\\data\\shaders\\def.fx", "def"}, {"data/shaders/specular.v2.fx", "specular.v2"},
-        {"mixed\\a/b.fx", "b"}, {"noext", "noext"}, {"", "NULL"},
+        {".\\data\\shaders\\def.fx", "def"},
+        {"data/shaders/specular.v2.fx", "specular.v2"},
+        {"mixed\\a/b.fx", "b"},
+        {"noext", "noext"},
+        {"", "NULL"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Shader(c.path).getName(), c.name) << c.path;

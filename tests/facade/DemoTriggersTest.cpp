@@ -46,9 +46,9 @@ TEST_F(DemoTriggersTest, WalkingTheStartIslandShowsTheGuidesInTurnAndTakesTheChe
         triggers.update(Vector3(x, 0, 0));
     EXPECT_FALSE(trace.contains("SLB Exception")) << (trace.lines().empty() ? "" : trace.lines().back());
 
-    EXPECT_EQ(log, (std::vector<std::string>{"showNext:1", "checkpoint:Nimbrels_D_asteroidesBalistas_spawn_D01",
-                                             "enable:wall", "physicsOn:wall",
-                                             "hide:Nimbrels_D_asteroidesBalistas_punto02"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"showNext:1", "checkpoint:Nimbrels_D_asteroidesBalistas_spawn_D01",
+                                       "enable:wall", "physicsOn:wall", "hide:Nimbrels_D_asteroidesBalistas_punto02"}));
     EXPECT_EQ(triggers.getTrigger("tPunto01"), nullptr) << "one-shot";
     EXPECT_EQ(triggers.getTrigger("tPunto02"), nullptr) << "one-shot";
     ASSERT_NE(triggers.getTrigger("tCheckpointD01"), nullptr);

@@ -69,7 +69,8 @@ TEST_F(LogicManagerTest, DestroyedCallerNeverRunsAndReadsAsNone)
     FakeObject killer("WorldObject", EntityRegistry::kKindWorldObject);
     killer.onActivate = [&] { caller.reset(); };
     caller->father = &killer;
-    run("function onEnterT(f) kept = lm:getCaller(); lm:getCallerFather():activate(); gone = lm:getCaller() == nil end");
+    run("function onEnterT(f) kept = lm:getCaller(); lm:getCallerFather():activate(); gone = lm:getCaller() == nil "
+        "end");
     LogicManager::getInstance().executeScript("onEnterT(\"killer\")", caller.get());
     EXPECT_EQ(global("gone"), "true");
 
@@ -99,7 +100,8 @@ TEST_F(LogicManagerTest, WrongCallsOfTheFacadeFailWithTheBindingMessages)
         {"SLB.LogicManager:getInstance()", "Error number of arguments (given 1 -> expected 0)"},
         {"lm:print(nil)", "Expected string at #2"},
         {"lm:delayCommand(nil, 'x', 0, nil)", "Expected string at #2"},
-        {"lm:delayCommand('a', 'x', 0, SLB.InterfaceWorldObject)", "Expected object of type InterfaceWorldObject at #5"},
+        {"lm:delayCommand('a', 'x', 0, SLB.InterfaceWorldObject)",
+         "Expected object of type InterfaceWorldObject at #5"},
     };
     for (const Case& c : cases) {
         platform::LogCapture log;
@@ -126,7 +128,8 @@ TEST_F(LogicManagerTest, RelabelledObjectsAreRefused)
          "Invalid object for this method"},
         {"local f = io.tmpfile(); debug.setmetatable(f, getmetatable(SLB.Value())); lm:getCaller():setData(f)",
          "Can not get a reference of class Value"},
-        {"local f = io.tmpfile(); debug.setmetatable(f, getmetatable(lm:getCaller())); lm:activateWorldObject(f); done = true",
+        {"local f = io.tmpfile(); debug.setmetatable(f, getmetatable(lm:getCaller())); lm:activateWorldObject(f); done "
+         "= true",
          nullptr},
     };
     FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
@@ -161,14 +164,13 @@ TEST_F(LogicManagerTest, WorldObjectMethodsDispatchToTheObject)
     FakeObject object("WorldObject", EntityRegistry::kKindWorldObject);
     int activations = 0;
     object.onActivate = [&] { ++activations; };
-    LogicManager::getInstance().executeScript(
-        "local o = lm:getCaller()\n"
-        "o:activate(); o:setEnable(false)\n"
-        "enabled = o:isEnable(); can = o:canActivate()\n"
-        "o:move({1, 2, 3}); o:destroy()\n"
-        "emitter = o:getParticleEmitter(1)\n"
-        "o:stopParticleEmitter(1); o:removeParticleEmitter(1)",
-        &object);
+    LogicManager::getInstance().executeScript("local o = lm:getCaller()\n"
+                                              "o:activate(); o:setEnable(false)\n"
+                                              "enabled = o:isEnable(); can = o:canActivate()\n"
+                                              "o:move({1, 2, 3}); o:destroy()\n"
+                                              "emitter = o:getParticleEmitter(1)\n"
+                                              "o:stopParticleEmitter(1); o:removeParticleEmitter(1)",
+                                              &object);
     EXPECT_EQ(activations, 1);
     EXPECT_FALSE(object.isEnable());
     EXPECT_EQ(global("enabled"), "false");

@@ -12,18 +12,18 @@ namespace {
 
 class CountingEmitter : public InterfaceParticleEmitter {
 public:
-    void update(float) override {}
+    void update(float) override { }
     std::unique_ptr<InterfaceParticleEmitter> clone() const override { return nullptr; }
-    void setNumParticles(unsigned) override {}
+    void setNumParticles(unsigned) override { }
     unsigned allocateParticles(unsigned n) override { return n; }
-    void computeNumParticles() override {}
-    void releaseParticles() override {}
+    void computeNumParticles() override { }
+    void releaseParticles() override { }
     void start() override { ++starts; }
     void stop() override { ++stops; }
-    void setPosition(const Vector3&) override {}
+    void setPosition(const Vector3&) override { }
     Vector3 getPosition() const override { return Vector3(); }
-    void setDirection(const Vector3&) override {}
-    void setParticleType(InterfaceParticleType*, bool) override {}
+    void setDirection(const Vector3&) override { }
+    void setParticleType(InterfaceParticleType*, bool) override { }
     int starts = 0;
     int stops = 0;
 };

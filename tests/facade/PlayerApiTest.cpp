@@ -95,10 +95,10 @@ TEST_F(PlayerApiTest, CinematicAndPlotFlagsAndMenus)
 TEST_F(PlayerApiTest, MainMenuOpensWithoutMenuMode)
 {
     struct StubApp : App {
-        void run() override {}
-        void render() override {}
-        void update(float) override {}
-        void requestQuit() override {}
+        void run() override { }
+        void render() override { }
+        void update(float) override { }
+        void requestQuit() override { }
     } app;
     MenuManager& menus = MenuManager::getInstance();
     menus.clearStack();
@@ -107,7 +107,9 @@ TEST_F(PlayerApiTest, MainMenuOpensWithoutMenuMode)
         const char* script;
         int top;
         bool menuMode;
-    } cases[] = {{"lm:pushMenu(3)", 3, false}, {"lm:pushMenu(1)", 1, true}, {"lm:pushMenu(4)", 4, true},
+    } cases[] = {{"lm:pushMenu(3)", 3, false},
+                 {"lm:pushMenu(1)", 1, true},
+                 {"lm:pushMenu(4)", 4, true},
                  {"lm:pushMenu(2)", 2, true}};
     for (const Case& c : cases) {
         run(c.script);

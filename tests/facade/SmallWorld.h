@@ -21,7 +21,7 @@
 // as "what:label".
 class ProbeObject : public WorldObject {
 public:
-    ProbeObject(std::vector<std::string>& log, std::string label) : log_(log), label_(std::move(label)) {}
+    ProbeObject(std::vector<std::string>& log, std::string label) : log_(log), label_(std::move(label)) { }
     const char* getWorldObjectType() const override { return label_.c_str(); }
     void activate() override { log_.push_back("activate:" + label_); }
     void setEnable(bool on) override
@@ -56,7 +56,7 @@ public:
 
 class RecordingWorld : public MultiSceneNimbrel {
 public:
-    explicit RecordingWorld(std::vector<std::string>& log) : MultiSceneNimbrel(nullptr), log_(log) {}
+    explicit RecordingWorld(std::vector<std::string>& log) : MultiSceneNimbrel(nullptr), log_(log) { }
     void setCheckpoint(const std::string& name, bool force) override
     {
         log_.push_back("checkpoint:" + name + (force ? ":forced" : ""));

@@ -55,8 +55,11 @@ TEST_F(SoundApiTest, SlashesTurnForPlayStreamOnly)
 
     run("lm:playStream('" + path + "')");
     EXPECT_TRUE(sound.isEffectPlaying(key));
-    run("lm:pauseSound('" + path + "', true)\n" // forward slashes: no such sound, nothing happens
-        "lm:fadeSound('" + path + "', 0.5, 999.9)\n"
+    run("lm:pauseSound('" + path +
+        "', true)\n" // forward slashes: no such sound, nothing happens
+        "lm:fadeSound('" +
+        path +
+        "', 0.5, 999.9)\n"
         "lm:setNextSong('none', 'neither', 1, 100)\n"
         "lm:activateSound3D()");
     sound.stopSound(key);

@@ -13,8 +13,10 @@ std::string typesOf(const std::vector<std::string>& names)
 {
     std::string code = "found = ''\n";
     for (const std::string& name : names) {
-        code += "do local o = lm:getWorldObject('" + name + "')\n"
-                "found = found .. (found == '' and '' or ' ') .. (o and tostring(o:getWorldObjectType()) or 'none') end\n";
+        code +=
+            "do local o = lm:getWorldObject('" + name +
+            "')\n"
+            "found = found .. (found == '' and '' or ' ') .. (o and tostring(o:getWorldObjectType()) or 'none') end\n";
     }
     return code;
 }

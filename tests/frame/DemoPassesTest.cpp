@@ -14,7 +14,7 @@ using namespace frametest;
 
 namespace {
 
-class DemoPasses : public FrameTest {};
+class DemoPasses : public FrameTest { };
 
 TEST_F(DemoPasses, TheDemoEffectsBuildEveryPassOfTheQueues)
 {

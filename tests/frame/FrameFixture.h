@@ -92,8 +92,8 @@ protected:
     void SetUp() override
     {
         static std::atomic<int> counter{0};
-        dir_ = std::filesystem::path(::testing::TempDir())
-               / ("nimbrels_frame_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        dir_ = std::filesystem::path(::testing::TempDir()) /
+               ("nimbrels_frame_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(dir_);
         FileBuffer::setSleepFunction([](uint32_t) {});
         ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));

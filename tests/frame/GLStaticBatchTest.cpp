@@ -53,7 +53,7 @@ void main() { color = vec4(shade, 0.5, 1.0 - shade, 1.0); }
 
 class GLStaticBatchTest : public testsupport::GLDrawTest {
 protected:
-    GLStaticBatchTest() : GLDrawTest(kSize) {}
+    GLStaticBatchTest() : GLDrawTest(kSize) { }
     gpu::ProgramHandle program(const char* vs, std::vector<ProgramDesc::Input> inputs)
     {
         return GLDrawTest::program(vs, kShadeFS, std::move(inputs));
@@ -135,7 +135,8 @@ TEST_F(GLStaticBatchTest, ABatchOfPropsDrawsTheSamePixelsAsEachPropDrawnAlone)
     EXPECT_GT(lit, size_t(kSize * kSize / 20)) << "the crates are in view";
     EXPECT_EQ(differing, 0u);
     // The first crate, drawn opaque: full red at its centre (x -6, y -3).
-    const uint32_t centre = together[size_t(kSize / 2 + 0.3f * kSize / 2) * kSize + size_t(kSize / 2 - 0.6f * kSize / 2)];
+    const uint32_t centre =
+        together[size_t(kSize / 2 + 0.3f * kSize / 2) * kSize + size_t(kSize / 2 - 0.6f * kSize / 2)];
     EXPECT_EQ((centre >> 16) & 0xFF, 0xFFu);
 
     // Two crates hidden: the others' pixels stay, theirs go.

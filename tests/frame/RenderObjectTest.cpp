@@ -68,7 +68,7 @@ TEST(RenderObjectDefaults, AFreshRecordHasTheDocumentedValues)
     EXPECT_TRUE(r.isTransparent()) << "an alpha override makes the record transparent without an opacity channel";
 }
 
-class RenderObjectSlots : public FrameTest {};
+class RenderObjectSlots : public FrameTest { };
 
 TEST_F(RenderObjectSlots, SetMaterialFallsBackToTheMaterialThenTheDefaultName)
 {
@@ -160,7 +160,7 @@ TEST(RenderObjectParameters, RemovalNeedsTypeValueAndNameToMatch)
     EXPECT_EQ(r.getShaderParameters().size(), 1u) << "only the first match goes";
 }
 
-class RenderObjectGeometry : public FrameTest {};
+class RenderObjectGeometry : public FrameTest { };
 
 TEST_F(RenderObjectGeometry, TheSphereIsMadeOnUploadFromTheWorldScale)
 {
@@ -270,7 +270,7 @@ TEST_F(RenderObjectGeometry, CopiesOwnTheirSphereAndTheirEntries)
     EXPECT_EQ(copy.getPassList(kPassOpaque)[0].renderObject, &copy);
 }
 
-class RenderObjectReadiness : public FrameTest {};
+class RenderObjectReadiness : public FrameTest { };
 
 TEST_F(RenderObjectReadiness, WithoutAMeshReadyAtOnceAndTheListsStay)
 {

@@ -61,8 +61,8 @@ TEST_F(RenderPasses, GoldenDefinesOfASkinnedInstancedLightmappedRecord)
     names.clear();
     for (const ShaderDefine& d : list)
         names.push_back(d.name);
-    EXPECT_EQ(names, (Defines{"USE_INSTANCE", "HAS_NORMALS", "DIFFUSEMAP_0_MAP", "DIFFUSEMAP_0_CHANNEL",
-                              "LIGHTMAP_0_MAP"}));
+    EXPECT_EQ(names,
+              (Defines{"USE_INSTANCE", "HAS_NORMALS", "DIFFUSEMAP_0_MAP", "DIFFUSEMAP_0_CHANNEL", "LIGHTMAP_0_MAP"}));
 }
 
 TEST_F(RenderPasses, ATransparentSecondSlotSplitsBetweenOpaqueAndAlpha)
@@ -99,8 +99,8 @@ TEST_F(RenderPasses, SlotsThatDoNotMatchTheSubsetsBuildNothing)
     EXPECT_TRUE(r->buildSpecularPass("specular_", &context, nullptr));
     for (int pass = kPassAlphaColor; pass <= kPassAlphaNormals; ++pass)
         EXPECT_TRUE(r->buildAlphaPass("AlphaColor", &context, nullptr, pass));
-    EXPECT_TRUE(r->buildShaderPass("depthGlobalTechnique", &context, effect("depth"), kPassModeAll, kPassShadowDepth,
-                                   true));
+    EXPECT_TRUE(
+        r->buildShaderPass("depthGlobalTechnique", &context, effect("depth"), kPassModeAll, kPassShadowDepth, true));
     for (int pass = kPassOpaque; pass <= kPassShadowDepth; ++pass)
         EXPECT_TRUE(r->getPassList(pass).empty()) << pass;
     EXPECT_EQ(log.count("2 subsets but its record 3 material slots"), 1u) << "said once";
@@ -211,8 +211,8 @@ TEST_F(RenderPasses, LodPassesPerEntry)
     EXPECT_EQ(lod0[1].material, slot1);
     EXPECT_EQ(lod0[1].subset, 1);
     EXPECT_EQ(lod0[1].mesh, &twoSubsets);
-    EXPECT_EQ(definesOf(lod0[0]), (Defines{"HAS_NORMALS", "DIFFUSEMAP_0_MAP", "DIFFUSEMAP_0_CHANNEL=0",
-                                            "NUM_TEX_COORD"})) // value 1
+    EXPECT_EQ(definesOf(lod0[0]),
+              (Defines{"HAS_NORMALS", "DIFFUSEMAP_0_MAP", "DIFFUSEMAP_0_CHANNEL=0", "NUM_TEX_COORD"})) // value 1
         << "no alpha, skinning or normal map on a LOD";
     // With a material: the whole LOD mesh, after the extra defines.
     const ShaderDefineList transLod = permutation::single(permutation::kUseTransLod);

@@ -27,8 +27,8 @@ protected:
     // The nine lists of a scene queue, in the order of `kListNames`.
     static std::vector<const RenderEntryList*> listsOf(const SceneRenderQueue& q)
     {
-        return {&q.getOpaque(),     &q.getSpecular(),  &q.getAlphaColor(), &q.getAlphaLight(), &q.getAlphaDepth(),
-                &q.getAlphaNormals(), &q.getDepthList(), &q.getGlowList(),  &q.getGodRaysList()};
+        return {&q.getOpaque(),       &q.getSpecular(),  &q.getAlphaColor(), &q.getAlphaLight(), &q.getAlphaDepth(),
+                &q.getAlphaNormals(), &q.getDepthList(), &q.getGlowList(),   &q.getGodRaysList()};
     }
     static std::vector<size_t> countsOf(const SceneRenderQueue& q)
     {
@@ -75,53 +75,91 @@ TEST_F(Queues, EachKindOfRecordGetsItsPassesAndDefines)
     Shader* ownGlow = addEffect("ownGlow", "ownGlow", {"ownGlowTech"});
 
     const PassCase cases[] = {
-        {"a static prop casting shadows", 1, [](RenderObject& r) { r.setCastShadow(true); },
-         {1, 0, 0, 0, 0, 0, 1, 0, 0}, kOpaque, with({"USE_SHADOWS", "HAS_NORMALS"}, diffuse)},
-        {"its shadow: the whole record, no material", 1, [](RenderObject& r) { r.setCastShadow(true); },
-         {1, 0, 0, 0, 0, 0, 1, 0, 0}, kDepth, {"HAS_NORMALS"}},
-        {"a skinned prop of two subsets", 2, [this](RenderObject& r) { r.setSkinning(&skeleton); },
-         {2, 0, 0, 0, 0, 0, 0, 0, 0}, kOpaque, with({"USE_SHADOWS", "USE_SKINNING", "HAS_NORMALS"}, diffuse)},
-        {"a transparent material: four alpha passes and a per-slot shadow", 1,
+        {"a static prop casting shadows",
+         1,
+         [](RenderObject& r) { r.setCastShadow(true); },
+         {1, 0, 0, 0, 0, 0, 1, 0, 0},
+         kOpaque,
+         with({"USE_SHADOWS", "HAS_NORMALS"}, diffuse)},
+        {"its shadow: the whole record, no material",
+         1,
+         [](RenderObject& r) { r.setCastShadow(true); },
+         {1, 0, 0, 0, 0, 0, 1, 0, 0},
+         kDepth,
+         {"HAS_NORMALS"}},
+        {"a skinned prop of two subsets",
+         2,
+         [this](RenderObject& r) { r.setSkinning(&skeleton); },
+         {2, 0, 0, 0, 0, 0, 0, 0, 0},
+         kOpaque,
+         with({"USE_SHADOWS", "USE_SKINNING", "HAS_NORMALS"}, diffuse)},
+        {"a transparent material: four alpha passes and a per-slot shadow",
+         1,
          [glass](RenderObject& r) {
              r.setMaterial(RenderObject::kDefaultShaderName, "", glass, 0, "");
              r.setCastShadow(true);
          },
-         {0, 0, 1, 1, 1, 1, 1, 0, 0}, kAlphaNormals, with({"USE_SHADOWS", "USE_ALPHA", "HAS_NORMALS"}, diffuse)},
-        {"its shadow", 1, [glass](RenderObject& r) {
+         {0, 0, 1, 1, 1, 1, 1, 0, 0},
+         kAlphaNormals,
+         with({"USE_SHADOWS", "USE_ALPHA", "HAS_NORMALS"}, diffuse)},
+        {"its shadow",
+         1,
+         [glass](RenderObject& r) {
              r.setMaterial(RenderObject::kDefaultShaderName, "", glass, 0, "");
              r.setCastShadow(true);
          },
-         {0, 0, 1, 1, 1, 1, 1, 0, 0}, kDepth, with({"USE_ALPHA", "HAS_NORMALS"}, diffuse)},
-        {"an alpha override", 1, [](RenderObject& r) { r.setAlpha(0.5f); }, {0, 0, 1, 1, 1, 1, 0, 0, 0},
-         kAlphaColor, with({"USE_ALPHA", "HAS_NORMALS"}, diffuse)},
-        {"a lightmapped, normal-mapped prop", 1,
+         {0, 0, 1, 1, 1, 1, 1, 0, 0},
+         kDepth,
+         with({"USE_ALPHA", "HAS_NORMALS"}, diffuse)},
+        {"an alpha override",
+         1,
+         [](RenderObject& r) { r.setAlpha(0.5f); },
+         {0, 0, 1, 1, 1, 1, 0, 0, 0},
+         kAlphaColor,
+         with({"USE_ALPHA", "HAS_NORMALS"}, diffuse)},
+        {"a lightmapped, normal-mapped prop",
+         1,
          [this](RenderObject& r) {
              r.setLightmap(&lightmap);
              r.setNormalMap(&normalMap);
          },
-         {1, 0, 0, 0, 0, 0, 0, 0, 0}, kOpaque,
+         {1, 0, 0, 0, 0, 0, 0, 0, 0},
+         kOpaque,
          with(with({"USE_SHADOWS", "HAS_NORMALS"}, diffuse), {"LIGHTMAP_0_MAP", "NORMALMAP_0_MAP"})},
-        {"a glowing specular prop", 1,
+        {"a glowing specular prop",
+         1,
          [shiny](RenderObject& r) {
              r.setMaterial(RenderObject::kDefaultShaderName, "", shiny, 0, "");
              r.setGlow(true);
          },
-         {1, 1, 0, 0, 0, 0, 0, 1, 0}, kSpecular, with({"HAS_NORMALS"}, diffuse)},
-        {"a reflective prop with a glow of its own: both glows", 1,
+         {1, 1, 0, 0, 0, 0, 0, 1, 0},
+         kSpecular,
+         with({"HAS_NORMALS"}, diffuse)},
+        {"a reflective prop with a glow of its own: both glows",
+         1,
          [mirror, ownGlow](RenderObject& r) {
              r.setMaterial(RenderObject::kDefaultShaderName, "", mirror, 0, "");
              r.setGlowShader(ownGlow, "ownGlowTech");
          },
-         {1, 0, 0, 0, 0, 0, 0, 2, 0}, kGlow, with({"HAS_NORMALS"}, diffuse)},
-        {"the sun", 1, [](RenderObject& r) { r.setGodRays(); }, {1, 0, 0, 0, 0, 0, 0, 0, 1}, kGodRays,
+         {1, 0, 0, 0, 0, 0, 0, 2, 0},
+         kGlow,
          with({"HAS_NORMALS"}, diffuse)},
-        {"a hidden mesh is placed with nothing", 1,
+        {"the sun",
+         1,
+         [](RenderObject& r) { r.setGodRays(); },
+         {1, 0, 0, 0, 0, 0, 0, 0, 1},
+         kGodRays,
+         with({"HAS_NORMALS"}, diffuse)},
+        {"a hidden mesh is placed with nothing",
+         1,
          [](RenderObject& r) {
              r.setVisibleMesh(false);
              r.setCastShadow(true);
              r.setGodRays();
          },
-         {0, 0, 0, 0, 0, 0, 0, 0, 0}, kOpaque, {}},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         kOpaque,
+         {}},
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +181,6 @@ TEST_F(Queues, EachKindOfRecordGetsItsPassesAndDefines)
         queue.removeRenderObject(record.get());
     }
 }
-
 
 TEST_F(Queues, RecordsWaitUntilTheirResourcesAreReady)
 {
@@ -265,8 +302,8 @@ TEST(RenderQueueOrder, VariantThenMaterialThenMeshThenNearFirst)
     };
     RenderQueue queue;
     RenderEntryList& list = queue.getOpaque();
-    list = {entry(1, 0, 0, 3), entry(0, 1, 0, 3), entry(0, 0, 1, 3), entry(0, 0, 0, 0),
-            entry(0, 0, 0, 1), entry(0, 0, 0, 2)};
+    list = {entry(1, 0, 0, 3), entry(0, 1, 0, 3), entry(0, 0, 1, 3),
+            entry(0, 0, 0, 0), entry(0, 0, 0, 1), entry(0, 0, 0, 2)};
     queue.sort();
     std::vector<std::array<int, 2>> order;
     for (const RenderEntry& e : list)

@@ -53,34 +53,55 @@ TEST_F(BatchTest, GroupsOfFourOrMoreThatDrawAlikeBecomeBatches)
     const Case cases[] = {
         {"three identical props stay single", [&] { return rocks(3); }, {}, 3},
         {"four form one batch", [&] { return rocks(4); }, {4}, 0},
-        {"lightmapped props never batch, even ten", [&] { return withEach(10, [&](RenderObject& r, int) {
-             r.setLightmap(&lightmap);
-         }); }, {}, 10},
-        {"skinned props never batch", [&] { return withEach(6, [&](RenderObject& r, int) {
-             r.setSkinning(&skeleton);
-         }); }, {}, 6},
-        {"no override and an override fall apart", [&] { return withEach(8, [](RenderObject& r, int i) {
-             r.setAlpha(i < 4 ? -1.0f : 0.5f);
-         }); }, {4, 4}, 0},
-        {"overrides of one class group, each keeps its own alpha", [&] { return withEach(4, [](RenderObject& r, int i) {
-             r.setAlpha(i < 2 ? 0.3f : 0.5f);
-         }); }, {4}, 0},
-        {"materials outside the cache are told apart by identity", [&] { return withEach(8, [&](RenderObject& r, int i) {
-             if (i >= 4)
-                 r.setMaterialSlot(0, moss, r.getMaterialSlots()[0].shader, r.getMaterialSlots()[0].technique);
-         }); }, {4, 4}, 0},
-        {"another technique is another group", [&] { return withEach(5, [](RenderObject& r, int i) {
-             if (i == 0)
-                 r.setMaterialSlot(0, r.getMaterialSlots()[0].material, r.getMaterialSlots()[0].shader, "other");
-         }); }, {4}, 1},
-        {"props that differ in shadow, glow, mode or normal map are not drawn as one", [&] {
+        {"lightmapped props never batch, even ten",
+         [&] { return withEach(10, [&](RenderObject& r, int) { r.setLightmap(&lightmap); }); },
+         {},
+         10},
+        {"skinned props never batch",
+         [&] { return withEach(6, [&](RenderObject& r, int) { r.setSkinning(&skeleton); }); },
+         {},
+         6},
+        {"no override and an override fall apart",
+         [&] { return withEach(8, [](RenderObject& r, int i) { r.setAlpha(i < 4 ? -1.0f : 0.5f); }); },
+         {4, 4},
+         0},
+        {"overrides of one class group, each keeps its own alpha",
+         [&] { return withEach(4, [](RenderObject& r, int i) { r.setAlpha(i < 2 ? 0.3f : 0.5f); }); },
+         {4},
+         0},
+        {"materials outside the cache are told apart by identity",
+         [&] {
              return withEach(8, [&](RenderObject& r, int i) {
-                 if (i == 1) r.setCastShadow(true);
-                 if (i == 3) r.setGlow(true);
-                 if (i == 5) r.setLodType(kLodHidden);
-                 if (i == 7) r.setNormalMap(&normalMap);
+                 if (i >= 4)
+                     r.setMaterialSlot(0, moss, r.getMaterialSlots()[0].shader, r.getMaterialSlots()[0].technique);
              });
-         }, {4}, 4},
+         },
+         {4, 4},
+         0},
+        {"another technique is another group",
+         [&] {
+             return withEach(5, [](RenderObject& r, int i) {
+                 if (i == 0)
+                     r.setMaterialSlot(0, r.getMaterialSlots()[0].material, r.getMaterialSlots()[0].shader, "other");
+             });
+         },
+         {4},
+         1},
+        {"props that differ in shadow, glow, mode or normal map are not drawn as one",
+         [&] {
+             return withEach(8, [&](RenderObject& r, int i) {
+                 if (i == 1)
+                     r.setCastShadow(true);
+                 if (i == 3)
+                     r.setGlow(true);
+                 if (i == 5)
+                     r.setLodType(kLodHidden);
+                 if (i == 7)
+                     r.setNormalMap(&normalMap);
+             });
+         },
+         {4},
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +375,9 @@ TEST_F(BatchTest, OnlyRecordsThatDrawLikeTheFirstMemberJoin)
         {"another material", [&](RenderObject& r) { r.setMaterialSlot(0, moss, r.getMaterialSlots()[0].shader, ""); },
          false},
         {"another technique",
-         [](RenderObject& r) { r.setMaterialSlot(0, r.getMaterialSlots()[0].material, r.getMaterialSlots()[0].shader, "x"); },
+         [](RenderObject& r) {
+             r.setMaterialSlot(0, r.getMaterialSlots()[0].material, r.getMaterialSlots()[0].shader, "x");
+         },
          false},
         {"a second slot", [&](RenderObject& r) { r.setMaterialSlot(1, stone, nullptr, ""); }, false},
         {"another mesh", [&](RenderObject& r) { r.setMesh(pebble); }, false},

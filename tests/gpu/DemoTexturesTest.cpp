@@ -12,7 +12,8 @@ using namespace gpu;
 
 namespace {
 
-TEST(DemoTextures, EveryGeneratedPictureDecodes) {
+TEST(DemoTextures, EveryGeneratedPictureDecodes)
+{
     const std::string materials = std::string(NIMBRELS_GAME_DIR) + "/data/materials/";
     const struct {
         const char* file;
@@ -44,7 +45,8 @@ TEST(DemoTextures, EveryGeneratedPictureDecodes) {
         ASSERT_TRUE(platform::readWholeFile(materials + c.file, bytes));
         Image image;
         std::string error;
-        ASSERT_TRUE(decodeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, image, &error)) << error;
+        ASSERT_TRUE(decodeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, image, &error))
+            << error;
         EXPECT_EQ(image.kind, c.kind);
         EXPECT_EQ(image.fileFormat, c.format);
         EXPECT_EQ(image.levels > 1, c.mips);

@@ -59,7 +59,8 @@ void main() { color = c; }
 
 class GLDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         // Mesa's threaded rasteriser and LeakSanitizer's exit-time scan of
         // dynamic TLS do not mix; these tests draw a few pixels, one thread is plenty.
         setenv("LP_NUM_THREADS", "0", 0);
@@ -69,22 +70,26 @@ protected:
         ASSERT_EQ(device->caps().halfTexel, 0.0f);
     }
 
-    ProgramHandle program(const char* vs, const char* fs, std::vector<ProgramDesc::Input> inputs) {
+    ProgramHandle program(const char* vs, const char* fs, std::vector<ProgramDesc::Input> inputs)
+    {
         std::string log;
         ProgramHandle p = device->createProgram({vs, fs, std::move(inputs)}, &log);
         EXPECT_TRUE(p) << log;
         return p;
     }
 
-    ProgramHandle flatProgram(uint32_t argb) {
-        ProgramHandle p = program(kFlatVS, kFlatFS, {{"position", usage::kPosition, 0}, {"offset", usage::kTexCoord, 1}});
+    ProgramHandle flatProgram(uint32_t argb)
+    {
+        ProgramHandle p =
+            program(kFlatVS, kFlatFS, {{"position", usage::kPosition, 0}, {"offset", usage::kTexCoord, 1}});
         const float tint[4] = {float((argb >> 16) & 255) / 255, float((argb >> 8) & 255) / 255, float(argb & 255) / 255,
                                float(argb >> 24) / 255};
         device->setUniform(p, device->uniformLocation(p, "tint"), UniformType::Vec4, 1, tint);
         return p;
     }
 
-    std::vector<uint32_t> read(SurfaceHandle surface) {
+    std::vector<uint32_t> read(SurfaceHandle surface)
+    {
         std::vector<uint32_t> pixels;
         uint32_t w = 0, h = 0;
         EXPECT_TRUE(device->readSurface(surface, pixels, w, h));
@@ -92,10 +97,12 @@ protected:
     }
 
     // A quad over the whole target at depth z, as a strip of XYZ | TEX1 vertices.
-    void drawFullQuad(float z) {
+    void drawFullQuad(float z)
+    {
         QuadVertex quad[4];
         buildScreenQuad(-1, -1, 1, 1, kSize, kSize, 0.0f, quad);
-        for (QuadVertex& v : quad) v.z = z;
+        for (QuadVertex& v : quad)
+            v.z = z;
         context.drawStrip(quad);
     }
 
@@ -103,7 +110,8 @@ protected:
     Device* device = nullptr;
 };
 
-TEST_F(GLDeviceTest, ClearFillsTheBackBufferAndPresentKeepsItReadable) {
+TEST_F(GLDeviceTest, ClearFillsTheBackBufferAndPresentKeepsItReadable)
+{
     context.beginSceneAndClear();
     context.clear(0xFF336699u, 1.0f, 0, true, true, true);
     context.endScene();
@@ -116,17 +124,20 @@ TEST_F(GLDeviceTest, ClearFillsTheBackBufferAndPresentKeepsItReadable) {
 
 // Headless the swap waits for nothing, so the device paces its presents at
 // 60 a second on the clock: a loop of bare presents is held to that rate.
-TEST_F(GLDeviceTest, HeadlessPresentsArePacedAtSixtyASecond) {
+TEST_F(GLDeviceTest, HeadlessPresentsArePacedAtSixtyASecond)
+{
     context.present(); // onto a boundary
     const auto start = std::chrono::steady_clock::now();
     constexpr int kPresents = 6;
-    for (int i = 0; i < kPresents; ++i) context.present();
+    for (int i = 0; i < kPresents; ++i)
+        context.present();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(ms, (kPresents - 1) * 16.0);
     EXPECT_EQ(context.getPresentCount(), uint64_t(kPresents + 1));
 }
 
-TEST_F(GLDeviceTest, ScreenQuadCopiesATextureExactly) {
+TEST_F(GLDeviceTest, ScreenQuadCopiesATextureExactly)
+{
     constexpr uint32_t n = 4;
     // Every texel distinct, so a flip, a shift or a blend shows.
     std::vector<uint8_t> bgra;
@@ -142,9 +153,11 @@ TEST_F(GLDeviceTest, ScreenQuadCopiesATextureExactly) {
     RenderToTexture target;
     ASSERT_TRUE(target.create(&context, n, n, Format::A8R8G8B8, Format::D24S8, false));
 
-    const ProgramHandle copy = program(kCopyVS, kCopyFS, {{"position", usage::kPosition, 0}, {"texcoord", usage::kTexCoord, 0}});
+    const ProgramHandle copy =
+        program(kCopyVS, kCopyFS, {{"position", usage::kPosition, 0}, {"texcoord", usage::kTexCoord, 0}});
     const Matrix viewProjection = matrixOrthoOffCenterRH(-1, 1, 1, -1, -1, 1);
-    device->setUniform(copy, device->uniformLocation(copy, "viewProjection"), UniformType::Mat4, 1, &viewProjection.m[0][0]);
+    device->setUniform(copy, device->uniformLocation(copy, "viewProjection"), UniformType::Mat4, 1,
+                       &viewProjection.m[0][0]);
     const int sampler = 0;
     device->setUniform(copy, device->uniformLocation(copy, "diffuseTexture"), UniformType::Int, 1, &sampler);
     SamplerState point;
@@ -165,7 +178,8 @@ TEST_F(GLDeviceTest, ScreenQuadCopiesATextureExactly) {
     EXPECT_EQ(device->viewport().width, kSize);
 }
 
-TEST_F(GLDeviceTest, TargetKeepingTheMainDepthIsTestedAgainstIt) {
+TEST_F(GLDeviceTest, TargetKeepingTheMainDepthIsTestedAgainstIt)
+{
     const ProgramHandle flat = flatProgram(0xFFFF0000u);
     device->setProgram(flat);
     RenderState noCull;
@@ -182,7 +196,7 @@ TEST_F(GLDeviceTest, TargetKeepingTheMainDepthIsTestedAgainstIt) {
         ASSERT_TRUE(target.create(&context, kSize, kSize, Format::A8R8G8B8, Format::D24S8, keep));
         ASSERT_TRUE(target.begin(&context));
         context.clear(0, 1.0f, 0, true, !keep, false);
-        drawFullQuad(0.8f);  // farther than the near quad
+        drawFullQuad(0.8f); // farther than the near quad
         target.end(&context);
         EXPECT_EQ(device->depthStencil(), device->mainDepthStencil());
         const std::vector<uint32_t> pixels = read(target.getSurface());
@@ -190,9 +204,10 @@ TEST_F(GLDeviceTest, TargetKeepingTheMainDepthIsTestedAgainstIt) {
     }
 }
 
-TEST_F(GLDeviceTest, InstancedDrawDrawsOneQuadPerInstance) {
+TEST_F(GLDeviceTest, InstancedDrawDrawsOneQuadPerInstance)
+{
     constexpr uint32_t kInstances = 5;
-    constexpr float kQuadWidth = 0.2f;  // clip units; instances 0.4 apart
+    constexpr float kQuadWidth = 0.2f; // clip units; instances 0.4 apart
     const float quad[] = {-1, -1, 0, -1 + kQuadWidth, -1, 0, -1, 1, 0, -1 + kQuadWidth, 1, 0};
     const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
     float offsets[kInstances * 2];
@@ -211,7 +226,8 @@ TEST_F(GLDeviceTest, InstancedDrawDrawsOneQuadPerInstance) {
     std::memcpy(device->lock(inst, 0, 0), offsets, sizeof offsets);
     device->unlock(inst);
     const VertexElement elements[] = {{0, 0, decltype_::kFloat3, 0, usage::kPosition, 0},
-                                      {1, 0, decltype_::kFloat2, 0, usage::kTexCoord, 1}, kDeclEnd};
+                                      {1, 0, decltype_::kFloat2, 0, usage::kTexCoord, 1},
+                                      kDeclEnd};
     const DeclarationHandle decl = context.createVertexDeclaration(elements);
     ASSERT_TRUE(decl);
 
@@ -235,27 +251,30 @@ TEST_F(GLDeviceTest, InstancedDrawDrawsOneQuadPerInstance) {
     bool lit = false;
     for (uint32_t x = 0; x < kSize; ++x) {
         const bool on = pixels[(kSize / 2) * kSize + x] != 0;
-        if (on && !lit) ++runs;
+        if (on && !lit)
+            ++runs;
         lit = on;
     }
     EXPECT_EQ(runs, kInstances);
 }
 
-TEST_F(GLDeviceTest, PackedColourElementArrivesInRedGreenBlueAlphaOrder) {
+TEST_F(GLDeviceTest, PackedColourElementArrivesInRedGreenBlueAlphaOrder)
+{
     struct Vertex {
         float x, y, z;
         uint32_t argb;
     };
     constexpr uint32_t kColour = 0x80102030u;
     const Vertex vertices[] = {{-1, -1, 0, kColour}, {-1, 1, 0, kColour}, {1, -1, 0, kColour},
-                               {1, -1, 0, kColour}, {-1, 1, 0, kColour}, {1, 1, 0, kColour}};
+                               {1, -1, 0, kColour},  {-1, 1, 0, kColour}, {1, 1, 0, kColour}};
     BufferHandle vb;
     ASSERT_TRUE(context.createVertexBuffer(sizeof vertices, vb));
     std::memcpy(device->lock(vb, 0, 0), vertices, sizeof vertices);
     device->unlock(vb);
-    const VertexElement elements[] = {{0, 0, decltype_::kFloat3, 0, usage::kPosition, 0},
-                                      {0, 12, decltype_::kColor, 0, usage::kColor, 0}, kDeclEnd};
-    device->setProgram(program(kColorVS, kColorFS, {{"position", usage::kPosition, 0}, {"vertexColor", usage::kColor, 0}}));
+    const VertexElement elements[] = {
+        {0, 0, decltype_::kFloat3, 0, usage::kPosition, 0}, {0, 12, decltype_::kColor, 0, usage::kColor, 0}, kDeclEnd};
+    device->setProgram(
+        program(kColorVS, kColorFS, {{"position", usage::kPosition, 0}, {"vertexColor", usage::kColor, 0}}));
     RenderState noCull;
     noCull.cull = CullMode::None;
     device->setRenderState(noCull);
@@ -267,7 +286,8 @@ TEST_F(GLDeviceTest, PackedColourElementArrivesInRedGreenBlueAlphaOrder) {
     EXPECT_EQ(read(device->backBuffer())[kSize * 10 + 10], kColour);
 }
 
-TEST_F(GLDeviceTest, DefaultStateCullsScreenClockwiseTriangles) {
+TEST_F(GLDeviceTest, DefaultStateCullsScreenClockwiseTriangles)
+{
     // Top-left, top-right, bottom-left runs clockwise on screen; its mirror does not.
     const QuadVertex clockwise[3] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {-1, -1, 0, 0, 0}};
     const QuadVertex counter[3] = {{-1, 1, 0, 0, 0}, {-1, -1, 0, 0, 0}, {1, 1, 0, 0, 0}};
@@ -294,11 +314,12 @@ TEST_F(GLDeviceTest, DefaultStateCullsScreenClockwiseTriangles) {
         context.clear(0, 1.0f, 0, true, true, false);
         device->setVertexDeclaration(device->xyzTex1Declaration());
         device->drawPrimitiveUP(Primitive::TriangleList, 1, c.triangle, sizeof(QuadVertex));
-        EXPECT_EQ(read(device->backBuffer())[2 * kSize + 2], c.expect);  // near the top-left corner
+        EXPECT_EQ(read(device->backBuffer())[2 * kSize + 2], c.expect); // near the top-left corner
     }
 }
 
-TEST_F(GLDeviceTest, TwoSidedStencilCountsFacesByScreenWinding) {
+TEST_F(GLDeviceTest, TwoSidedStencilCountsFacesByScreenWinding)
+{
     // Light-volume style: clockwise faces increment, counter-clockwise decrement; then test != 128.
     const QuadVertex clockwise[3] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {-1, -1, 0, 0, 0}};
     device->setProgram(flatProgram(0xFFFFFFFFu));
@@ -317,7 +338,7 @@ TEST_F(GLDeviceTest, TwoSidedStencilCountsFacesByScreenWinding) {
     RenderState test;
     test.cull = CullMode::None;
     test.stencil = true;
-    test.stencilRef = 129;  // only pixels a clockwise face raised to 129
+    test.stencilRef = 129; // only pixels a clockwise face raised to 129
     test.stencilFront = {CompareFunc::Equal, StencilOp::Keep, StencilOp::Keep, StencilOp::Keep};
     device->setRenderState(test);
     drawFullQuad(0.0f);
@@ -326,12 +347,14 @@ TEST_F(GLDeviceTest, TwoSidedStencilCountsFacesByScreenWinding) {
     EXPECT_EQ(pixels[(kSize - 3) * kSize + kSize - 3], 0u);
 }
 
-TEST_F(GLDeviceTest, TexturesFromFilesUploadAndSample) {
+TEST_F(GLDeviceTest, TexturesFromFilesUploadAndSample)
+{
     // 8x8 DXT1 with two stored levels, every block solid red.
     ddsfiles::DdsSpec spec{8, 8, 2, ddsfiles::fourCC("DXT1")};
     std::vector<uint8_t> file = ddsfiles::makeDds(spec);
     const uint8_t redBlock[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
-    for (size_t at = 128; at + 8 <= file.size(); at += 8) std::memcpy(&file[at], redBlock, 8);
+    for (size_t at = 128; at + 8 <= file.size(); at += 8)
+        std::memcpy(&file[at], redBlock, 8);
     ddsfiles::DdsSpec cube{4, 4, 1, ddsfiles::fourCC("DXT5")};
     cube.cube = true;
 
@@ -347,9 +370,11 @@ TEST_F(GLDeviceTest, TexturesFromFilesUploadAndSample) {
     ASSERT_TRUE(small);
     EXPECT_EQ(device->textureInfo(small).levels, 1u);
 
-    const ProgramHandle copy = program(kCopyVS, kCopyFS, {{"position", usage::kPosition, 0}, {"texcoord", usage::kTexCoord, 0}});
+    const ProgramHandle copy =
+        program(kCopyVS, kCopyFS, {{"position", usage::kPosition, 0}, {"texcoord", usage::kTexCoord, 0}});
     const Matrix viewProjection = matrixOrthoOffCenterRH(-1, 1, 1, -1, -1, 1);
-    device->setUniform(copy, device->uniformLocation(copy, "viewProjection"), UniformType::Mat4, 1, &viewProjection.m[0][0]);
+    device->setUniform(copy, device->uniformLocation(copy, "viewProjection"), UniformType::Mat4, 1,
+                       &viewProjection.m[0][0]);
     device->setProgram(copy);
     device->setTexture(0, texture.getTexture(), SamplerState{});
     context.setBackBufferAsTarget();
@@ -362,7 +387,8 @@ TEST_F(GLDeviceTest, TexturesFromFilesUploadAndSample) {
 
 } // namespace
 
-TEST_F(GLDeviceTest, FourRenderTargetsTakeOneOutputEachAndUnboundOnesKeepTheirPixels) {
+TEST_F(GLDeviceTest, FourRenderTargetsTakeOneOutputEachAndUnboundOnesKeepTheirPixels)
+{
     // The deferred pass writes four targets at once; each output must land in
     // its own target, and a target unbound afterwards must not be drawn.
     const char* vs = R"(#version 450 core
@@ -387,22 +413,27 @@ void main() { c0 = tint; c1 = tint.gbra; c2 = tint.brga; c3 = vec4(1.0); }
     device->setUniform(p, tint, UniformType::Vec4, 1, red);
 
     RenderToTexture targets[4];
-    for (RenderToTexture& t : targets) ASSERT_TRUE(t.create(&context, kSize, kSize, Format::A8R8G8B8, Format::Unknown, false));
-    for (uint32_t i = 0; i < 4; ++i) targets[i].setAsRenderTarget(&context, i);
+    for (RenderToTexture& t : targets)
+        ASSERT_TRUE(t.create(&context, kSize, kSize, Format::A8R8G8B8, Format::Unknown, false));
+    for (uint32_t i = 0; i < 4; ++i)
+        targets[i].setAsRenderTarget(&context, i);
     context.setDepthStencilSurface(device->mainDepthStencil());
     context.clear(0xFF000000u, 1.0f, 0, true, true, false);
     drawFullQuad(0.5f);
     const uint32_t centre = kSize * kSize / 2 + kSize / 2;
     const uint32_t expected[4] = {0xFFFF0000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFFFFFFu};
-    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read(targets[i].getSurface())[centre], expected[i]) << "target " << i;
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(read(targets[i].getSurface())[centre], expected[i]) << "target " << i;
 
     // Unbind 3, 2, 1 as the deferred pass does; only target 0 is drawn now.
-    for (uint32_t i = 3; i >= 1; --i) context.setRenderTarget(i, SurfaceHandle{});
+    for (uint32_t i = 3; i >= 1; --i)
+        context.setRenderTarget(i, SurfaceHandle{});
     const float blue[4] = {0, 0, 1, 1};
     device->setUniform(p, tint, UniformType::Vec4, 1, blue);
     context.clear(0, 1.0f, 0, false, true, false);
     drawFullQuad(0.5f);
     EXPECT_EQ(read(targets[0].getSurface())[centre], 0xFF0000FFu);
-    for (uint32_t i = 1; i < 4; ++i) EXPECT_EQ(read(targets[i].getSurface())[centre], expected[i]) << "target " << i;
+    for (uint32_t i = 1; i < 4; ++i)
+        EXPECT_EQ(read(targets[i].getSurface())[centre], expected[i]) << "target " << i;
     context.setBackBufferAsTarget();
 }

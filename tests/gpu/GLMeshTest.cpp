@@ -49,7 +49,7 @@ void main() { color = vec4(1.0); }
 
 class GLMeshTest : public testsupport::GLDrawTest {
 protected:
-    GLMeshTest() : GLDrawTest(kSize) {}
+    GLMeshTest() : GLDrawTest(kSize) { }
 
     std::unique_ptr<Mesh> demoMesh(const char* name)
     {
@@ -79,7 +79,8 @@ bool near(uint32_t a, uint32_t b)
 
 TEST_F(GLMeshTest, AGeneratedBoxCoversItsSquareFrontFaceFirst)
 {
-    device->setProgram(program(kNormalVS, kNormalFS, {{"position", usage::kPosition, 0}, {"normal", usage::kNormal, 0}}));
+    device->setProgram(
+        program(kNormalVS, kNormalFS, {{"position", usage::kPosition, 0}, {"normal", usage::kNormal, 0}}));
     const uint32_t front = normalColour(0, 0, 1);
     for (const char* name : {"caja.mesh", "caja2.mesh"}) {
         SCOPED_TRACE(name);
@@ -159,7 +160,8 @@ TEST_F(GLMeshTest, AnInstancedQuadDrawsOneCopyPerInstanceFromTheBufferJustFilled
     // After the reset a plain mesh draws once again.
     std::unique_ptr<Mesh> plain = demoMesh("particula.mesh");
     ASSERT_TRUE(plain->upload(&context));
-    device->setProgram(program(kNormalVS, kNormalFS, {{"position", usage::kPosition, 0}, {"normal", usage::kNormal, 0}}));
+    device->setProgram(
+        program(kNormalVS, kNormalFS, {{"position", usage::kPosition, 0}, {"normal", usage::kNormal, 0}}));
     const std::vector<uint32_t> pixels = drawn([&] { plain->drawAllSubsets(&context); });
     EXPECT_TRUE(near(pixels[(kSize / 2) * kSize + kSize / 2], normalColour(0, 0, 1)));
 }

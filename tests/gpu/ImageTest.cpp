@@ -17,38 +17,91 @@ namespace {
 struct DdsCase {
     const char* name;
     DdsSpec spec;
-    int truncateBy;      // bytes cut from the end (or, if negative, file cut to -truncateBy bytes)
+    int truncateBy; // bytes cut from the end (or, if negative, file cut to -truncateBy bytes)
     bool ok;
     PixelFormat format;
     TextureKind kind;
     uint32_t levels;
-    std::vector<size_t> levelSizes;  // of face 0
+    std::vector<size_t> levelSizes; // of face 0
 };
 
-TEST(DdsReader, TableOfFiles) {
+TEST(DdsReader, TableOfFiles)
+{
     const uint32_t dxt1 = fourCC("DXT1"), dxt3 = fourCC("DXT3"), dxt5 = fourCC("DXT5");
     const DdsCase cases[] = {
         {"dxt1 4x4", {4, 4, 1, dxt1}, 0, true, PixelFormat::DXT1, TextureKind::Texture2D, 1, {8}},
         {"dxt5 8x8 two mips", {8, 8, 2, dxt5}, 0, true, PixelFormat::DXT5, TextureKind::Texture2D, 2, {64, 16}},
-        {"dxt3 2x2 rounds up to one block", {2, 2, 1, dxt3}, 0, true, PixelFormat::DXT3, TextureKind::Texture2D, 1, {16}},
+        {"dxt3 2x2 rounds up to one block",
+         {2, 2, 1, dxt3},
+         0,
+         true,
+         PixelFormat::DXT3,
+         TextureKind::Texture2D,
+         1,
+         {16}},
         {"argb 4x2", {4, 2, 1, 0}, 0, true, PixelFormat::RGBA8, TextureKind::Texture2D, 1, {32}},
-        {"cube six faces", [=] { DdsSpec s{4, 4, 3, dxt1}; s.cube = true; return s; }(), 0, true, PixelFormat::DXT1,
-         TextureKind::Cube, 3, {8, 8, 8}},
+        {"cube six faces",
+         [=] {
+             DdsSpec s{4, 4, 3, dxt1};
+             s.cube = true;
+             return s;
+         }(),
+         0,
+         true,
+         PixelFormat::DXT1,
+         TextureKind::Cube,
+         3,
+         {8, 8, 8}},
         {"truncated header", {4, 4, 1, dxt1}, -100, false, {}, {}, 0, {}},
         {"truncated surfaces", {8, 8, 2, dxt5}, 1, false, {}, {}, 0, {}},
-        {"truncated cube", [=] { DdsSpec s{4, 4, 1, dxt1}; s.cube = true; return s; }(), 8, false, {}, {}, 0, {}},
+        {"truncated cube",
+         [=] {
+             DdsSpec s{4, 4, 1, dxt1};
+             s.cube = true;
+             return s;
+         }(),
+         8,
+         false,
+         {},
+         {},
+         0,
+         {}},
         {"unsupported compression", {4, 4, 1, fourCC("ATI2")}, 0, false, {}, {}, 0, {}},
-        {"unsupported 16-bit layout", [] { DdsSpec s; s.rMask = 0xF800; return s; }(), 0, false, {}, {}, 0, {}},
-        {"cube missing faces", [=] { DdsSpec s{4, 4, 1, dxt1}; s.cube = true; s.cubeFaces = 0x3C00; return s; }(), 0,
-         false, {}, {}, 0, {}},
+        {"unsupported 16-bit layout",
+         [] {
+             DdsSpec s;
+             s.rMask = 0xF800;
+             return s;
+         }(),
+         0,
+         false,
+         {},
+         {},
+         0,
+         {}},
+        {"cube missing faces",
+         [=] {
+             DdsSpec s{4, 4, 1, dxt1};
+             s.cube = true;
+             s.cubeFaces = 0x3C00;
+             return s;
+         }(),
+         0,
+         false,
+         {},
+         {},
+         0,
+         {}},
         {"mip count beyond chain", {4, 4, 4, dxt1}, 0, false, {}, {}, 0, {}},
         {"zero width", {0, 4, 1, dxt1}, 0, false, {}, {}, 0, {}},
     };
     for (const DdsCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> file = makeDds(c.spec);
-        if (c.truncateBy > 0) file.resize(file.size() - size_t(c.truncateBy));
-        if (c.truncateBy < 0) file.resize(size_t(-c.truncateBy));
+        if (c.truncateBy > 0)
+            file.resize(file.size() - size_t(c.truncateBy));
+        if (c.truncateBy < 0)
+            file.resize(size_t(-c.truncateBy));
         for (bool headerOnly : {false, true}) {
             Image image;
             std::string error;
@@ -62,7 +115,8 @@ TEST(DdsReader, TableOfFiles) {
             EXPECT_EQ(image.levels, c.levels);
             EXPECT_EQ(image.faces, c.kind == TextureKind::Cube ? 6u : 1u);
             ASSERT_EQ(image.surfaces.size(), size_t(image.faces) * image.levels);
-            for (uint32_t m = 0; m < c.levels; ++m) EXPECT_EQ(image.level(0, m).size, c.levelSizes[m]);
+            for (uint32_t m = 0; m < c.levels; ++m)
+                EXPECT_EQ(image.level(0, m).size, c.levelSizes[m]);
             EXPECT_EQ(image.data.empty(), headerOnly);
         }
     }
@@ -70,34 +124,81 @@ TEST(DdsReader, TableOfFiles) {
 
 // Files whose headers say what they hold in the less common ways: read as
 // they are stored, or refused with the reason.
-TEST(DdsReader, HeadersAreReadAsTheFilesSay) {
+TEST(DdsReader, HeadersAreReadAsTheFilesSay)
+{
     const uint32_t dxt1 = fourCC("DXT1"), dxt5 = fourCC("DXT5");
     struct Case {
         const char* name;
         DdsSpec spec;
-        const char* refused;  // nullptr: read
+        const char* refused; // nullptr: read
         uint32_t levels;
-        uint32_t face;         // a surface whose first byte tells its offset
+        uint32_t face; // a surface whose first byte tells its offset
         uint32_t mip;
         size_t offset;
     };
     const Case cases[] = {
-        {"volume cap", [=] { DdsSpec s{4, 4, 1, dxt1}; s.caps2 = 0x200000; s.depth = 4; return s; }(),
+        {"volume cap",
+         [=] {
+             DdsSpec s{4, 4, 1, dxt1};
+             s.caps2 = 0x200000;
+             s.depth = 4;
+             return s;
+         }(),
          "DDS volume textures not supported", 0, 0, 0, 0},
-        {"depth above 1", [=] { DdsSpec s{4, 4, 1, dxt1}; s.depth = 2; return s; }(), "DDS volume textures not supported",
-         0, 0, 0, 0},
-        {"depth of 1 is flat", [=] { DdsSpec s{4, 4, 1, dxt1}; s.depth = 1; return s; }(), nullptr, 1, 0, 0, 0},
+        {"depth above 1",
+         [=] {
+             DdsSpec s{4, 4, 1, dxt1};
+             s.depth = 2;
+             return s;
+         }(),
+         "DDS volume textures not supported", 0, 0, 0, 0},
+        {"depth of 1 is flat",
+         [=] {
+             DdsSpec s{4, 4, 1, dxt1};
+             s.depth = 1;
+             return s;
+         }(),
+         nullptr, 1, 0, 0, 0},
         {"2D chain with the mipmap cap but no count flag",
-         [=] { DdsSpec s{8, 8, 2, dxt5}; s.mipCountFlag = false; s.mipMapCap = true; return s; }(), nullptr, 2, 0, 1, 64},
+         [=] {
+             DdsSpec s{8, 8, 2, dxt5};
+             s.mipCountFlag = false;
+             s.mipMapCap = true;
+             return s;
+         }(),
+         nullptr, 2, 0, 1, 64},
         {"cube chain with the mipmap cap but no count flag",
-         [=] { DdsSpec s{4, 4, 3, dxt1}; s.cube = true; s.mipCountFlag = false; s.mipMapCap = true; return s; }(),
+         [=] {
+             DdsSpec s{4, 4, 3, dxt1};
+             s.cube = true;
+             s.mipCountFlag = false;
+             s.mipMapCap = true;
+             return s;
+         }(),
          nullptr, 3, 1, 0, 24},
         {"2D chain with a count and neither flag nor cap",
-         [=] { DdsSpec s{8, 8, 2, dxt5}; s.mipCountFlag = false; return s; }(), nullptr, 2, 0, 1, 64},
+         [=] {
+             DdsSpec s{8, 8, 2, dxt5};
+             s.mipCountFlag = false;
+             return s;
+         }(),
+         nullptr, 2, 0, 1, 64},
         {"stray count, no chain stored",
-         [=] { DdsSpec s{8, 8, 3, dxt5}; s.mipCountFlag = false; s.storedMips = 1; return s; }(), nullptr, 1, 0, 0, 0},
+         [=] {
+             DdsSpec s{8, 8, 3, dxt5};
+             s.mipCountFlag = false;
+             s.storedMips = 1;
+             return s;
+         }(),
+         nullptr, 1, 0, 0, 0},
         {"mipmap cap with the chain cut short",
-         [=] { DdsSpec s{8, 8, 3, dxt5}; s.mipCountFlag = false; s.mipMapCap = true; s.storedMips = 2; return s; }(),
+         [=] {
+             DdsSpec s{8, 8, 3, dxt5};
+             s.mipCountFlag = false;
+             s.mipMapCap = true;
+             s.storedMips = 2;
+             return s;
+         }(),
          "DDS file shorter than its surfaces", 0, 0, 0, 0},
         {"DX10 header", {4, 4, 1, fourCC("DX10")}, "DX10 header not supported", 0, 0, 0, 0},
     };
@@ -116,7 +217,8 @@ TEST(DdsReader, HeadersAreReadAsTheFilesSay) {
     }
 }
 
-TEST(DdsReader, CubeFacesAreLaidOutFaceMajorAndBytesCopiedInPlace) {
+TEST(DdsReader, CubeFacesAreLaidOutFaceMajorAndBytesCopiedInPlace)
+{
     DdsSpec spec{4, 4, 2, fourCC("DXT1")};
     spec.cube = true;
     const std::vector<uint8_t> file = makeDds(spec);
@@ -128,13 +230,14 @@ TEST(DdsReader, CubeFacesAreLaidOutFaceMajorAndBytesCopiedInPlace) {
     EXPECT_EQ(image.bytes(5, 1)[7], 5 * 16 + 8 + 7);
 }
 
-TEST(DdsReader, UncompressedLayoutsBecomeRgbaBytes) {
+TEST(DdsReader, UncompressedLayoutsBecomeRgbaBytes)
+{
     struct Case {
         const char* name;
         uint32_t rMask, bMask, aMask;
         bool alpha;
         Format fileFormat;
-        uint8_t expect[4];  // first pixel after decoding; payload bytes are 0, 1, 2, 3
+        uint8_t expect[4]; // first pixel after decoding; payload bytes are 0, 1, 2, 3
     } cases[] = {
         {"A8R8G8B8 stored B,G,R,A", 0x00FF0000, 0x000000FF, 0xFF000000, true, Format::A8R8G8B8, {2, 1, 0, 3}},
         {"X8R8G8B8 is opaque", 0x00FF0000, 0x000000FF, 0, false, Format::X8R8G8B8, {2, 1, 0, 255}},
@@ -147,17 +250,21 @@ TEST(DdsReader, UncompressedLayoutsBecomeRgbaBytes) {
         ASSERT_TRUE(readDds(makeDds(spec), image, nullptr));
         EXPECT_EQ(image.fileFormat, c.fileFormat);
         ASSERT_EQ(image.data.size(), 4u);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(image.data[i], c.expect[i]) << "channel " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(image.data[i], c.expect[i]) << "channel " << i;
     }
 }
 
-TEST(Dxt, BlocksDecompressToTheirPalettes) {
+TEST(Dxt, BlocksDecompressToTheirPalettes)
+{
     // c0 = pure red (0xF800), c1 = pure blue (0x001F); row 0 uses indices 0,1,2,3.
     const std::vector<uint8_t> dxt1 = {0x00, 0xF8, 0x1F, 0x00, 0b11100100, 0, 0, 0};
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(decompressDxt(PixelFormat::DXT1, 4, 4, dxt1, rgba));
     ASSERT_EQ(rgba.size(), 64u);
-    auto px = [&](int x, int y) { return std::vector<uint8_t>(rgba.begin() + (y * 4 + x) * 4, rgba.begin() + (y * 4 + x) * 4 + 4); };
+    auto px = [&](int x, int y) {
+        return std::vector<uint8_t>(rgba.begin() + (y * 4 + x) * 4, rgba.begin() + (y * 4 + x) * 4 + 4);
+    };
     EXPECT_EQ(px(0, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(px(1, 0), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(px(2, 0), (std::vector<uint8_t>{170, 0, 85, 255}));
@@ -181,16 +288,18 @@ TEST(Dxt, BlocksDecompressToTheirPalettes) {
     EXPECT_FALSE(decompressDxt(PixelFormat::DXT1, 8, 8, dxt1, rgba));
 }
 
-TEST(Dxt, SizesBelowOneBlockDecodeTheTopLeftTexels) {
+TEST(Dxt, SizesBelowOneBlockDecodeTheTopLeftTexels)
+{
     const std::vector<uint8_t> dxt1 = {0x00, 0xF8, 0x1F, 0x00, 0b01000100, 0, 0, 0};
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(decompressDxt(PixelFormat::DXT1, 2, 1, dxt1, rgba));
     ASSERT_EQ(rgba.size(), 8u);
-    EXPECT_EQ(rgba[0], 255);  // index 0: red
-    EXPECT_EQ(rgba[6], 255);  // index 1: blue
+    EXPECT_EQ(rgba[0], 255); // index 0: red
+    EXPECT_EQ(rgba[6], 255); // index 1: blue
 }
 
-TEST(StbPictures, TgaDecodesTopRowFirstAsRgba) {
+TEST(StbPictures, TgaDecodesTopRowFirstAsRgba)
+{
     // 2x2: top row red, green; bottom row blue, half-transparent white.
     const std::vector<uint8_t> bgra = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 128};
     Image image;
@@ -204,7 +313,8 @@ TEST(StbPictures, TgaDecodesTopRowFirstAsRgba) {
 }
 
 // Pictures stored in the other row or column order come out as they look.
-TEST(StbPictures, RowAndColumnOrderOfTheFileIsHonoured) {
+TEST(StbPictures, RowAndColumnOrderOfTheFileIsHonoured)
+{
     // 2x2: top row red, green; bottom row blue, white.
     const std::vector<uint8_t> expect = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     const std::vector<uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
@@ -231,7 +341,8 @@ TEST(StbPictures, RowAndColumnOrderOfTheFileIsHonoured) {
     }
 }
 
-TEST(StbPictures, GarbageAndEmptyFilesAreRejected) {
+TEST(StbPictures, GarbageAndEmptyFilesAreRejected)
+{
     Image image;
     std::string error;
     EXPECT_FALSE(decodeImage({}, image, &error));
@@ -247,27 +358,32 @@ TEST(StbPictures, GarbageAndEmptyFilesAreRejected) {
 
 namespace {
 
-std::vector<uint8_t> gradient(uint32_t w, uint32_t h) {
+std::vector<uint8_t> gradient(uint32_t w, uint32_t h)
+{
     std::vector<uint8_t> rgba;
     for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) rgba.insert(rgba.end(), {uint8_t(x * 255 / w), uint8_t(y * 255 / h), 90, 200});
+        for (uint32_t x = 0; x < w; ++x)
+            rgba.insert(rgba.end(), {uint8_t(x * 255 / w), uint8_t(y * 255 / h), 90, 200});
     return rgba;
 }
 
-int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
     int worst = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
     return a.size() == b.size() ? worst : 999;
 }
 
-TEST(ImageWriter, WrittenFilesReadBackThroughTheReaders) {
+TEST(ImageWriter, WrittenFilesReadBackThroughTheReaders)
+{
     const std::vector<uint8_t> rgba = gradient(16, 8);
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
         Format format;
         uint32_t levels;
-        int tolerance;  // per channel, level 0 after decompression
+        int tolerance; // per channel, level 0 after decompression
     } cases[] = {
         {"DXT1 with chain", encodeDds(rgba, 16, 8, DdsEncoding::DXT1, true), Format::DXT1, 5, 40},
         {"DXT5 one level", encodeDds(rgba, 16, 8, DdsEncoding::DXT5, false), Format::DXT5, 1, 40},
@@ -285,22 +401,26 @@ TEST(ImageWriter, WrittenFilesReadBackThroughTheReaders) {
         ASSERT_TRUE(decompressImage(image));
         std::vector<uint8_t> level0(image.bytes(0, 0).begin(), image.bytes(0, 0).end());
         if (c.format == Format::DXT1 || c.format == Format::X8R8G8B8)
-            for (size_t i = 3; i < level0.size(); i += 4) level0[i] = 200;  // no alpha stored
+            for (size_t i = 3; i < level0.size(); i += 4)
+                level0[i] = 200; // no alpha stored
         EXPECT_LE(maxDifference(level0, rgba), c.tolerance);
     }
 }
 
-TEST(ImageWriter, CubeMapsKeepTheirFaceOrder) {
+TEST(ImageWriter, CubeMapsKeepTheirFaceOrder)
+{
     std::vector<std::vector<uint8_t>> faces;
     std::span<const uint8_t> spans[6];
     for (uint8_t f = 0; f < 6; ++f) {
         faces.emplace_back(4 * 4 * 4, uint8_t(f * 40));
     }
-    for (int f = 0; f < 6; ++f) spans[f] = faces[size_t(f)];
+    for (int f = 0; f < 6; ++f)
+        spans[f] = faces[size_t(f)];
     Image image;
     ASSERT_TRUE(decodeImage(encodeDdsCube(spans, 4, DdsEncoding::A8R8G8B8), image, nullptr));
     EXPECT_EQ(image.kind, TextureKind::Cube);
-    for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(image.bytes(f, 0)[0], f * 40);
+    for (uint32_t f = 0; f < 6; ++f)
+        EXPECT_EQ(image.bytes(f, 0)[0], f * 40);
 }
 
 } // namespace

@@ -17,7 +17,8 @@ protected:
     NullDevice device{1280, 720};
 };
 
-TEST_F(NullDeviceTest, FailedCreationsGiveNullHandlesOnWhichEverythingIsANoOp) {
+TEST_F(NullDeviceTest, FailedCreationsGiveNullHandlesOnWhichEverythingIsANoOp)
+{
     device.failNext(NullFailure::Buffer);
     device.failNext(NullFailure::TextureDecode);
     device.failNext(NullFailure::RenderToSurface);
@@ -45,7 +46,8 @@ TEST_F(NullDeviceTest, FailedCreationsGiveNullHandlesOnWhichEverythingIsANoOp) {
     EXPECT_TRUE(device.createVertexBuffer(64));
 }
 
-TEST_F(NullDeviceTest, LockChecksItsRangeAndBytesStayForInspection) {
+TEST_F(NullDeviceTest, LockChecksItsRangeAndBytesStayForInspection)
+{
     const BufferHandle vb = device.createVertexBuffer(16);
     ASSERT_TRUE(vb);
     EXPECT_EQ(device.lock(vb, 8, 9), nullptr);
@@ -61,7 +63,8 @@ TEST_F(NullDeviceTest, LockChecksItsRangeAndBytesStayForInspection) {
     EXPECT_EQ(bytes[15], 7);
 }
 
-TEST_F(NullDeviceTest, NestedScenesAndUnbalancedRenderToSurfaceAreCounted) {
+TEST_F(NullDeviceTest, NestedScenesAndUnbalancedRenderToSurfaceAreCounted)
+{
     device.beginScene();
     device.beginScene();
     EXPECT_EQ(device.ruleViolations(), 1u);
@@ -72,11 +75,12 @@ TEST_F(NullDeviceTest, NestedScenesAndUnbalancedRenderToSurfaceAreCounted) {
     const TextureHandle rt = device.createRenderTargetTexture(64, 64, Format::A8R8G8B8);
     const RenderToSurfaceHandle rts = device.createRenderToSurface(64, 64, Format::A8R8G8B8, false, Format::Unknown);
     device.beginScene();
-    EXPECT_TRUE(device.beginRenderToSurface(rts, device.textureSurface(rt, 0)));  // a scene inside a scene
+    EXPECT_TRUE(device.beginRenderToSurface(rts, device.textureSurface(rt, 0))); // a scene inside a scene
     EXPECT_EQ(device.ruleViolations(), 3u);
 }
 
-TEST_F(NullDeviceTest, RenderToSurfaceBindsItsTargetAndRestoresThePreviousBindings) {
+TEST_F(NullDeviceTest, RenderToSurfaceBindsItsTargetAndRestoresThePreviousBindings)
+{
     const TextureHandle rt = device.createRenderTargetTexture(256, 128, Format::A8R8G8B8);
     const SurfaceHandle surface = device.textureSurface(rt, 0);
     const RenderToSurfaceHandle own = device.createRenderToSurface(256, 128, Format::A8R8G8B8, true, Format::D24S8);
@@ -99,7 +103,8 @@ TEST_F(NullDeviceTest, RenderToSurfaceBindsItsTargetAndRestoresThePreviousBindin
     EXPECT_EQ(device.ruleViolations(), 0u);
 }
 
-TEST_F(NullDeviceTest, SettingTargetZeroResetsTheViewport) {
+TEST_F(NullDeviceTest, SettingTargetZeroResetsTheViewport)
+{
     const TextureHandle shadow = device.createRenderTargetTexture(1024, 1024, Format::R32F);
     device.setViewport({0, 0, 10, 10});
     device.setRenderTarget(0, device.textureSurface(shadow, 0));
@@ -108,7 +113,8 @@ TEST_F(NullDeviceTest, SettingTargetZeroResetsTheViewport) {
     EXPECT_EQ(device.viewport().width, 1024u);
 }
 
-TEST_F(NullDeviceTest, OnlyIndexedDrawsInstance) {
+TEST_F(NullDeviceTest, OnlyIndexedDrawsInstance)
+{
     const BufferHandle ib = device.createIndexBuffer(12, Format::Index16);
     device.setIndices(ib);
     device.setStreamFrequency(0, kStreamIndexedData | 25);
@@ -126,7 +132,8 @@ TEST_F(NullDeviceTest, OnlyIndexedDrawsInstance) {
     EXPECT_EQ(device.callsOf(NullOp::Draw)[0].c, 6u);
 }
 
-TEST_F(NullDeviceTest, TexturesFromFilesParseTheirHeaders) {
+TEST_F(NullDeviceTest, TexturesFromFilesParseTheirHeaders)
+{
     ddsfiles::DdsSpec cube{8, 8, 1, ddsfiles::fourCC("DXT1")};
     cube.cube = true;
     const TextureHandle flat = device.createTextureFromFile(ddsfiles::makeDds({8, 4, 2, 0}), "a.dds");
@@ -141,13 +148,14 @@ TEST_F(NullDeviceTest, TexturesFromFilesParseTheirHeaders) {
     EXPECT_EQ(device.textureInfo(flat).levels, 2u);
     EXPECT_EQ(device.textureInfo(flat).width, 8u);
     EXPECT_EQ(device.textureInfo(cubeMap).kind, TextureKind::Cube);
-    EXPECT_EQ(device.textureInfo(cubeMap).levels, 4u);  // no stored mips: a full chain is made
+    EXPECT_EQ(device.textureInfo(cubeMap).levels, 4u); // no stored mips: a full chain is made
     device.releaseTexture(flat);
     device.releaseTexture(cubeMap);
     EXPECT_EQ(device.liveTextures(), 0u);
 }
 
-TEST_F(NullDeviceTest, UniformsAreRecordedByName) {
+TEST_F(NullDeviceTest, UniformsAreRecordedByName)
+{
     const ProgramHandle program = device.createProgram({"v", "f", {}}, nullptr);
     const int loc = device.uniformLocation(program, "delta");
     EXPECT_EQ(device.uniformLocation(program, "delta"), loc);
@@ -162,9 +170,10 @@ TEST_F(NullDeviceTest, UniformsAreRecordedByName) {
     EXPECT_EQ(device.callsOf(NullOp::SetUniform).back().name, "delta");
 }
 
-TEST_F(NullDeviceTest, DeclarationsRejectEmptyAndUnknownElementLists) {
-    const VertexElement good[] = {{0, 0, decltype_::kFloat3, 0, usage::kPosition, 0},
-                                  {0, 12, decltype_::kColor, 0, usage::kColor, 0}, kDeclEnd};
+TEST_F(NullDeviceTest, DeclarationsRejectEmptyAndUnknownElementLists)
+{
+    const VertexElement good[] = {
+        {0, 0, decltype_::kFloat3, 0, usage::kPosition, 0}, {0, 12, decltype_::kColor, 0, usage::kColor, 0}, kDeclEnd};
     const VertexElement unknown[] = {{0, 0, 99, 0, usage::kPosition, 0}, kDeclEnd};
     const VertexElement onlyEnd[] = {kDeclEnd};
     const DeclarationHandle d = device.createVertexDeclaration(good);

@@ -39,8 +39,8 @@ TEST_F(PresentPacerTest, HeadlessPresentsWaitForTheNextSixtiethOfASecond)
     struct Case {
         uint32_t now;
         uint32_t until;
-    } cases[] = {{0, 17}, {16, 17}, {17, 34}, {33, 34}, {34, 50}, {50, 67}, {999, 1000}, {1000, 1017},
-                 {4294967290u, 4u}}; // across the wrap: still within one period
+    } cases[] = {{0, 17},  {16, 17},    {17, 34},     {33, 34},         {34, 50},
+                 {50, 67}, {999, 1000}, {1000, 1017}, {4294967290u, 4u}}; // across the wrap: still within one period
     for (const Case& c : cases) {
         clock.set(c.now);
         const uint32_t waited = pacer.afterSwap();

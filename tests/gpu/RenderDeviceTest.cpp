@@ -20,7 +20,8 @@ namespace {
 
 class RenderDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(context.createDevice(DeviceWindow{nullptr, 1280, 720, false}, Backend::Null));
         device = static_cast<NullDevice*>(context.getDevice());
     }
@@ -31,7 +32,8 @@ protected:
     NullDevice* device = nullptr;
 };
 
-TEST(ContextRenderTest, ScreenQuadCornersCarryTheDeviceHalfTexel) {
+TEST(ContextRenderTest, ScreenQuadCornersCarryTheDeviceHalfTexel)
+{
     QuadVertex quad[4];
     buildScreenQuad(-1, -1, 1, 1, 1280, 720, 0.5f, quad);
     EXPECT_FLOAT_EQ(quad[0].u, 0.5f / 1280);
@@ -45,7 +47,8 @@ TEST(ContextRenderTest, ScreenQuadCornersCarryTheDeviceHalfTexel) {
     EXPECT_EQ(quad[2].y, -1.0f);
 }
 
-TEST(ContextRenderTest, NeverOpenedContextReleasesNothingAndIgnoresCalls) {
+TEST(ContextRenderTest, NeverOpenedContextReleasesNothingAndIgnoresCalls)
+{
     ContextRender context;
     context.release();
     context.release();
@@ -57,7 +60,8 @@ TEST(ContextRenderTest, NeverOpenedContextReleasesNothingAndIgnoresCalls) {
     EXPECT_FALSE(vb);
 }
 
-TEST(ContextRenderTest, FailedOpeningStillBecomesCurrentAndReportsFalse) {
+TEST(ContextRenderTest, FailedOpeningStillBecomesCurrentAndReportsFalse)
+{
     ContextRender context;
     NullDevice::failNextCreation();
     std::string error;
@@ -66,20 +70,22 @@ TEST(ContextRenderTest, FailedOpeningStillBecomesCurrentAndReportsFalse) {
     EXPECT_EQ(ContextRender::getCurrentContext(), &context);
     EXPECT_FALSE(context.isOpen());
     ContextRender::setCurrentContext(nullptr);
-    ContextRender::drawScreenQuad(-1, -1, 1, 1, 8, 8);  // no current context: nothing happens
+    ContextRender::drawScreenQuad(-1, -1, 1, 1, 8, 8); // no current context: nothing happens
 }
 
-TEST(ContextRenderTest, ADestroyedContextIsNoLongerCurrent) {
+TEST(ContextRenderTest, ADestroyedContextIsNoLongerCurrent)
+{
     auto context = std::make_unique<ContextRender>();
     ASSERT_TRUE(context->createDevice(DeviceWindow{nullptr, 8, 8, false}, Backend::Null));
     EXPECT_EQ(ContextRender::getCurrentContext(), context.get());
     ContextRender other;
     context.reset();
     EXPECT_EQ(ContextRender::getCurrentContext(), nullptr);
-    ContextRender::drawScreenQuad(-1, -1, 1, 1, 8, 8);  // nothing to draw with, nothing dereferenced
+    ContextRender::drawScreenQuad(-1, -1, 1, 1, 8, 8); // nothing to draw with, nothing dereferenced
 }
 
-TEST_F(RenderDeviceTest, ThinOperationsFixTheirArguments) {
+TEST_F(RenderDeviceTest, ThinOperationsFixTheirArguments)
+{
     ContextRender::setCurrentContext(&context);
     context.beginSceneAndClear();
     context.clear(0x11223344u, 0.5f, 7, false, true, true);
@@ -97,7 +103,7 @@ TEST_F(RenderDeviceTest, ThinOperationsFixTheirArguments) {
     EXPECT_EQ(clears[1].a, kClearZBuffer | kClearStencil);
     EXPECT_EQ(clears[1].c, 7u);
     const auto freqs = device->callsOf(NullOp::SetStreamFrequency);
-    ASSERT_EQ(freqs.size(), 3u);  // stream 0's zero frequency is not set
+    ASSERT_EQ(freqs.size(), 3u); // stream 0's zero frequency is not set
     EXPECT_EQ(freqs[0].index, 1u);
     EXPECT_EQ(device->streamFrequency(0), 1u);
     EXPECT_EQ(device->streamFrequency(1), 1u);
@@ -109,7 +115,8 @@ TEST_F(RenderDeviceTest, ThinOperationsFixTheirArguments) {
     EXPECT_EQ(device->ruleViolations(), 0u);
 }
 
-TEST_F(RenderDeviceTest, TextureUploadStateTable) {
+TEST_F(RenderDeviceTest, TextureUploadStateTable)
+{
     Texture texture;
     // Bytes still being read: nothing happens.
     EXPECT_FALSE(texture.upload(&context));
@@ -124,17 +131,18 @@ TEST_F(RenderDeviceTest, TextureUploadStateTable) {
     EXPECT_TRUE(texture.getTexture());
     EXPECT_EQ(device->count(NullOp::CreateTexture), 1u);
 
-    texture.setLoaded();  // even a stray second mark creates nothing more
+    texture.setLoaded(); // even a stray second mark creates nothing more
     EXPECT_TRUE(texture.upload(&context));
     EXPECT_EQ(device->count(NullOp::CreateTexture), 1u);
 }
 
-TEST_F(RenderDeviceTest, UndecodableOrMissingBytesStillFinishTheUploadWithoutATexture) {
+TEST_F(RenderDeviceTest, UndecodableOrMissingBytesStillFinishTheUploadWithoutATexture)
+{
     platform::LogCapture log;
     Texture broken, empty;
     broken.setFileBuffer(ddsfiles::fileBufferWith("broken.tga", std::vector<uint8_t>(10, 'x')));
     broken.setLoaded();
-    empty.setLoaded();  // a failed load completes as loaded, without bytes
+    empty.setLoaded(); // a failed load completes as loaded, without bytes
     EXPECT_TRUE(broken.upload(&context));
     EXPECT_TRUE(empty.upload(&context));
     EXPECT_FALSE(broken.getTexture());
@@ -143,7 +151,8 @@ TEST_F(RenderDeviceTest, UndecodableOrMissingBytesStillFinishTheUploadWithoutATe
     EXPECT_TRUE(log.contains("broken.tga"));
 }
 
-TEST_F(RenderDeviceTest, CubeMapsNeedSixFaces) {
+TEST_F(RenderDeviceTest, CubeMapsNeedSixFaces)
+{
     ddsfiles::DdsSpec spec{4, 4, 1, ddsfiles::fourCC("DXT1")};
     spec.cube = true;
     CubeMap cube, flat;
@@ -157,7 +166,8 @@ TEST_F(RenderDeviceTest, CubeMapsNeedSixFaces) {
     EXPECT_FALSE(flat.getTexture());
 }
 
-TEST_F(RenderDeviceTest, TexturesReleaseTheirDeviceObjectsAndOutliveTheDeviceSafely) {
+TEST_F(RenderDeviceTest, TexturesReleaseTheirDeviceObjectsAndOutliveTheDeviceSafely)
+{
     {
         Texture texture;
         texture.setFileBuffer(ddsfiles::fileBufferWith("scoped.dds", ddsfiles::makeDds({})));
@@ -170,10 +180,11 @@ TEST_F(RenderDeviceTest, TexturesReleaseTheirDeviceObjectsAndOutliveTheDeviceSaf
     late.setFileBuffer(ddsfiles::fileBufferWith("late.dds", ddsfiles::makeDds({})));
     late.setLoaded();
     late.upload(&context);
-    context.release();  // `late` is destroyed after its device: nothing to release
+    context.release(); // `late` is destroyed after its device: nothing to release
 }
 
-TEST_F(RenderDeviceTest, RenderTargetKeepsTheMainDepthOnlyWhenAskedAndRestoresIt) {
+TEST_F(RenderDeviceTest, RenderTargetKeepsTheMainDepthOnlyWhenAskedAndRestoresIt)
+{
     RenderToTexture own, keep, none;
     ASSERT_TRUE(own.create(&context, 1280, 720, Format::A8R8G8B8, Format::D24S8, false));
     ASSERT_TRUE(keep.create(&context, 1280, 720, Format::A8R8G8B8, Format::D24S8, true));
@@ -206,7 +217,8 @@ TEST_F(RenderDeviceTest, RenderTargetKeepsTheMainDepthOnlyWhenAskedAndRestoresIt
     EXPECT_EQ(device->renderTarget(2), own.getSurface());
 }
 
-TEST_F(RenderDeviceTest, FailedRenderTargetIsInertEverywhere) {
+TEST_F(RenderDeviceTest, FailedRenderTargetIsInertEverywhere)
+{
     device->failNext(NullFailure::Texture);
     device->failNext(NullFailure::RenderToSurface);
     RenderToTexture target;
@@ -222,7 +234,8 @@ TEST_F(RenderDeviceTest, FailedRenderTargetIsInertEverywhere) {
     EXPECT_EQ(device->ruleViolations(), 0u);
 }
 
-TEST_F(RenderDeviceTest, ScreenTargetsAreMadeOnceAndReleased) {
+TEST_F(RenderDeviceTest, ScreenTargetsAreMadeOnceAndReleased)
+{
     createScreenTargets(&context, 1280, 720);
     RenderToTexture* a = screenTargetA();
     ASSERT_NE(a, nullptr);
@@ -240,7 +253,8 @@ TEST_F(RenderDeviceTest, ScreenTargetsAreMadeOnceAndReleased) {
     EXPECT_EQ(device->liveTextures(), 0u);
 }
 
-TEST(ArrayBufferTest, CloneSharesTheBytesAndCopiesTheDescription) {
+TEST(ArrayBufferTest, CloneSharesTheBytesAndCopiesTheDescription)
+{
     std::vector<uint16_t> indices(300, 1);
     ArrayBufferGeneric stream(indices.data(), 2, 300, kArrayKindIndex, 100);
     stream.frequency = kStreamIndexedData | 4;
@@ -254,7 +268,7 @@ TEST(ArrayBufferTest, CloneSharesTheBytesAndCopiesTheDescription) {
     EXPECT_EQ(copy->primitiveCount(), 100u);
     EXPECT_EQ(copy->frequency, stream.frequency);
     ASSERT_EQ(copy->elements.size(), 1u);
-    indices[0] = 42;  // the source's bytes change what the clone sees
+    indices[0] = 42; // the source's bytes change what the clone sees
     EXPECT_EQ(static_cast<uint16_t*>(copy->data())[0], 42);
     stream.elements.clear();
     EXPECT_EQ(copy->elements.size(), 1u);

@@ -16,8 +16,7 @@ using namespace importtest;
 
 namespace {
 
-template <class T>
-T* camera(const std::string& name)
+template <class T> T* camera(const std::string& name)
 {
     return dynamic_cast<T*>(CameraManager::getInstance().getController(name));
 }

@@ -73,7 +73,8 @@ TEST_F(ImportTest, LowDetailObjectsAreStaticIslandsOrMills)
           scene("<obj name=\"far\" nameMesh=\"lejos.mesh\" mtx=\"2 0 0 0 2 0 0 0 2 1 2 3\">"
                 "<material subMesh=\"1\" name=\"lejosMat\" technique=\"tech\"/><collision/><lod/></obj>"
                 "<obj name=\"bare\"/>"
-                "<obj name=\"molino\" objType=\"mill\" helix=\"aspas\" helixSpeed=\"90\" mtx=\"1 0 0 0 1 0 0 0 1 0 0 9\"/>"));
+                "<obj name=\"molino\" objType=\"mill\" helix=\"aspas\" helixSpeed=\"90\" mtx=\"1 0 0 0 1 0 0 0 1 0 0 "
+                "9\"/>"));
     Material* material = cache.addMaterial("lejosMat", std::make_unique<Material>("def", "tech"));
     world = std::make_unique<MultiSceneNimbrel>(nullptr);
     write("map.xml", "<map><section name=\"S\" position=\"10 0 0\"/></map>");
@@ -106,8 +107,9 @@ TEST_F(ImportTest, LowDetailObjectsAreStaticIslandsOrMills)
 TEST_F(ImportTest, ALowDetailNameTakenTwiceKeepsTheFirstAndFillsNothingOfTheSecond)
 {
     readSection(scene(""));
-    write("levels/S_low.xml", scene("<obj name=\"far\" nameMesh=\"a.mesh\"/>"
-                                    "<obj name=\"far\" nameMesh=\"b.mesh\"><material subMesh=\"1\" name=\"m\"/></obj>"));
+    write("levels/S_low.xml",
+          scene("<obj name=\"far\" nameMesh=\"a.mesh\"/>"
+                "<obj name=\"far\" nameMesh=\"b.mesh\"><material subMesh=\"1\" name=\"m\"/></obj>"));
     world = std::make_unique<MultiSceneNimbrel>(nullptr);
     ASSERT_TRUE(readMap());
     const auto& low = section()->getLowDetailObjects();
@@ -254,9 +256,9 @@ TEST_F(ImportTest, AMeshCollisionIsBuiltFromItsTrianglesAfterTheObjectsMeshLoade
     ASSERT_NE(ground, nullptr);
     EXPECT_TRUE(ground->isInWorld());
     Vector3 hit, normal;
-    EXPECT_EQ(PhysicsManager::getInstance().rayCast(Vector3(0.25f, 0.25f, 5), Vector3(0.25f, 0.25f, -5), -1, hit,
-                                                    normal),
-              object("S_suelo"));
+    EXPECT_EQ(
+        PhysicsManager::getInstance().rayCast(Vector3(0.25f, 0.25f, 5), Vector3(0.25f, 0.25f, -5), -1, hit, normal),
+        object("S_suelo"));
 }
 
 TEST_F(ImportTest, AMeshThatFailsToLoadStillLetsTheSectionFinishAndBuildsItsOtherShapes)

@@ -55,13 +55,14 @@ TEST_F(ImportTest, TheScaleOfTheMatrixIsTheObjectsAndItsAxesStayScaled)
 
 TEST_F(ImportTest, TheGenericStepsReadTheRecordsFlagsAndTheObjectsOwn)
 {
-    readSection(scene("<obj name=\"brillo\" nameMesh=\"a.mesh\" glow=\"1\" glowRed=\"51\" glowBlue=\"0\" sound=\"viento3D.wav\""
-                      " visibleMesh=\"0\" castShadow=\"1\" lodType=\"Essential\" staticObject=\"0\" enabled=\"0\""
-                      " physicsEnable=\"0\"/>"
-                      "<obj name=\"oculto\" nameMesh=\"a.mesh\" lodType=\"Hidden\"/>"
-                      "<obj name=\"minuscula\" nameMesh=\"a.mesh\" lodType=\"essential\"/>"
-                      "<obj name=\"cadena\" objType=\"handcuffPart\" nameMesh=\"a.mesh\"/>"
-                      "<obj name=\"vacio\" nameMesh=\"no_mesh\"><material subMesh=\"1\"/></obj>"));
+    readSection(
+        scene("<obj name=\"brillo\" nameMesh=\"a.mesh\" glow=\"1\" glowRed=\"51\" glowBlue=\"0\" sound=\"viento3D.wav\""
+              " visibleMesh=\"0\" castShadow=\"1\" lodType=\"Essential\" staticObject=\"0\" enabled=\"0\""
+              " physicsEnable=\"0\"/>"
+              "<obj name=\"oculto\" nameMesh=\"a.mesh\" lodType=\"Hidden\"/>"
+              "<obj name=\"minuscula\" nameMesh=\"a.mesh\" lodType=\"essential\"/>"
+              "<obj name=\"cadena\" objType=\"handcuffPart\" nameMesh=\"a.mesh\"/>"
+              "<obj name=\"vacio\" nameMesh=\"no_mesh\"><material subMesh=\"1\"/></obj>"));
     WorldObject* glowing = object("S_brillo");
     const RenderObject* record = glowing->getRenderInstance();
     EXPECT_FALSE(record->isVisibleMesh());
@@ -100,11 +101,12 @@ TEST_F(ImportTest, LightmapsAndNormalMapsLoadFromTheirFoldersUnlessSwitchedOff)
 TEST_F(ImportTest, TheGirlIsASpawnPointAndThePlayerInNoSectionList)
 {
     writeMesh("chica.mesh");
-    readSection(scene("<obj objType=\"playerSpawn\" name=\"chica\" nameMesh=\"chica.mesh\" collisionGroup=\"player\""
-                      " canCollideWith=\"all\" contactResponse=\"1\" kinematic=\"1\" loadInScene=\"1\""
-                      " mtx=\"1 0 0 0 1 0 0 0 1 0 1 0\"><collision type=\"capsule\" radius=\"0.3\" height=\"1.6\"/></obj>"
-                      "<obj objType=\"playerSpawn\" name=\"spawn_S01\" mtx=\"1 0 0 0 1 0 0 0 1 5 1 0\"/>"),
-                "0 0 50");
+    readSection(
+        scene("<obj objType=\"playerSpawn\" name=\"chica\" nameMesh=\"chica.mesh\" collisionGroup=\"player\""
+              " canCollideWith=\"all\" contactResponse=\"1\" kinematic=\"1\" loadInScene=\"1\""
+              " mtx=\"1 0 0 0 1 0 0 0 1 0 1 0\"><collision type=\"capsule\" radius=\"0.3\" height=\"1.6\"/></obj>"
+              "<obj objType=\"playerSpawn\" name=\"spawn_S01\" mtx=\"1 0 0 0 1 0 0 0 1 5 1 0\"/>"),
+        "0 0 50");
     const auto& spawns = world->getSpawnPoints();
     ASSERT_EQ(spawns.size(), 2u);
     EXPECT_EQ(spawns.at("S_chica").translation(), Vector3(0, 1, 50));
@@ -267,10 +269,11 @@ TEST_F(ImportTest, MillsAndHandcuffsPlaceThemselvesAtTheFrontWithANumber)
 
 TEST_F(ImportTest, WaypointsKeepTheirBareNameAndInterestPointsTakeThePrefix)
 {
-    readSection(scene("<obj objType=\"waypoint\" name=\"golem01\" mtx=\"1 0 0 0 1 0 0 0 1 1 0 0\"/>"
-                      "<obj objType=\"interestPoint\" name=\"punto01\" enabled=\"false\" mtx=\"1 0 0 0 1 0 0 0 1 2 0 0\"/>"
-                      "<obj objType=\"deathzone\" name=\"caida01\"/>"),
-                "0 0 100");
+    readSection(
+        scene("<obj objType=\"waypoint\" name=\"golem01\" mtx=\"1 0 0 0 1 0 0 0 1 1 0 0\"/>"
+              "<obj objType=\"interestPoint\" name=\"punto01\" enabled=\"false\" mtx=\"1 0 0 0 1 0 0 0 1 2 0 0\"/>"
+              "<obj objType=\"deathzone\" name=\"caida01\"/>"),
+        "0 0 100");
     EXPECT_EQ(WayPointManager::getInstance().getWaypoint("golem01"), Vector3(1, 0, 100));
     const auto& points = world->getInterestPoints();
     ASSERT_EQ(points.size(), 1u);

@@ -96,7 +96,7 @@ TEST_F(ImportTest, TheNameChicaMakesTheGirlOnlyWhereNoEarlierKindMatches)
 {
     readSection(scene("<obj name=\"chica\" objType=\"wisp\" nameMesh=\"a.mesh\"/>"));
     auto* wisp = dynamic_cast<Wisp*>(world->getPlayer());
-    ASSERT_NE(wisp, nullptr); // the wisp's test comes first...
+    ASSERT_NE(wisp, nullptr);                                // the wisp's test comes first...
     EXPECT_TRUE(wisp->getRenderInstance()->getCastShadow()); // ...but she is still the player, in shadow
     EXPECT_EQ(object("S_chica"), wisp);
 
@@ -111,22 +111,23 @@ TEST_F(ImportTest, TheNameChicaMakesTheGirlOnlyWhereNoEarlierKindMatches)
 
 TEST_F(ImportTest, KindSettingsTakeTheirAttributesOrTheirDefaults)
 {
-    readSection(scene("<obj name=\"bal\" objType=\"ballista\" range=\"80\" projectile=\"bala\"/>"
-                      "<obj name=\"bal2\" objType=\"ballista\"/>"
-                      "<obj name=\"canon01\" objType=\"cannonManual\" initialYaw=\"0.5\" force=\"55\"/>"
-                      "<obj name=\"canon02\" objType=\"cannonAuto\"/>"
-                      "<obj name=\"canon03\" objType=\"cannonSemiAuto\" initialPitch=\"0.2\"/>"
-                      "<obj name=\"corriente\" objType=\"air_current\" force=\"12\" type=\"Bridge\" aabb=\"1 1 1 -1 -1 -1\""
-                      " mtx=\"2 0 0 0 2 0 0 0 2 0 0 0\"/>"
-                      "<obj name=\"puente\" objType=\"air_current\" type=\"bridge\" enabled=\"0\"/>"
-                      "<obj name=\"resorte\" objType=\"spring\" force=\"0 18 0\"/>"
-                      "<obj name=\"barril\" objType=\"barrelSwitch\" father=\"molino01\" maxVel=\"3\"/>"
-                      "<obj name=\"isla\" objType=\"movingIsland\" childs=\"arbol, golem muro\"/>"
-                      "<obj name=\"muro\" objType=\"physicalWall\"/>"
-                      "<obj name=\"bandera\" objType=\"flag\" nameMesh=\"bandera.v2.mesh\"/>"
-                      "<obj name=\"arbol\" objType=\"tree\" nameMesh=\"arbol\"/>"
-                      "<obj name=\"wisp01\" objType=\"wisp\" respawnTime=\"2500\" enabled=\"1\"/>"),
-                "0 10 0");
+    readSection(
+        scene("<obj name=\"bal\" objType=\"ballista\" range=\"80\" projectile=\"bala\"/>"
+              "<obj name=\"bal2\" objType=\"ballista\"/>"
+              "<obj name=\"canon01\" objType=\"cannonManual\" initialYaw=\"0.5\" force=\"55\"/>"
+              "<obj name=\"canon02\" objType=\"cannonAuto\"/>"
+              "<obj name=\"canon03\" objType=\"cannonSemiAuto\" initialPitch=\"0.2\"/>"
+              "<obj name=\"corriente\" objType=\"air_current\" force=\"12\" type=\"Bridge\" aabb=\"1 1 1 -1 -1 -1\""
+              " mtx=\"2 0 0 0 2 0 0 0 2 0 0 0\"/>"
+              "<obj name=\"puente\" objType=\"air_current\" type=\"bridge\" enabled=\"0\"/>"
+              "<obj name=\"resorte\" objType=\"spring\" force=\"0 18 0\"/>"
+              "<obj name=\"barril\" objType=\"barrelSwitch\" father=\"molino01\" maxVel=\"3\"/>"
+              "<obj name=\"isla\" objType=\"movingIsland\" childs=\"arbol, golem muro\"/>"
+              "<obj name=\"muro\" objType=\"physicalWall\"/>"
+              "<obj name=\"bandera\" objType=\"flag\" nameMesh=\"bandera.v2.mesh\"/>"
+              "<obj name=\"arbol\" objType=\"tree\" nameMesh=\"arbol\"/>"
+              "<obj name=\"wisp01\" objType=\"wisp\" respawnTime=\"2500\" enabled=\"1\"/>"),
+        "0 10 0");
     auto* ballista = dynamic_cast<Ballista*>(object("S_bal"));
     EXPECT_FLOAT_EQ(ballista->getSettings().range, 80.0f);
     EXPECT_EQ(ballista->getSettings().projectile, "bala");
@@ -187,14 +188,16 @@ TEST_F(ImportTest, KindSettingsTakeTheirAttributesOrTheirDefaults)
 TEST_F(ImportTest, PartsReachTheOwnerThatFollowsThemInFileOrder)
 {
     platform::LogCapture trace;
-    readSection(scene("<obj name=\"altar01Parte1\" objType=\"altarPart\" objectName=\"altar01\"/>"
-                      "<obj name=\"altar01Parte2\" objType=\"towerObstaclePart\" objectName=\"altar01\"/>"
-                      "<obj name=\"altar01\" objType=\"altar\" target=\"altar01Rayo\"/>"
-                      "<obj name=\"tramo1\" objType=\"bridgePart\" objectName=\"puente01\" finalMtx=\"1 0 0 0 1 0 0 0 1 0 5 0\"/>"
-                      "<obj name=\"puente01\" objType=\"bridgeSection\" enabled=\"0\"/>"
-                      "<obj name=\"plataforma\" objType=\"breakablePlatform\"/>"
-                      "<obj name=\"plataformaParte1\" objType=\"breakablePlatformPart\" objectName=\"plataforma\"/>"),
-                "0 10 0");
+    readSection(
+        scene(
+            "<obj name=\"altar01Parte1\" objType=\"altarPart\" objectName=\"altar01\"/>"
+            "<obj name=\"altar01Parte2\" objType=\"towerObstaclePart\" objectName=\"altar01\"/>"
+            "<obj name=\"altar01\" objType=\"altar\" target=\"altar01Rayo\"/>"
+            "<obj name=\"tramo1\" objType=\"bridgePart\" objectName=\"puente01\" finalMtx=\"1 0 0 0 1 0 0 0 1 0 5 0\"/>"
+            "<obj name=\"puente01\" objType=\"bridgeSection\" enabled=\"0\"/>"
+            "<obj name=\"plataforma\" objType=\"breakablePlatform\"/>"
+            "<obj name=\"plataformaParte1\" objType=\"breakablePlatformPart\" objectName=\"plataforma\"/>"),
+        "0 10 0");
     auto* altar = dynamic_cast<Altar*>(object("S_altar01"));
     ASSERT_NE(altar, nullptr);
     EXPECT_EQ(altar->getParts(), (std::vector<WorldObject*>{object("S_altar01Parte1"), object("S_altar01Parte2")}));

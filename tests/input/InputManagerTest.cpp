@@ -18,7 +18,7 @@ constexpr uint32_t kA = vk::letter('A');
 constexpr uint32_t kS = vk::letter('S');
 constexpr uint32_t kD = vk::letter('D');
 
-void keepGoingOnConfigErrors(const std::string&) {}
+void keepGoingOnConfigErrors(const std::string&) { }
 
 // A manager over its own input system with a scripted pad, the "input"
 // section in the configuration store and a fake clock.

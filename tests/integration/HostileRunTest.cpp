@@ -58,26 +58,43 @@ TEST(HostileRun, FailedSavesSayWhyAndEndWithStatusOne)
         std::function<void(const GameFolder&)> before; // on the folder before the start
         std::function<void(const GameFolder&)> during; // while it runs
         int status;
-        const char* message;  // on stderr
-        bool configChanged;   // the configuration file was rewritten
+        const char* message; // on stderr
+        bool configChanged;  // the configuration file was rewritten
     };
     const Case cases[] = {
-        {"read-only folder", true,
-         [](const GameFolder& f) { fs::permissions(f.data(), fs::perms::owner_read | fs::perms::owner_exec,
-                                                   fs::perm_options::replace); },
-         {}, 1, "error: Can not save data/config.xml.tmp: Permission denied", false},
-        {"stale temporary folder", false,
-         [](const GameFolder& f) { fs::create_directory(f.data() / "config.xml.tmp"); }, {}, 1,
-         "error: Can not save data/config.xml.tmp: Is a directory", false},
-        {"a folder in the file's place", false, {},
+        {"read-only folder",
+         true,
+         [](const GameFolder& f) {
+             fs::permissions(f.data(), fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+         },
+         {},
+         1,
+         "error: Can not save data/config.xml.tmp: Permission denied",
+         false},
+        {"stale temporary folder",
+         false,
+         [](const GameFolder& f) { fs::create_directory(f.data() / "config.xml.tmp"); },
+         {},
+         1,
+         "error: Can not save data/config.xml.tmp: Is a directory",
+         false},
+        {"a folder in the file's place",
+         false,
+         {},
          [](const GameFolder& f) {
              fs::rename(f.config(), f.data() / "kept.xml");
              fs::create_directory(f.config());
          },
-         1, "error: Can not save data/config.xml: Is a directory", false},
-        {"backup can not be written", false,
-         [](const GameFolder& f) { fs::create_directory(f.data() / "config_old.xml.tmp"); }, {}, 0,
-         "error: Can not save data/config_old.xml.tmp: Is a directory", true},
+         1,
+         "error: Can not save data/config.xml: Is a directory",
+         false},
+        {"backup can not be written",
+         false,
+         [](const GameFolder& f) { fs::create_directory(f.data() / "config_old.xml.tmp"); },
+         {},
+         0,
+         "error: Can not save data/config_old.xml.tmp: Is a directory",
+         true},
     };
     for (const Case& c : cases) {
         GameFolder folder;
@@ -180,8 +197,11 @@ TEST(HostileRun, EveryOpenFailureOfTheConfigurationSaysWhatHappened)
              ASSERT_EQ(::mkfifo(f.config().c_str(), 0644), 0);
          },
          "XML File .\\data\\config.xml can not be read: not a regular file"},
-        {"started outside the game folder", false, {}, "XML File .\\data\\config.xml not found; the game reads its "
-                                                       "data from the working directory ",
+        {"started outside the game folder",
+         false,
+         {},
+         "XML File .\\data\\config.xml not found; the game reads its "
+         "data from the working directory ",
          true},
     };
     for (const Case& c : cases) {
@@ -202,8 +222,8 @@ TEST(HostileRun, EveryOpenFailureOfTheConfigurationSaysWhatHappened)
         const std::string said = game.stderrText();
         EXPECT_NE(said.find(c.message), std::string::npos) << c.name << ": " << said;
         if (c.outside) {
-            EXPECT_NE(said.find(elsewhere.path().string() + ", which must be its game folder "
-                                + fs::canonical(folder.path()).string()),
+            EXPECT_NE(said.find(elsewhere.path().string() + ", which must be its game folder " +
+                                fs::canonical(folder.path()).string()),
                       std::string::npos)
                 << said;
         }
@@ -261,8 +281,7 @@ TEST(HostileRun, RunawayLevelScriptEndsOnOneQuitSignal)
     EXPECT_EQ(game.waitFor(300ms), -1); // it spins
     game.signal(SIGINT);
     EXPECT_EQ(game.waitFor(60s), 0);
-    EXPECT_NE(game.stderrText().find("Script error in data/scripts/zz_runaway.lua:2: interrupted\n"),
-              std::string::npos)
+    EXPECT_NE(game.stderrText().find("Script error in data/scripts/zz_runaway.lua:2: interrupted\n"), std::string::npos)
         << game.stderrText();
     EXPECT_TRUE(fs::exists(folder.data() / "config_old.xml")); // saved
 }

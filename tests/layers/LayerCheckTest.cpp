@@ -27,8 +27,8 @@ struct Result {
 
 Result runCheck(const fs::path& root)
 {
-    const std::string command = "python3 '" + std::string(NIMBRELS_SOURCE_DIR) + "/scripts/check_layers.py' --root '"
-                                + root.string() + "' 2>&1";
+    const std::string command = "python3 '" + std::string(NIMBRELS_SOURCE_DIR) + "/scripts/check_layers.py' --root '" +
+                                root.string() + "' 2>&1";
     Result result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -112,7 +112,8 @@ TEST(LayerCheck, PlantedFaultsFailAndCorrectIncludesPass)
            "#include \"logic/scripting/ScriptTypes.h\"\n#include \"gameplay/objects/Entity.h\"\n"
            "#include \"scene/world/MultiScene.h\"\n#include \"platform/core/Log.h\"\n#include <vector>\n"},
           {"scene/world/MultiScene.h", "#pragma once\n#include \"scene/animation/Spline.h\"\n"},
-          {"tests/app/GameTest.cpp", "#include \"app/Game.h\"\n#include <SDL.h>\n#include <btBulletDynamicsCommon.h>\n"}},
+          {"tests/app/GameTest.cpp",
+           "#include \"app/Game.h\"\n#include <SDL.h>\n#include <btBulletDynamicsCommon.h>\n"}},
          nullptr},
     };
     std::vector<std::pair<std::string, std::string>> files;
@@ -128,7 +129,7 @@ TEST(LayerCheck, PlantedFaultsFailAndCorrectIncludesPass)
         }
         for (const auto& [path, text] : c.files)
             EXPECT_EQ(result.output.find(path + ":"), std::string::npos) << c.name << ": " << path << "\n"
-                                                                          << result.output;
+                                                                         << result.output;
     }
 
     // The same correct files alone pass.

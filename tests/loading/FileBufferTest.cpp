@@ -104,8 +104,7 @@ TEST(FileBuffer, SaveReplacesTheFileOrReportsThePath)
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "error");
     // The box names the file that failed and says why.
-    EXPECT_EQ(messages.messages()[0].text,
-              "Can not save " + nowhere.getPath() + ".tmp: No such file or directory");
+    EXPECT_EQ(messages.messages()[0].text, "Can not save " + nowhere.getPath() + ".tmp: No such file or directory");
 }
 
 TEST(FileDataSaver, TheFileAppearsOnlyWhenClosedAfterGoodWrites)

@@ -28,12 +28,13 @@ protected:
     // Runs every pending task, then completes finished ones step by step.
     void loadAll()
     {
-        while (ThreadTask::runOne(pending, finished)) {
-        }
-        while (cache.processFinishedTasks() > 0) {
-        }
+        while (ThreadTask::runOne(pending, finished)) { }
+        while (cache.processFinishedTasks() > 0) { }
     }
-    std::string text(const FileBuffer* buffer) { return buffer ? std::string(buffer->getData(), buffer->getSize()) : "<none>"; }
+    std::string text(const FileBuffer* buffer)
+    {
+        return buffer ? std::string(buffer->getData(), buffer->getSize()) : "<none>";
+    }
 
     ScratchFolder dir;
     platform::MessageCapture messages;
@@ -44,7 +45,7 @@ protected:
 
 class CountingEvent final : public Event {
 public:
-    explicit CountingEvent(int& runs) : runs_(runs) {}
+    explicit CountingEvent(int& runs) : runs_(runs) { }
     void execute() override { ++runs_; }
 
 private:
@@ -58,8 +59,7 @@ TEST_F(LoadManagerTest, AtMostTwoFinishedTasksCompletePerStep)
     for (const char* name : {"a.ttf", "b.ttf", "c.ttf"})
         cache.getFont(&owner, dir.write(name, name));
     EXPECT_EQ(owner.getPending(), 3);
-    while (ThreadTask::runOne(pending, finished)) {
-    }
+    while (ThreadTask::runOne(pending, finished)) { }
     EXPECT_EQ(cache.processFinishedTasks(), 2);
     EXPECT_EQ(owner.getPending(), 1);
     EXPECT_EQ(cache.processFinishedTasks(), 1);
@@ -271,14 +271,18 @@ TEST(MeshDeclaration, TheFlagsGiveTheVertexLayout)
         uint32_t bytes;
         std::vector<Element> elements;
     } cases[] = {
-        {"skinned", skinned, 56,
+        {"skinned",
+         skinned,
+         56,
          {{0, gpu::decltype_::kFloat3, gpu::usage::kPosition, 0},
           {12, gpu::decltype_::kFloat3, gpu::usage::kNormal, 0},
           {24, gpu::decltype_::kColor, gpu::usage::kColor, 0},
           {28, gpu::decltype_::kColor, gpu::usage::kColor, 1},
           {32, gpu::decltype_::kFloat2, gpu::usage::kTexCoord, 0},
           {40, gpu::decltype_::kFloat4, gpu::usage::kTangent, 0}}},
-        {"coloured", coloured, 44,
+        {"coloured",
+         coloured,
+         44,
          {{0, gpu::decltype_::kFloat3, gpu::usage::kPosition, 0},
           {12, gpu::decltype_::kColor, gpu::usage::kColor, 0},
           {16, gpu::decltype_::kColor, gpu::usage::kColor, 1},
@@ -371,8 +375,10 @@ TEST_F(LoadManagerTest, CollisionMeshesHaveTheirOwnCacheEmptiedAfterLoading)
 
 TEST_F(LoadManagerTest, ACinematicTrackParsesItsNodesOrFailsNamingTheFile)
 {
-    CinematicAnimation* track = cache.getCinematicAnimation(&owner, dir.write("bridge.anim", loadingtest::track({"eye", "target"})));
-    CinematicAnimation* wrongTag = cache.getCinematicAnimation(&owner, dir.write("tag.anim", loadingtest::track({"eye"}, 0x22443366)));
+    CinematicAnimation* track =
+        cache.getCinematicAnimation(&owner, dir.write("bridge.anim", loadingtest::track({"eye", "target"})));
+    CinematicAnimation* wrongTag =
+        cache.getCinematicAnimation(&owner, dir.write("tag.anim", loadingtest::track({"eye"}, 0x22443366)));
     std::vector<char> cut = loadingtest::track({"eye"});
     cut.resize(cut.size() - 6); // the name's zero and the trailer are gone
     CinematicAnimation* truncated = cache.getCinematicAnimation(&owner, dir.write("cut.anim", cut));

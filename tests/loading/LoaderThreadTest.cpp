@@ -35,7 +35,7 @@ bool waitForFinished(TaskQueue& finished, size_t count)
 
 class ThrowingTask final : public InterfaceTask {
 public:
-    explicit ThrowingTask(std::string source = {}) : InterfaceTask(nullptr), source_(std::move(source)) {}
+    explicit ThrowingTask(std::string source = {}) : InterfaceTask(nullptr), source_(std::move(source)) { }
     void run() override { throw std::runtime_error("parser gave up"); }
     std::string getSourceName() const override { return source_; }
 
@@ -43,7 +43,7 @@ private:
     std::string source_;
 
 protected:
-    void complete() override {}
+    void complete() override { }
 };
 
 } // namespace
@@ -73,8 +73,7 @@ TEST(TaskQueue, TheOwnerCountRisesAtConstructionAndFallsOnlyInFinish)
     pending.push(std::make_unique<RecordingTask>(log, 2, &owner, true));
     EXPECT_EQ(owner.getPending(), 2);
 
-    while (ThreadTask::runOne(pending, finished)) {
-    }
+    while (ThreadTask::runOne(pending, finished)) { }
     EXPECT_EQ(owner.getPending(), 2); // running changes no count
 
     for (int i = 0; i < 2; ++i) {

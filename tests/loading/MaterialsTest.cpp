@@ -15,10 +15,7 @@ namespace {
 
 using Defines = testsupport::DefineList;
 
-Defines definesOf(const Material* material)
-{
-    return testsupport::definesOf(*material);
-}
+Defines definesOf(const Material* material) { return testsupport::definesOf(*material); }
 
 // The material files of tests/loading/data read into a cache of their own;
 // the texture requests stay queued (the files are not there).
@@ -63,7 +60,8 @@ TEST_F(MaterialsTest, APlainTextureChannelGivesItsSlotsAndDefines)
     ASSERT_NE(diffuse, nullptr);
     EXPECT_EQ(floats(*diffuse), (std::vector<std::pair<std::string, float>>{{"diffuseAmount_0", 1.0f}}));
     EXPECT_EQ(textureNames(*diffuse), std::vector<std::string>{"diffuseTex_0"});
-    EXPECT_EQ(definesOf(cache.getMaterial("rock")), (Defines{{"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"}}));
+    EXPECT_EQ(definesOf(cache.getMaterial("rock")),
+              (Defines{{"DIFFUSEMAP_0_MAP", "1"}, {"DIFFUSEMAP_0_CHANNEL", "0"}}));
 
     // The texture is requested beside the material file, counted for the scene.
     InterfaceTexture* texture = cache.findTexture(folder + "materials\\rock_lod.dds");
@@ -96,15 +94,15 @@ TEST_F(MaterialsTest, MixAndBumpImportTheirChildrenAndNumbers)
 
     // Defines in channel order, children first.
     EXPECT_EQ(definesOf(mossy), (Defines{{"DIFFUSEMAP_10_MAP", "1"},
-                                            {"DIFFUSEMAP_10_CHANNEL", "0"},
-                                            {"DIFFUSEMAP_11_MAP", "1"},
-                                            {"DIFFUSEMAP_11_CHANNEL", "1"},
-                                            {"DIFFUSEMAPMASK_0_MAP", "1"},
-                                            {"DIFFUSEMAPMASK_0_CHANNEL", "0"},
-                                            {"SPECULARMAP_0_MAP", "1"},
-                                            {"SPECULARMAP_0_CHANNEL", "0"},
-                                            {"BUMPMAP_0_MAP", "1"},
-                                            {"BUMPMAP_0_CHANNEL", "0"}}));
+                                         {"DIFFUSEMAP_10_CHANNEL", "0"},
+                                         {"DIFFUSEMAP_11_MAP", "1"},
+                                         {"DIFFUSEMAP_11_CHANNEL", "1"},
+                                         {"DIFFUSEMAPMASK_0_MAP", "1"},
+                                         {"DIFFUSEMAPMASK_0_CHANNEL", "0"},
+                                         {"SPECULARMAP_0_MAP", "1"},
+                                         {"SPECULARMAP_0_CHANNEL", "0"},
+                                         {"BUMPMAP_0_MAP", "1"},
+                                         {"BUMPMAP_0_CHANNEL", "0"}}));
 }
 
 TEST_F(MaterialsTest, AnImporterNamingItselfIsImportedOnce)

@@ -31,10 +31,8 @@ protected:
     {
         messages.clear();
         Mesh* mesh = cache.getMesh(dir.write(name, bytes), &owner, true);
-        while (ThreadTask::runOne(pending, finished)) {
-        }
-        while (cache.processFinishedTasks() > 0) {
-        }
+        while (ThreadTask::runOne(pending, finished)) { }
+        while (cache.processFinishedTasks() > 0) { }
         return mesh;
     }
     static std::vector<char> encode(const MeshFileContent& content)
@@ -78,10 +76,7 @@ MeshHeader headerOf(const std::vector<char>& bytes)
     return h;
 }
 
-void setHeader(std::vector<char>& bytes, const MeshHeader& h)
-{
-    std::memcpy(bytes.data(), &h, sizeof h);
-}
+void setHeader(std::vector<char>& bytes, const MeshHeader& h) { std::memcpy(bytes.data(), &h, sizeof h); }
 
 } // namespace
 
@@ -207,8 +202,7 @@ TEST_F(MeshFileTest, AWrittenMeshReadsBackAsWritten)
         ASSERT_TRUE(saver.close());
     }
     Mesh* mesh = cache.getMesh(path, &owner);
-    while (ThreadTask::runOne(pending, finished)) {
-    }
+    while (ThreadTask::runOne(pending, finished)) { }
     cache.processFinishedTasks();
     ASSERT_TRUE(mesh->hasData());
     const MeshHeader& h = mesh->getHeader();
@@ -254,7 +248,10 @@ TEST_F(MeshFileTest, TheWriterRefusesFilesTheReaderWouldAndNeverWrapsSixteenBitI
         const char* name;
         Edit edit;
     } cases[] = {
-        {"wrap", [](MeshFileContent& c) { c = strip(70000, {0, 1, 65536}, 2); }},
+        {"wrap",
+         [](MeshFileContent& c) {
+             c = strip(70000, {0, 1, 65536}, 2);
+         }},
         {"stride", [](MeshFileContent& c) { c.header.stride = 16; }},
         {"partial vertex", [](MeshFileContent& c) { c.vertices.pop_back(); }},
         {"no indices", [](MeshFileContent& c) { c.indices.clear(); }},

@@ -10,8 +10,7 @@
 
 namespace loadingtest {
 
-template <class T>
-void append(std::vector<char>& out, const T& value)
+template <class T> void append(std::vector<char>& out, const T& value)
 {
     const char* p = reinterpret_cast<const char*>(&value);
     out.insert(out.end(), p, p + sizeof(T));

@@ -42,7 +42,8 @@ protected:
     // The object's mesh is also its one collision set's.
     std::unique_ptr<CallMeshLoadEvent> callEvent(FakeOwner* object, Mesh* mesh)
     {
-        return std::make_unique<CallMeshLoadEvent>(&section, meshCollision(object, mesh), PhysicsMeshes{mesh, {mesh}, {}}, &pending);
+        return std::make_unique<CallMeshLoadEvent>(&section, meshCollision(object, mesh),
+                                                   PhysicsMeshes{mesh, {mesh}, {}}, &pending);
     }
 
     ScratchFolder dir;

@@ -19,7 +19,10 @@ struct Journal {
 
 class FnEvent final : public Event {
 public:
-    FnEvent(Journal& j, std::string tag, std::function<void()> then = {}) : j_(j), tag_(std::move(tag)), then_(std::move(then)) {}
+    FnEvent(Journal& j, std::string tag, std::function<void()> then = {})
+        : j_(j), tag_(std::move(tag)), then_(std::move(then))
+    {
+    }
     ~FnEvent() override { ++j_.deleted; }
     void execute() override
     {
@@ -62,9 +65,9 @@ TEST(SenderEvents, EventsQueuedOrSentDuringASendRunInThatSend)
     Journal j;
     SenderEvents sender;
     sender.addEvent("e", std::make_unique<FnEvent>(j, "first", [&] {
-        sender.addEvent("e", std::make_unique<FnEvent>(j, "appended"));
-        sender.sendEvent("e"); // re-entrant: runs what is queued, breaks nothing
-    }));
+                        sender.addEvent("e", std::make_unique<FnEvent>(j, "appended"));
+                        sender.sendEvent("e"); // re-entrant: runs what is queued, breaks nothing
+                    }));
     sender.addEvent("e", std::make_unique<FnEvent>(j, "second"));
     sender.sendEvent("e");
     EXPECT_EQ(j.ran, (std::vector<std::string>{"first", "second", "appended"}));
@@ -139,7 +142,8 @@ TEST(RemoveRenderObjectEvent, TakesTheRecordOutOfTheRendererAndDeletesIt)
     RenderObject* copy = owned.get();
     uploads.addEvent("uploadComplead", std::make_unique<RemoveRenderObjectEvent>(std::move(owned)));
     uploads.addEvent("uploadComplead", std::make_unique<RemoveRenderObjectEvent>(std::make_unique<RenderObject>()));
-    uploads.addEvent("other", std::make_unique<RemoveRenderObjectEvent>(std::make_unique<RenderObject>())); // never sent: freed unrun
+    uploads.addEvent("other", std::make_unique<RemoveRenderObjectEvent>(
+                                  std::make_unique<RenderObject>())); // never sent: freed unrun
     uploads.sendEvent("uploadComplead");
     ASSERT_EQ(renderer.removed.size(), 2u);
     EXPECT_EQ(renderer.removed[0], copy);

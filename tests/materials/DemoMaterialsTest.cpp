@@ -64,8 +64,8 @@ protected:
         ASSERT_NE(bytes, nullptr) << "no bytes: the file did not load";
         gpu::Image image;
         std::string error;
-        ASSERT_TRUE(gpu::decodeImage({reinterpret_cast<const uint8_t*>(bytes->getData()), bytes->getSize()}, image,
-                                     &error))
+        ASSERT_TRUE(
+            gpu::decodeImage({reinterpret_cast<const uint8_t*>(bytes->getData()), bytes->getSize()}, image, &error))
             << error;
         const bool cube = dynamic_cast<const CubeMap*>(texture) != nullptr;
         EXPECT_EQ(image.kind, cube ? gpu::TextureKind::Cube : gpu::TextureKind::Texture2D);

@@ -34,7 +34,7 @@ using Floats = testsupport::FloatList;
 // has "arrived".
 class CountingTexture final : public InterfaceTexture {
 public:
-    explicit CountingTexture(uint32_t id) : handle_{id} {}
+    explicit CountingTexture(uint32_t id) : handle_{id} { }
     bool upload(ContextRender*) override
     {
         ++uploadCalls;
@@ -111,7 +111,8 @@ TEST_F(MaterialApply, SetsTheParametersTheEffectHasAndSkipsTheRest)
 {
     CountingTexture diffuse(41), bump(42);
     std::unique_ptr<Material> rock = rockMaterial(&diffuse, &bump);
-    std::unique_ptr<InstanceShader> gbuffer = variant("float diffuseAmount_0; texture2D diffuseTex_0; float bumpMultSpin_0;");
+    std::unique_ptr<InstanceShader> gbuffer =
+        variant("float diffuseAmount_0; texture2D diffuseTex_0; float bumpMultSpin_0;");
     rock->apply(gbuffer.get());
     EXPECT_EQ(textureOf(*gbuffer, "diffuseTex_0"), 41u);
     EXPECT_FLOAT_EQ(floatOf(*gbuffer, "diffuseAmount_0"), 0.75f);
@@ -121,7 +122,8 @@ TEST_F(MaterialApply, SetsTheParametersTheEffectHasAndSkipsTheRest)
     // A second variant numbers its parameters differently; each keeps its own
     // handles, and applying again after another variant still hits the right
     // parameters.
-    std::unique_ptr<InstanceShader> depth = variant("float bumpMultSpin_0; texture2D bumpTex_0; float other; texture2D diffuseTex_0;");
+    std::unique_ptr<InstanceShader> depth =
+        variant("float bumpMultSpin_0; texture2D bumpTex_0; float other; texture2D diffuseTex_0;");
     rock->apply(depth.get());
     EXPECT_EQ(textureOf(*depth, "bumpTex_0"), 42u);
     EXPECT_EQ(textureOf(*depth, "diffuseTex_0"), 41u);
@@ -154,8 +156,8 @@ TEST_F(MaterialApply, ManyVariantsOfOneMaterialStayCorrect)
     std::unique_ptr<Material> rock = rockMaterial(&diffuse, &bump);
     std::vector<std::unique_ptr<InstanceShader>> variants;
     for (int i = 0; i < 12; ++i) // more than the material keeps handles for
-        variants.push_back(variant(std::string(size_t(i), ' ') + (i % 2 ? "float pad; " : "")
-                                   + "float diffuseAmount_0; texture2D diffuseTex_0;"));
+        variants.push_back(variant(std::string(size_t(i), ' ') + (i % 2 ? "float pad; " : "") +
+                                   "float diffuseAmount_0; texture2D diffuseTex_0;"));
     for (int round = 0; round < 2; ++round)
         for (auto& v : variants) {
             v->setFloat("diffuseAmount_0", 0.0f);
@@ -255,7 +257,8 @@ class MaterialFileCases : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(cache.loadMaterials(&scene, std::string(NIMBRELS_SOURCE_DIR) + "/tests/materials/data/materials.xml"));
+        ASSERT_TRUE(
+            cache.loadMaterials(&scene, std::string(NIMBRELS_SOURCE_DIR) + "/tests/materials/data/materials.xml"));
     }
     platform::LogCapture trace; // made first: it sees the whole read
     TaskQueue pending, finished;

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Thing : InterfaceWorldObject {};
+struct Thing : InterfaceWorldObject { };
 
 class EmitterTest : public ::testing::Test {
 protected:
@@ -91,10 +91,7 @@ TEST(NamePrefix, UpToAndIncludingTheLastUnderscore)
         const char* name;
         const char* prefix;
     } cases[] = {
-        {"isla1_puente_3", "isla1_puente_"},
-        {"isla1_barril", "isla1_"},
-        {"nounderscore", ""},
-        {"", ""},
+        {"isla1_puente_3", "isla1_puente_"}, {"isla1_barril", "isla1_"}, {"nounderscore", ""}, {"", ""},
         {"trailing_", "trailing_"},
     };
     for (const Case& c : cases)

@@ -26,7 +26,6 @@ public:
     }
     ~TrackedBody() override { ++log_->destroyed; }
 
-
 private:
     BodyLog* log_;
 };

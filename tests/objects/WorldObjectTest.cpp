@@ -60,7 +60,7 @@ struct RecordingSink : RenderRecordSink {
 
 // An instance whose update plays a root motion of a fixed step.
 struct RootMotionInstance : InstanceSkeletalAnimation {
-    RootMotionInstance() : InstanceSkeletalAnimation(nullptr) {}
+    RootMotionInstance() : InstanceSkeletalAnimation(nullptr) { }
     void update(float dt) override
     {
         ++updates;
@@ -78,8 +78,10 @@ struct IdleSet {
     IdleSet() : type("idleSet")
     {
         type.getCoreModel().setCoreSkeleton(buildCoreSkeleton({{"root", -1, {}, {}}}).get());
-        int id = type.getCoreModel().addCoreAnimation(buildCoreAnimation(1.0f, {{0, {{0.0f, {}, {}}, {1.0f, {}, {}}}}}).get());
-        AnimationManager::getInstance().addAnimation("idle", std::make_unique<SkeletalAnimationInfo>("idle", id, 0, 1.0f, 0.2f, 30));
+        int id = type.getCoreModel().addCoreAnimation(
+            buildCoreAnimation(1.0f, {{0, {{0.0f, {}, {}}, {1.0f, {}, {}}}}}).get());
+        AnimationManager::getInstance().addAnimation(
+            "idle", std::make_unique<SkeletalAnimationInfo>("idle", id, 0, 1.0f, 0.2f, 30));
         idle = AnimationManager::getInstance().findAnimation("idle");
     }
     ~IdleSet() { AnimationManager::getInstance().clear(); }
@@ -459,7 +461,9 @@ TEST(Player, AlignFrontTable)
         {"zero levels a pitched front", quaternionRotationAxis({1, 0, 0}, 0.4f), {0, 0, 0}, {0, 0, 1}},
         {"parallel leaves it unchanged", Quaternion(), {0, 0, 3}, {0, 0, 1}},
         {"opposite turns half round", Quaternion(), {0, 0, -1}, {0, 0, -1}},
-        {"vertical leaves it unchanged", quaternionRotationAxis({0, 1, 0}, 0.3f), {0, 1, 0},
+        {"vertical leaves it unchanged",
+         quaternionRotationAxis({0, 1, 0}, 0.3f),
+         {0, 1, 0},
          {std::sin(0.3f), 0, std::cos(0.3f)}},
     };
     for (const Case& c : cases) {
@@ -513,8 +517,8 @@ TEST(DefaultWorldObject, IsInvalidAndCanBeDeletedAndRemade)
 TEST(EntityRegistry, ARemovedObjectIsForgottenThroughTheScriptDoorOnce)
 {
     struct FakeDoor : ScriptDoor {
-        void executeScript(std::string_view, InterfaceWorldObject*) override {}
-        void callFunction(std::string_view, std::initializer_list<std::string_view>, InterfaceWorldObject*) override {}
+        void executeScript(std::string_view, InterfaceWorldObject*) override { }
+        void callFunction(std::string_view, std::initializer_list<std::string_view>, InterfaceWorldObject*) override { }
         void forgetObject(InterfaceWorldObject* object) override
         {
             forgotten.push_back(reinterpret_cast<uintptr_t>(object));
@@ -535,7 +539,9 @@ TEST(EntityRegistry, ARemovedObjectIsForgottenThroughTheScriptDoorOnce)
     EXPECT_EQ(door.forgotten, std::vector<uintptr_t>{address});
 
     ScriptDoor::set(nullptr);
-    { WorldObject unseen("prop"); }
+    {
+        WorldObject unseen("prop");
+    }
     EXPECT_EQ(door.forgotten.size(), 1u);
     ScriptDoor::set(previous);
 }

@@ -176,10 +176,7 @@ protected:
 
 } // namespace
 
-TEST_F(ParticleBatchesTest, TheRendererFindsTheBatchesThroughItsDoor)
-{
-    EXPECT_EQ(ParticleBatches::get(), &renderer);
-}
+TEST_F(ParticleBatchesTest, TheRendererFindsTheBatchesThroughItsDoor) { EXPECT_EQ(ParticleBatches::get(), &renderer); }
 
 TEST_F(ParticleBatchesTest, ATypeWaitsForItsMeshAndOthersAreNotHeldBack)
 {
@@ -373,10 +370,13 @@ TEST_F(ParticleBatchesTest, OneBatchUploadsItsUsedRecordsAndDrawsThemInOneCall)
     ASSERT_EQ(locks.size(), 1u);
     EXPECT_EQ(locks[0].b, 500u * 84u) << "only the used records are copied";
     float x = 0;
-    std::memcpy(&x, device->bufferBytes(type->getInstanceMesh()->getInstanceBuffer(
-                                            type->getInstanceMesh()->isUsingFirst() ? 0 : 1).buffer)
-                        .data() + 499 * 84,
-                sizeof x);
+    std::memcpy(
+        &x,
+        device->bufferBytes(
+                  type->getInstanceMesh()->getInstanceBuffer(type->getInstanceMesh()->isUsingFirst() ? 0 : 1).buffer)
+                .data() +
+            499 * 84,
+        sizeof x);
     EXPECT_EQ(x, 499.0f);
 
     gpu::Effect* effect = renderer.getNormal()[0].technique->getEffect();

@@ -14,7 +14,10 @@ namespace {
 // A type that says whether its pool was empty when it went.
 class WatchedType : public BasicParticleType {
 public:
-    WatchedType(int capacity, int* usedAtDeath) : BasicParticleType(settingsWithCapacity(capacity)), usedAtDeath_(usedAtDeath) {}
+    WatchedType(int capacity, int* usedAtDeath)
+        : BasicParticleType(settingsWithCapacity(capacity)), usedAtDeath_(usedAtDeath)
+    {
+    }
     ~WatchedType() override { *usedAtDeath_ = getUsedParticles(); }
 
 private:

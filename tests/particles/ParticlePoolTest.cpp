@@ -85,7 +85,9 @@ TEST(ParticlePool, RequestsAndReallocation)
     EXPECT_TRUE(poolIsConsistent<BasicParticle>(*type, {&e, &other}));
 
     // The destructor gives the block back.
-    { HoldingEmitter temporary(0, type.get()); }
+    {
+        HoldingEmitter temporary(0, type.get());
+    }
     auto gone = std::make_unique<HoldingEmitter>(0u, type.get());
     other.releaseParticles();
     gone.reset();

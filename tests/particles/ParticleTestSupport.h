@@ -27,7 +27,7 @@ public:
     {
         return std::make_unique<HoldingEmitter>(numParticles_, particleType_);
     }
-    void computeNumParticles() override {}
+    void computeNumParticles() override { }
     void start() override
     {
         if (!holdsBlock())
@@ -37,7 +37,7 @@ public:
     void stop() override { ++stops; }
     void setPosition(const Vector3& p) override { position_ = p; }
     Vector3 getPosition() const override { return position_; }
-    void setDirection(const Vector3&) override {}
+    void setDirection(const Vector3&) override { }
 
     int updates = 0;
     int stops = 0;
@@ -90,7 +90,8 @@ template <class T>
     const T* next = type.getRecords();
     for (const auto& [start, size] : held) {
         if (start != next)
-            return ::testing::AssertionFailure() << "blocks leave a gap or overlap at record " << (start - type.getRecords());
+            return ::testing::AssertionFailure()
+                   << "blocks leave a gap or overlap at record " << (start - type.getRecords());
         next = start + size;
     }
     std::set<unsigned> taken;

@@ -170,8 +170,7 @@ TEST(ValueErrorReaders, EachHalfDefaultsToZero)
 TEST(InstanceStreams, EachTypeDeclaresItsRecordsLeadingFields)
 {
     using namespace gpu;
-    constexpr uint8_t F2 = decltype_::kFloat2, F3 = decltype_::kFloat3, F4 = decltype_::kFloat4,
-                      C = decltype_::kColor;
+    constexpr uint8_t F2 = decltype_::kFloat2, F3 = decltype_::kFloat3, F4 = decltype_::kFloat4, C = decltype_::kColor;
     constexpr uint8_t P = usage::kPosition, T = usage::kTexCoord, K = usage::kColor;
     struct Element {
         uint16_t offset;
@@ -189,13 +188,25 @@ TEST(InstanceStreams, EachTypeDeclaresItsRecordsLeadingFields)
     Case cases[] = {
         {"basic", std::make_unique<BasicParticleType>(s), 84, basic},
         {"helical", std::make_unique<HelicalParticleType>(s), 128, basic},
-        {"clouds", std::make_unique<CloudsParticleType>(s), 68, {{0, F3, P, 1}, {12, F4, T, 5}, {28, F3, T, 7}, {40, C, K, 0}}},
-        {"birds", std::make_unique<BirdsParticleType>(s), 64, {{0, F3, P, 1}, {12, F4, T, 4}, {28, F3, T, 5}, {40, C, K, 0}}},
-        {"butterFly", std::make_unique<ButterFlyParticleType>(s), 84, {{0, F3, P, 1}, {12, F3, T, 4}, {24, F3, T, 5}, {36, C, K, 0}}},
+        {"clouds",
+         std::make_unique<CloudsParticleType>(s),
+         68,
+         {{0, F3, P, 1}, {12, F4, T, 5}, {28, F3, T, 7}, {40, C, K, 0}}},
+        {"birds",
+         std::make_unique<BirdsParticleType>(s),
+         64,
+         {{0, F3, P, 1}, {12, F4, T, 4}, {28, F3, T, 5}, {40, C, K, 0}}},
+        {"butterFly",
+         std::make_unique<ButterFlyParticleType>(s),
+         84,
+         {{0, F3, P, 1}, {12, F3, T, 4}, {24, F3, T, 5}, {36, C, K, 0}}},
         {"fFly", std::make_unique<FFlyParticleType>(s), 60, {{0, F3, P, 1}, {12, F2, T, 4}, {20, C, K, 0}}},
         {"helix", std::make_unique<HelixParticleType>(s), 56, ribbon},
         {"breeze", std::make_unique<BreezeParticleType>(s), 56, ribbon},
-        {"vegetation", std::make_unique<VegetationParticleType>(s), 60, {{0, F3, P, 1}, {12, F4, T, 4}, {28, F4, T, 5}, {44, F4, T, 6}}},
+        {"vegetation",
+         std::make_unique<VegetationParticleType>(s),
+         60,
+         {{0, F3, P, 1}, {12, F4, T, 4}, {28, F4, T, 5}, {44, F4, T, 6}}},
         {"threadParticles", std::make_unique<ThreadParticleType>(s), 20, {{0, F3, P, 1}, {12, F2, T, 5}}},
     };
     for (Case& c : cases) {

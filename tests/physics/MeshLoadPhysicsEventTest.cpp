@@ -13,25 +13,30 @@ public:
 };
 
 MeshLoadPhysicsEvent::Set set(std::initializer_list<std::pair<const char*, const char*>> pairs,
-                              const MeshLoadPhysicsEvent::MeshData& mesh = {}) {
+                              const MeshLoadPhysicsEvent::MeshData& mesh = {})
+{
     MeshLoadPhysicsEvent::Set s;
-    for (const auto& [name, value] : pairs) s.attributes.set(name, value);
+    for (const auto& [name, value] : pairs)
+        s.attributes.set(name, value);
     s.mesh = mesh;
     return s;
 }
 
-}  // namespace
+} // namespace
 
 class MeshLoadPhysicsEventTest : public PhysicsTest {
 protected:
-    void TearDown() override {
-        for (auto& body : section.bodies) manager().removeObject(std::move(body));
+    void TearDown() override
+    {
+        for (auto& body : section.bodies)
+            manager().removeObject(std::move(body));
         PhysicsTest::TearDown();
     }
     FakeSection section;
 };
 
-TEST_F(MeshLoadPhysicsEventTest, SlipperySetsBecomeFrictionlessBodiesKeptByTheSection) {
+TEST_F(MeshLoadPhysicsEventTest, SlipperySetsBecomeFrictionlessBodiesKeptByTheSection)
+{
     FakeOwner* object = owner("no_mesh_object");
     FakeOwner* defaultObject = owner("default");
     MeshLoadPhysicsEvent event;
@@ -69,7 +74,8 @@ TEST_F(MeshLoadPhysicsEventTest, SlipperySetsBecomeFrictionlessBodiesKeptByTheSe
     EXPECT_EQ(object->body->getPosition(), Vector3(0, 1, 0));
 }
 
-TEST_F(MeshLoadPhysicsEventTest, KinematicObjectsGetAWalkerBody) {
+TEST_F(MeshLoadPhysicsEventTest, KinematicObjectsGetAWalkerBody)
+{
     FakeOwner* girl = owner("chica");
     MeshLoadPhysicsEvent event;
     event.owner = girl;
@@ -84,9 +90,10 @@ TEST_F(MeshLoadPhysicsEventTest, KinematicObjectsGetAWalkerBody) {
     EXPECT_FALSE(girl->body->isInWorld());
 }
 
-TEST_F(MeshLoadPhysicsEventTest, AMeshThatGaveNoTrianglesMakesNoBody) {
+TEST_F(MeshLoadPhysicsEventTest, AMeshThatGaveNoTrianglesMakesNoBody)
+{
     platform::LogCapture log;
-    MeshLoadPhysicsEvent::MeshData failed;  // a mesh that loaded without data
+    MeshLoadPhysicsEvent::MeshData failed; // a mesh that loaded without data
     failed.present = true;
     failed.name = "Teapot001";
     FakeOwner* rock = owner("rock");
@@ -102,7 +109,8 @@ TEST_F(MeshLoadPhysicsEventTest, AMeshThatGaveNoTrianglesMakesNoBody) {
     EXPECT_TRUE(log.contains("Teapot001"));
 }
 
-TEST_F(MeshLoadPhysicsEventTest, NoCollisionSetsMakeNoBody) {
+TEST_F(MeshLoadPhysicsEventTest, NoCollisionSetsMakeNoBody)
+{
     FakeOwner* prop = owner("prop");
     MeshLoadPhysicsEvent event;
     event.owner = prop;

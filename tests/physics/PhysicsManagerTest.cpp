@@ -14,19 +14,18 @@ namespace {
 class TrackedRigid : public RigidObject {
 public:
     TrackedRigid(bool* deleted, float mass = 0.0f)
-        : RigidObject("tracked", Vector3(0, 0, 0), boxShape(0.5f, 0.5f, 0.5f), mass, 1, -1, true),
-          deleted_(deleted) {}
+        : RigidObject("tracked", Vector3(0, 0, 0), boxShape(0.5f, 0.5f, 0.5f), mass, 1, -1, true), deleted_(deleted)
+    {
+    }
     ~TrackedRigid() override { *deleted_ = true; }
 
 private:
     bool* deleted_;
 };
 
-int worldObjects() {
-    return PhysicsManager::getInstance().getWorld()->getNumCollisionObjects();
-}
+int worldObjects() { return PhysicsManager::getInstance().getWorld()->getNumCollisionObjects(); }
 
-}  // namespace
+} // namespace
 
 // --- deferral ----------------------------------------------------------------
 
@@ -40,20 +39,37 @@ struct DeferralCase {
     size_t worldObjects;
 };
 
-TEST_F(PhysicsTest, DeferredAdditionsAndRemovalsFollowTheTable) {
+TEST_F(PhysicsTest, DeferredAdditionsAndRemovalsFollowTheTable)
+{
     const DeferralCase cases[] = {
         {"nothing applies before enable", {Op::QueueAdd, Op::Update, Op::Update}, false, false, 0},
         {"first enabled update applies all", {Op::QueueAdd, Op::Update, Op::Enable, Op::Update}, true, false, 1},
         {"removal before enable waits", {Op::AddNow, Op::Remove, Op::Update}, true, false, 1},
         {"add then delete before update: never added, deleted",
-         {Op::QueueAdd, Op::RemoveDelete, Op::Enable, Op::Update}, false, true, 0},
+         {Op::QueueAdd, Op::RemoveDelete, Op::Enable, Op::Update},
+         false,
+         true,
+         0},
         {"add then remove before update: never added",
-         {Op::QueueAdd, Op::Remove, Op::Enable, Op::Update}, false, false, 0},
+         {Op::QueueAdd, Op::Remove, Op::Enable, Op::Update},
+         false,
+         false,
+         0},
         {"in world, add then delete: leaves the world, deleted",
-         {Op::AddNow, Op::QueueAdd, Op::RemoveDelete, Op::Enable, Op::Update, Op::Update}, false, true, 0},
+         {Op::AddNow, Op::QueueAdd, Op::RemoveDelete, Op::Enable, Op::Update, Op::Update},
+         false,
+         true,
+         0},
         {"in world, add then remove: leaves the world",
-         {Op::AddNow, Op::QueueAdd, Op::Remove, Op::Enable, Op::Update}, false, false, 0},
-        {"remove then add again next step", {Op::AddNow, Op::Enable, Op::Remove, Op::Update, Op::QueueAdd, Op::Update}, true, false, 1},
+         {Op::AddNow, Op::QueueAdd, Op::Remove, Op::Enable, Op::Update},
+         false,
+         false,
+         0},
+        {"remove then add again next step",
+         {Op::AddNow, Op::Enable, Op::Remove, Op::Update, Op::QueueAdd, Op::Update},
+         true,
+         false,
+         1},
     };
     for (const DeferralCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,13 +94,15 @@ TEST_F(PhysicsTest, DeferredAdditionsAndRemovalsFollowTheTable) {
         EXPECT_EQ(static_cast<size_t>(worldObjects()), c.worldObjects);
         if (!deleted) {
             EXPECT_EQ(body->isInWorld(), c.inWorld);
-            if (!handedOver) delete body;
+            if (!handedOver)
+                delete body;
         }
-        EXPECT_EQ(worldObjects(), 0);  // deleting a body takes it out of the world
+        EXPECT_EQ(worldObjects(), 0); // deleting a body takes it out of the world
     }
 }
 
-TEST_F(PhysicsTest, RemovingTheSamePairTwiceIsRefused) {
+TEST_F(PhysicsTest, RemovingTheSamePairTwiceIsRefused)
+{
     FakeOwner* o = owner("crate");
     manager().createRigidObject("crate", o, Vector3(0, 0, 0), boxShape(1, 1, 1), 0.0f, 1, -1, true, true);
     ASSERT_NE(o->body, nullptr);
@@ -92,11 +110,11 @@ TEST_F(PhysicsTest, RemovingTheSamePairTwiceIsRefused) {
     EXPECT_FALSE(manager().removeObject(o->body));
     PhysicObject* gone = o->body;
     EXPECT_TRUE(manager().removeObject(std::move(o->held)));
-    o->body = nullptr;  // the manager deletes it
+    o->body = nullptr; // the manager deletes it
     // The same body handed back twice (a second owner): refused, not taken.
     std::unique_ptr<PhysicObject> again(gone);
     EXPECT_FALSE(manager().removeObject(std::move(again)));
-    EXPECT_EQ(gone->getUserObject(), nullptr);  // no event may name the owner any more
+    EXPECT_EQ(gone->getUserObject(), nullptr); // no event may name the owner any more
     manager().enable();
     manager().update(kStep);
     EXPECT_EQ(worldObjects(), 0);
@@ -108,7 +126,8 @@ TEST_F(PhysicsTest, RemovingTheSamePairTwiceIsRefused) {
     EXPECT_EQ(manager().pendingAdditionCount(), 0u);
 }
 
-TEST_F(PhysicsTest, DisablingPhysicsTakesABodyOutAtTheNextUpdateWithoutVelocity) {
+TEST_F(PhysicsTest, DisablingPhysicsTakesABodyOutAtTheNextUpdateWithoutVelocity)
+{
     FakeOwner* o = owner("ball");
     manager().createRigidObject("ball", o, Vector3(0, 5, 0), sphereShape(0.5f), 1.0f, 1, -1, true, true);
     manager().enable();
@@ -129,12 +148,13 @@ TEST_F(PhysicsTest, DisablingPhysicsTakesABodyOutAtTheNextUpdateWithoutVelocity)
     body->enablePhysics(false);
     body->enablePhysics(true);
     step(1);
-    body->enablePhysics(true);  // already in the world
+    body->enablePhysics(true); // already in the world
     step(10);
     EXPECT_LT(body->getBody()->getLinearVelocity().y(), -1.0f);
 }
 
-TEST_F(PhysicsTest, AddedClonesShareTheShapeAndStartWhereTheSourceIs) {
+TEST_F(PhysicsTest, AddedClonesShareTheShapeAndStartWhereTheSourceIs)
+{
     FakeOwner* o = owner("crate");
     manager().createRigidObject("crate", o, Vector3(1, 2, 3), boxShape(1, 1, 1), 2.0f, 4, 8, true, false);
     FakeOwner* copy = owner("crate copy");
@@ -149,7 +169,8 @@ TEST_F(PhysicsTest, AddedClonesShareTheShapeAndStartWhereTheSourceIs) {
     EXPECT_EQ(manager().addObject(nullptr), nullptr);
 }
 
-TEST_F(PhysicsTest, AMeshWithoutTrianglesMakesNoBody) {
+TEST_F(PhysicsTest, AMeshWithoutTrianglesMakesNoBody)
+{
     platform::LogCapture log;
     FakeOwner* o = owner("rock");
     auto mesh = std::make_unique<BvhTriangleMeshShapeAttributes>();
@@ -160,7 +181,8 @@ TEST_F(PhysicsTest, AMeshWithoutTrianglesMakesNoBody) {
     EXPECT_TRUE(log.contains("rock_mesh"));
 }
 
-TEST_F(PhysicsTest, AKinematicBodyWithAMeshFallsBackToACapsule) {
+TEST_F(PhysicsTest, AKinematicBodyWithAMeshFallsBackToACapsule)
+{
     platform::LogCapture log;
     FakeOwner* o = owner("walker");
     auto mesh = std::make_unique<BvhTriangleMeshShapeAttributes>();
@@ -172,7 +194,8 @@ TEST_F(PhysicsTest, AKinematicBodyWithAMeshFallsBackToACapsule) {
     EXPECT_TRUE(log.contains("walker_mesh"));
 }
 
-TEST_F(PhysicsTest, KinematicMassAndSlope) {
+TEST_F(PhysicsTest, KinematicMassAndSlope)
+{
     FakeOwner* o = owner("girl");
     auto* body = manager().createKinematicObject(o, Vector3(), Quaternion(), capsuleShape(0.3f, 1.0f), 1, -1, false);
     body->setMass(0.01f);
@@ -191,7 +214,8 @@ TEST_F(PhysicsTest, KinematicMassAndSlope) {
 
 // --- a real scene ------------------------------------------------------------
 
-TEST_F(PhysicsTest, ASphereThroughASensorGivesOneBeginThenOneEnd) {
+TEST_F(PhysicsTest, ASphereThroughASensorGivesOneBeginThenOneEnd)
+{
     RecordingHandler handler;
     FakeOwner* ground = owner("ground");
     FakeOwner* sensor = owner("sensor");
@@ -199,10 +223,10 @@ TEST_F(PhysicsTest, ASphereThroughASensorGivesOneBeginThenOneEnd) {
     manager().createRigidObject("ground", ground, Vector3(0, -1, 0), boxShape(10, 1, 10), 0.0f, 2, -1, true, true);
     manager().createRigidObject("sensor", sensor, Vector3(0, 1, 0), boxShape(2, 1, 2), 0.0f, 4, -1, false, true);
     manager().createRigidObject("ball", ball, Vector3(0, 4, 0), sphereShape(0.5f), 1.0f, 1, -1, true, true);
-    manager().registerCollisionCallback(sensor, &handler, 1);  // reports the ball only
+    manager().registerCollisionCallback(sensor, &handler, 1); // reports the ball only
     manager().enable();
 
-    step(180);  // falls through the sensor and rests on the ground inside it
+    step(180); // falls through the sensor and rests on the ground inside it
     ASSERT_EQ(handler.events.size(), 1u);
     EXPECT_TRUE(handler.events[0].enter);
     EXPECT_EQ(handler.events[0].other, ball);
@@ -217,7 +241,8 @@ TEST_F(PhysicsTest, ASphereThroughASensorGivesOneBeginThenOneEnd) {
     EXPECT_EQ(handler.events.size(), 2u);
 }
 
-TEST_F(PhysicsTest, AWalkerThroughASensorGivesOneBeginThenOneEnd) {
+TEST_F(PhysicsTest, AWalkerThroughASensorGivesOneBeginThenOneEnd)
+{
     // The walker's controller keeps contacts of its own besides the world's;
     // the sensor still hears of the girl once on the way in and once out.
     FakeOwner* ground = owner("ground");
@@ -225,19 +250,19 @@ TEST_F(PhysicsTest, AWalkerThroughASensorGivesOneBeginThenOneEnd) {
     FakeOwner* girl = owner("girl");
     manager().createRigidObject("ground", ground, Vector3(0, -1, 0), boxShape(20, 1, 20), 0.0f, 2, -1, true, true);
     manager().createRigidObject("sensor", sensor, Vector3(0, 1, 0), boxShape(1, 1, 1), 0.0f, 4, -1, false, true);
-    auto* body = manager().createKinematicObject(girl, Vector3(-5, 1, 0), Quaternion(),
-                                                 capsuleShape(0.4f, 1.0f), 1, -1, true);
+    auto* body =
+        manager().createKinematicObject(girl, Vector3(-5, 1, 0), Quaternion(), capsuleShape(0.4f, 1.0f), 1, -1, true);
     body->setMass(1.0f);
     RecordingHandler handler;
     manager().registerCollisionCallback(sensor, &handler, 1);
     manager().enable();
-    step(60);  // lands on the ground
-    constexpr float kStride = 0.05f;  // metres per step
+    step(60);                        // lands on the ground
+    constexpr float kStride = 0.05f; // metres per step
     for (int i = 0; i < 300; ++i) {
         body->move(Vector3(kStride, 0, 0));
         step(1);
     }
-    EXPECT_GT(body->getPosition().x, 5.0f);  // walked through the sensor
+    EXPECT_GT(body->getPosition().x, 5.0f); // walked through the sensor
     ASSERT_EQ(handler.events.size(), 2u);
     EXPECT_TRUE(handler.events[0].enter);
     EXPECT_EQ(handler.events[0].other, girl);
@@ -245,13 +270,14 @@ TEST_F(PhysicsTest, AWalkerThroughASensorGivesOneBeginThenOneEnd) {
     EXPECT_EQ(handler.events[1].other, girl);
 }
 
-TEST_F(PhysicsTest, AKinematicCapsuleFallsAndRestsOnABox) {
+TEST_F(PhysicsTest, AKinematicCapsuleFallsAndRestsOnABox)
+{
     FakeOwner* ground = owner("ground");
     FakeOwner* girl = owner("girl");
     manager().createRigidObject("ground", ground, Vector3(0, -1, 0), boxShape(10, 1, 10), 0.0f, 2, -1, true, true);
     constexpr float kRadius = 0.4f, kCylinder = 1.0f;
-    auto* body = manager().createKinematicObject(girl, Vector3(0, 3, 0), Quaternion(),
-                                                 capsuleShape(kRadius, kCylinder), 1, -1, true);
+    auto* body = manager().createKinematicObject(girl, Vector3(0, 3, 0), Quaternion(), capsuleShape(kRadius, kCylinder),
+                                                 1, -1, true);
     body->setMass(1.0f);
     RecordingHandler handler;
     manager().registerCollisionCallback(girl, &handler, 2);
@@ -281,7 +307,8 @@ constexpr float kDepth = -0.01f;
 
 // Adds a contact point the way the narrowphase does, so that the library's
 // own contact-started hook fires for a first point.
-void touch(btPersistentManifold& manifold, const Vector3& onB, const Vector3& normalOnB = Vector3(0, 1, 0)) {
+void touch(btPersistentManifold& manifold, const Vector3& onB, const Vector3& normalOnB = Vector3(0, 1, 0))
+{
     const btCollisionObject* a = manifold.getBody0();
     const btCollisionObject* b = manifold.getBody1();
     btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
@@ -291,11 +318,12 @@ void touch(btPersistentManifold& manifold, const Vector3& onB, const Vector3& no
     result.addContactPoint(btVector3(normalOnB.x, normalOnB.y, normalOnB.z), btVector3(onB.x, onB.y, onB.z), kDepth);
 }
 
-}  // namespace
+} // namespace
 
 class ContactEventTest : public PhysicsTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PhysicsTest::SetUp();
         girl = body("girl", 1);
         wisp = body("wisp", 4);
@@ -304,7 +332,8 @@ protected:
         manager().enable();
     }
 
-    FakeOwner* body(const char* name, int32_t group) {
+    FakeOwner* body(const char* name, int32_t group)
+    {
         FakeOwner* o = owner(name);
         manager().createRigidObject(name, o, Vector3(), sphereShape(0.5f), 0.0f, group, -1, true, false);
         return o;
@@ -318,7 +347,8 @@ protected:
     FakeOwner* rock = nullptr;
 };
 
-TEST_F(ContactEventTest, TwoTouchesInOneStepGiveOneEnterNamingTheLast) {
+TEST_F(ContactEventTest, TwoTouchesInOneStepGiveOneEnterNamingTheLast)
+{
     // The library's own hooks fire when a first point enters an empty manifold.
     btPersistentManifold withWisp(co(girl), co(wisp), 0, kBreaking, kBreaking);
     btPersistentManifold withRock(co(rock), co(girl), 0, kBreaking, kBreaking);
@@ -334,12 +364,13 @@ TEST_F(ContactEventTest, TwoTouchesInOneStepGiveOneEnterNamingTheLast) {
     EXPECT_EQ(handler.events[0].point.normalOnB, Vector3(0, -1, 0));
     EXPECT_FLOAT_EQ(handler.events[0].point.distance, kDepth);
     manager().update(kStep);
-    EXPECT_EQ(handler.events.size(), 1u);  // delivered once
+    EXPECT_EQ(handler.events.size(), 1u); // delivered once
     withWisp.clearManifold();
     withRock.clearManifold();
 }
 
-TEST_F(ContactEventTest, BeginAndEndInOneStepGiveEnterThenExitForTheSameOther) {
+TEST_F(ContactEventTest, BeginAndEndInOneStepGiveEnterThenExitForTheSameOther)
+{
     btPersistentManifold withWisp(co(girl), co(wisp), 0, kBreaking, kBreaking);
     touch(withWisp, Vector3(1, 0, 0));
     withWisp.removeContactPoint(0);
@@ -351,7 +382,8 @@ TEST_F(ContactEventTest, BeginAndEndInOneStepGiveEnterThenExitForTheSameOther) {
     EXPECT_EQ(handler.events[1].other, wisp);
 }
 
-TEST_F(ContactEventTest, MaskUserObjectAndRegistrationRules) {
+TEST_F(ContactEventTest, MaskUserObjectAndRegistrationRules)
+{
     RecordingHandler second;
     // A second registration widens the mask and keeps the first handler.
     manager().registerCollisionCallback(wisp, &second, 1);
@@ -383,10 +415,11 @@ TEST_F(ContactEventTest, MaskUserObjectAndRegistrationRules) {
     EXPECT_TRUE(second.events.empty());
 }
 
-TEST_F(ContactEventTest, UnregisteringDropsPendingEventsThatNameTheObject) {
+TEST_F(ContactEventTest, UnregisteringDropsPendingEventsThatNameTheObject)
+{
     btPersistentManifold withWisp(co(girl), co(wisp), 0, kBreaking, kBreaking);
     touch(withWisp, Vector3());
-    manager().unregisterCollisionCallback(wisp);  // the wisp is being destroyed
+    manager().unregisterCollisionCallback(wisp); // the wisp is being destroyed
     manager().update(kStep);
     EXPECT_TRUE(handler.events.empty());
     manager().unregisterCollisionCallback(girl);
@@ -399,7 +432,8 @@ TEST_F(ContactEventTest, UnregisteringDropsPendingEventsThatNameTheObject) {
 
 class RayTest : public PhysicsTest {
 protected:
-    FakeOwner* wall(const char* name, float z, int32_t group, int32_t mask) {
+    FakeOwner* wall(const char* name, float z, int32_t group, int32_t mask)
+    {
         FakeOwner* o = owner(name);
         manager().createRigidObject(name, o, Vector3(0, 0, z), boxShape(2, 2, 0.1f), 0.0f, group, mask, true, true);
         return o;
@@ -408,7 +442,8 @@ protected:
     Vector3 normal{7, 7, 7};
 };
 
-TEST_F(RayTest, NearestHitWins) {
+TEST_F(RayTest, NearestHitWins)
+{
     FakeOwner* near = wall("near", 5, 2, -1);
     wall("far", 10, 2, -1);
     EXPECT_EQ(manager().rayCast(Vector3(0, 0, 0), Vector3(0, 0, 20), -1, point, normal), near);
@@ -420,13 +455,15 @@ TEST_F(RayTest, NearestHitWins) {
     EXPECT_EQ(manager().rayCast(Vector3(0, 0, 0), Vector3(0, 0, 20), 8, point, normal), nullptr);
 }
 
-TEST_F(RayTest, BodiesWithoutThePlayerMaskBitAreInvisible) {
+TEST_F(RayTest, BodiesWithoutThePlayerMaskBitAreInvisible)
+{
     wall("no player bit", 5, 2, ~1);
     EXPECT_EQ(manager().rayCast(Vector3(0, 0, 0), Vector3(0, 0, 20), -1, point, normal), nullptr);
     EXPECT_EQ(point, Vector3(7, 7, 7));
 }
 
-TEST_F(RayTest, FromAnObjectSkipsItselfAndEtherealBodies) {
+TEST_F(RayTest, FromAnObjectSkipsItselfAndEtherealBodies)
+{
     FakeOwner* girl = owner("girl");
     manager().createKinematicObject(girl, Vector3(0, 0, 0), Quaternion(), capsuleShape(0.3f, 1.0f), 1, -1, true);
     wall("wisp", 3, 4, -1);
@@ -447,7 +484,8 @@ TEST_F(RayTest, FromAnObjectSkipsItselfAndEtherealBodies) {
     EXPECT_EQ(manager().rayCastFromObject(bodiless, Vector3(0, 0, 20), point, normal), nullptr);
 }
 
-TEST_F(PhysicsTest, SettingsComeFromThePhysicsSection) {
+TEST_F(PhysicsTest, SettingsComeFromThePhysicsSection)
+{
     ConfigValues& config = ConfigValues::getInstance();
     config.setValue("physics", "gravity", std::make_unique<Value>(-20.0f));
     config.setValue("physics", "stepHeight", std::make_unique<Value>(0.5f));

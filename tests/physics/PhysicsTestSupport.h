@@ -16,7 +16,7 @@
 // A world object as the physics world sees it.
 class FakeOwner : public InterfacePhysicsOwner {
 public:
-    explicit FakeOwner(std::string name) : name(std::move(name)) {}
+    explicit FakeOwner(std::string name) : name(std::move(name)) { }
     PhysicObject* getPhysicObject() const override { return body; }
     void setPhysicObject(std::unique_ptr<PhysicObject> b) override
     {
@@ -33,7 +33,7 @@ public:
     }
 
     std::string name;
-    PhysicObject* body = nullptr;        // the held body
+    PhysicObject* body = nullptr; // the held body
     std::unique_ptr<PhysicObject> held;
 };
 
@@ -45,33 +45,40 @@ public:
         InterfacePhysicsOwner* other;
         ContactPoint point;
     };
-    void onCollisionEnter(const ContactPoint& p, InterfacePhysicsOwner* other) override {
+    void onCollisionEnter(const ContactPoint& p, InterfacePhysicsOwner* other) override
+    {
         events.push_back({true, other, p});
     }
-    void onCollisionExit(const ContactPoint& p, InterfacePhysicsOwner* other) override {
+    void onCollisionExit(const ContactPoint& p, InterfacePhysicsOwner* other) override
+    {
         events.push_back({false, other, p});
     }
-    int count(bool enter) const {
+    int count(bool enter) const
+    {
         int n = 0;
-        for (const Event& e : events) n += e.enter == enter;
+        for (const Event& e : events)
+            n += e.enter == enter;
         return n;
     }
     std::vector<Event> events;
 };
 
-inline std::unique_ptr<BasicShapeAttributes> boxShape(float hx, float hy, float hz) {
+inline std::unique_ptr<BasicShapeAttributes> boxShape(float hx, float hy, float hz)
+{
     auto box = std::make_unique<BoxShapeAttributes>();
     box->halfExtents = Vector3(hx, hy, hz);
     return box;
 }
 
-inline std::unique_ptr<BasicShapeAttributes> sphereShape(float radius) {
+inline std::unique_ptr<BasicShapeAttributes> sphereShape(float radius)
+{
     auto sphere = std::make_unique<SphereShapeAttributes>();
     sphere->radius = radius;
     return sphere;
 }
 
-inline std::unique_ptr<BasicShapeAttributes> capsuleShape(float radius, float height) {
+inline std::unique_ptr<BasicShapeAttributes> capsuleShape(float radius, float height)
+{
     auto capsule = std::make_unique<CapsuleShapeAttributes>();
     capsule->radius = radius;
     capsule->height = height;
@@ -85,7 +92,8 @@ protected:
     static constexpr float kGravity = -9.8f;
     static constexpr float kStep = PhysicsManager::kFixedStep;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         PhysicsSettings settings;
         settings.gravity = kGravity;
         settings.stepHeight = 0.3f;
@@ -94,7 +102,8 @@ protected:
         manager().reset();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         PhysicsManager& m = manager();
         for (auto& owner : owners)
             owner->giveBack(m);
@@ -103,13 +112,16 @@ protected:
 
     static PhysicsManager& manager() { return PhysicsManager::getInstance(); }
 
-    FakeOwner* owner(const std::string& name) {
+    FakeOwner* owner(const std::string& name)
+    {
         owners.push_back(std::make_unique<FakeOwner>(name));
         return owners.back().get();
     }
 
-    void step(int steps) {
-        for (int i = 0; i < steps; ++i) manager().update(kStep);
+    void step(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            manager().update(kStep);
     }
 
     std::vector<std::unique_ptr<FakeOwner>> owners;

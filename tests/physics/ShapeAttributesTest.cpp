@@ -8,25 +8,29 @@
 
 namespace {
 
-XMLAttributes attributes(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+XMLAttributes attributes(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
     XMLAttributes a;
-    for (const auto& [name, value] : pairs) a.set(name, value);
+    for (const auto& [name, value] : pairs)
+        a.set(name, value);
     return a;
 }
 
-std::vector<int> indicesOf(const TriangleMeshShapeAttributes& mesh) {
+std::vector<int> indicesOf(const TriangleMeshShapeAttributes& mesh)
+{
     const btIndexedMesh& part = mesh.getTriangleMesh()->getIndexedMeshArray()[0];
     const auto* base = reinterpret_cast<const int*>(part.m_triangleIndexBase);
     return std::vector<int>(base, base + part.m_numTriangles * 3);
 }
 
-Vector3 vertexOf(const TriangleMeshShapeAttributes& mesh, int index) {
+Vector3 vertexOf(const TriangleMeshShapeAttributes& mesh, int index)
+{
     const btIndexedMesh& part = mesh.getTriangleMesh()->getIndexedMeshArray()[0];
     const auto* v = reinterpret_cast<const float*>(part.m_vertexBase + index * part.m_vertexStride);
     return Vector3(v[0], v[1], v[2]);
 }
 
-}  // namespace
+} // namespace
 
 // --- parseShapeAttributes ----------------------------------------------------
 
@@ -34,10 +38,11 @@ struct ParseCase {
     const char* name;
     XMLAttributes attributes;
     ShapeKind kind;
-    std::vector<float> sizes;  // per kind: half extents / radius / radius, height / radii, height
+    std::vector<float> sizes; // per kind: half extents / radius / radius, height / radii, height
 };
 
-std::vector<float> sizesOf(const BasicShapeAttributes& d) {
+std::vector<float> sizesOf(const BasicShapeAttributes& d)
+{
     switch (d.kind) {
     case ShapeKind::Box: {
         const auto& b = static_cast<const BoxShapeAttributes&>(d);
@@ -60,21 +65,32 @@ std::vector<float> sizesOf(const BasicShapeAttributes& d) {
     }
 }
 
-TEST(ParseShapeAttributes, KindsAndSizesFollowTheTable) {
+TEST(ParseShapeAttributes, KindsAndSizesFollowTheTable)
+{
     const ParseCase cases[] = {
         {"a box without attributes", attributes({}), ShapeKind::Box, {0.25f, 0.25f, 0.25f}},
-        {"box sizes are halved", attributes({{"type", "box"}, {"width", "2"}, {"height", "4"}, {"length", "6"}}),
-         ShapeKind::Box, {1, 2, 3}},
+        {"box sizes are halved",
+         attributes({{"type", "box"}, {"width", "2"}, {"height", "4"}, {"length", "6"}}),
+         ShapeKind::Box,
+         {1, 2, 3}},
         {"sphere", attributes({{"type", "sphere"}, {"radius", "1.5"}}), ShapeKind::Sphere, {1.5f}},
         {"sphere default", attributes({{"type", "sphere"}}), ShapeKind::Sphere, {0.5f}},
-        {"cylinder", attributes({{"type", "cylinder"}, {"radius", "1"}, {"height", "3"}}), ShapeKind::Cylinder,
+        {"cylinder",
+         attributes({{"type", "cylinder"}, {"radius", "1"}, {"height", "3"}}),
+         ShapeKind::Cylinder,
          {1, 1.5f, 1}},
-        {"capsule keeps its cylindrical part", attributes({{"type", "capsule"}, {"radius", "0.5"}, {"height", "2"}}),
-         ShapeKind::Capsule, {0.5f, 1}},
+        {"capsule keeps its cylindrical part",
+         attributes({{"type", "capsule"}, {"radius", "0.5"}, {"height", "2"}}),
+         ShapeKind::Capsule,
+         {0.5f, 1}},
         {"capsule defaults clamp at 0", attributes({{"type", "capsule"}}), ShapeKind::Capsule, {0.5f, 0}},
-        {"cone", attributes({{"type", "cone"}, {"radius1", "1"}, {"radius2", "2"}, {"height", "3"}}),
-         ShapeKind::Cone, {1, 2, 3}},
-        {"unknown types read as boxes", attributes({{"type", "torus"}, {"width", "1"}}), ShapeKind::Box,
+        {"cone",
+         attributes({{"type", "cone"}, {"radius1", "1"}, {"radius2", "2"}, {"height", "3"}}),
+         ShapeKind::Cone,
+         {1, 2, 3}},
+        {"unknown types read as boxes",
+         attributes({{"type", "torus"}, {"width", "1"}}),
+         ShapeKind::Box,
          {0.5f, 0.25f, 0.25f}},
     };
     for (const ParseCase& c : cases) {
@@ -89,10 +105,10 @@ TEST(ParseShapeAttributes, KindsAndSizesFollowTheTable) {
     }
 }
 
-TEST(ParseShapeAttributes, MatrixGivesOffsetRotationAndScaleAndNameIsKept) {
+TEST(ParseShapeAttributes, MatrixGivesOffsetRotationAndScaleAndNameIsKept)
+{
     // A quarter turn about Y, scaled by 2, at (1, 2, 3); rows are the scaled axes.
-    auto a = attributes({{"type", "box"}, {"name", "rock_top"},
-                         {"mtx", "0 0 -2  0 2 0  2 0 0  1 2 3"}});
+    auto a = attributes({{"type", "box"}, {"name", "rock_top"}, {"mtx", "0 0 -2  0 2 0  2 0 0  1 2 3"}});
     auto d = parseShapeAttributes(a, nullptr);
     EXPECT_EQ(d->name, "rock_top");
     EXPECT_EQ(d->offset, Vector3(1, 2, 3));
@@ -108,7 +124,8 @@ TEST(ParseShapeAttributes, MatrixGivesOffsetRotationAndScaleAndNameIsKept) {
     EXPECT_NEAR(x.z(), -1, 1e-5f);
 }
 
-TEST(ParseShapeAttributes, MeshSetsBuildTheirTrianglesAtOnce) {
+TEST(ParseShapeAttributes, MeshSetsBuildTheirTrianglesAtOnce)
+{
     const std::vector<Vector3> triangle = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 0, 1)};
     auto d = parseShapeAttributes(attributes({{"type", "mesh"}, {"name", "island_ground"}}), &triangle);
     ASSERT_EQ(d->kind, ShapeKind::BvhTriangleMesh);
@@ -123,14 +140,15 @@ TEST(ParseShapeAttributes, MeshSetsBuildTheirTrianglesAtOnce) {
     EXPECT_TRUE(log.contains("lost_mesh"));
 }
 
-TEST(BuildCollisionDescription, NoneOneOrACompound) {
+TEST(BuildCollisionDescription, NoneOneOrACompound)
+{
     EXPECT_EQ(buildCollisionDescription({}, Vector3(3, 3, 3)), nullptr);
 
     std::vector<CollisionSet> one(1);
     one[0].attributes = attributes({{"type", "sphere"}, {"mtx", "2 0 0 0 2 0 0 0 2 0 0 0"}});
     auto single = buildCollisionDescription(one, Vector3(3, 3, 3));
     EXPECT_EQ(single->kind, ShapeKind::Sphere);
-    EXPECT_NEAR(single->scale.x, 2, 1e-5f);  // the set keeps its own scale
+    EXPECT_NEAR(single->scale.x, 2, 1e-5f); // the set keeps its own scale
 
     std::vector<CollisionSet> two(2);
     two[0].attributes = attributes({{"type", "sphere"}});
@@ -146,7 +164,8 @@ TEST(BuildCollisionDescription, NoneOneOrACompound) {
 
 // --- buildTriangleMesh -------------------------------------------------------
 
-TEST(BuildTriangleMesh, QuadMergesVerticesAndReversesWinding) {
+TEST(BuildTriangleMesh, QuadMergesVerticesAndReversesWinding)
+{
     const Vector3 a(0, 0, 0), b(1, 0, 0), c(1, 0, 1), d(0, 0, 1);
     BvhTriangleMeshShapeAttributes mesh;
     mesh.buildTriangleMesh({a, b, c, a, c, d});
@@ -162,7 +181,8 @@ TEST(BuildTriangleMesh, QuadMergesVerticesAndReversesWinding) {
     EXPECT_EQ(vertexOf(mesh, idx[5]), a);
 }
 
-TEST(BuildTriangleMesh, PartialTrianglesAndEmptyLists) {
+TEST(BuildTriangleMesh, PartialTrianglesAndEmptyLists)
+{
     struct Case {
         const char* name;
         std::vector<Vector3> positions;
@@ -170,7 +190,8 @@ TEST(BuildTriangleMesh, PartialTrianglesAndEmptyLists) {
     };
     const Case cases[] = {
         {"a trailing partial triangle is ignored",
-         {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(5, 5, 5), Vector3(6, 6, 6)}, 1},
+         {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(5, 5, 5), Vector3(6, 6, 6)},
+         1},
         {"an empty list gives no mesh", {}, 0},
         {"two corners give no mesh", {Vector3(0, 0, 0), Vector3(1, 0, 0)}, 0},
         {"negative zero merges with zero", {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(-0.0f, 0, 0)}, 1},
@@ -189,7 +210,8 @@ TEST(BuildTriangleMesh, PartialTrianglesAndEmptyLists) {
 
 // --- shape keys and the cache ------------------------------------------------
 
-TEST(ShapeKeys, FormatsPerKind) {
+TEST(ShapeKeys, FormatsPerKind)
+{
     auto box = boxShape(0.25f, 1, 2);
     box->scale = Vector3(1, 2, 3);
     auto mesh = std::make_unique<BvhTriangleMeshShapeAttributes>();
@@ -212,10 +234,12 @@ TEST(ShapeKeys, FormatsPerKind) {
         {mesh.get(), "island_ground_1.000_1.000_1.000"},
         {cone.get(), "empty"},
     };
-    for (const auto& c : cases) EXPECT_EQ(PhysicsManager::getShapeKey("tower", *c.d), c.key);
+    for (const auto& c : cases)
+        EXPECT_EQ(PhysicsManager::getShapeKey("tower", *c.d), c.key);
 }
 
-TEST_F(PhysicsTest, ShapesAreSharedByKey) {
+TEST_F(PhysicsTest, ShapesAreSharedByKey)
+{
     btCollisionShape* cone1 = manager().createShape("a", std::make_unique<ConeShapeAttributes>());
     btCollisionShape* cone2 = manager().createShape("b", std::make_unique<ConeShapeAttributes>());
     EXPECT_EQ(cone1, cone2);
@@ -236,7 +260,8 @@ TEST_F(PhysicsTest, ShapesAreSharedByKey) {
     EXPECT_EQ(manager().createShape("", std::move(second)), shape);
 }
 
-TEST_F(PhysicsTest, ACompoundBodyCollidesThroughItsChildren) {
+TEST_F(PhysicsTest, ACompoundBodyCollidesThroughItsChildren)
+{
     auto compound = std::make_unique<CompoundShapeAttributes>();
     auto left = boxShape(1, 1, 1);
     left->offset = Vector3(-3, 0, 0);

@@ -37,7 +37,8 @@ TEST(FilePaths, ConversionTable)
         {".\\data\\config.xml", "data/config.xml"},
         {"data\\config_old.xml", "data/config_old.xml"},
         {"./data/x.lua", "data/x.lua"},
-        {".\\data\\materials\\additional textures\\extraTextures.xml", "data/materials/additional textures/extraTextures.xml"},
+        {".\\data\\materials\\additional textures\\extraTextures.xml",
+         "data/materials/additional textures/extraTextures.xml"},
         {"plain.txt", "plain.txt"},
         {"", ""},
     };
@@ -59,7 +60,6 @@ TEST_F(TempFolder, ReadsWholeFilesAndReportsMissingOnes)
     EXPECT_FALSE(platform::readWholeFile(".\\data\\missing.txt", bytes, &error));
     EXPECT_NE(error.find(".\\data\\missing.txt"), std::string::npos);
 }
-
 
 // A data path that names a folder (an empty file name behind a folder, say)
 // fails like a missing file instead of reading a folder's bogus size.

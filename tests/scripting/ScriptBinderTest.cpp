@@ -37,7 +37,7 @@ struct Box {
     int get() const { return value; }
 };
 
-struct Other : ScriptHandled<Other> {};
+struct Other : ScriptHandled<Other> { };
 
 std::unique_ptr<Thing> gThing;
 Other gOther;
@@ -69,7 +69,9 @@ protected:
             .method<&Thing::maybeName>("maybeName")
             .method<&idIfHit>("idIfHit")
             .method<&throwsOwn>("throwsOwn");
-        host_.binder().addClass<Box>("Box", "This is our Box").constructor()
+        host_.binder()
+            .addClass<Box>("Box", "This is our Box")
+            .constructor()
             .method<&Box::set>("set")
             .method<&Box::get>("get")
             .staticMethod<&boxValue>("valueOf");

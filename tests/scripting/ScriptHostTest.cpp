@@ -145,7 +145,9 @@ TEST_F(ScriptHostTest, ErrorReportHasTheTracebackLayout)
     ASSERT_FALSE(lines.empty());
     const std::string& report = lines.back();
     EXPECT_EQ(report.rfind("SLB Exception: \n" + std::string(55, '-') + "\nLua Error:\n\t", 0), 0u) << report;
-    EXPECT_NE(report.find("]:2: boom\nTraceback:\n\t [ 0 (C) ] [C]\n\t [ 1 (C) ] [C] @ error(global)"), std::string::npos) << report;
+    EXPECT_NE(report.find("]:2: boom\nTraceback:\n\t [ 0 (C) ] [C]\n\t [ 1 (C) ] [C] @ error(global)"),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find(" (Lua) ] [string \"--[SLB]...\"]:2 @ inner(global)"), std::string::npos) << report;
     EXPECT_NE(report.find(" (main) ] [string \"--[SLB]...\"]:3"), std::string::npos) << report;
 }

@@ -76,12 +76,8 @@ TEST_F(LoopbackTest, LinearRollOffBetweenMinimumAndMaximumDistance)
         float gain;
     };
     const Case cases[] = {
-        {"inside minimum", 1.0f, 1.0f},
-        {"at minimum", 2.0f, 1.0f},
-        {"halfway", 6.0f, 0.5f},
-        {"three quarters", 8.0f, 0.25f},
-        {"at maximum", 10.0f, 0.0f},
-        {"beyond maximum", 14.0f, 0.0f},
+        {"inside minimum", 1.0f, 1.0f},  {"at minimum", 2.0f, 1.0f},  {"halfway", 6.0f, 0.5f},
+        {"three quarters", 8.0f, 0.25f}, {"at maximum", 10.0f, 0.0f}, {"beyond maximum", 14.0f, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(levelAt(c.distance) / reference, c.gain, 0.02f) << c.name;
@@ -210,7 +206,6 @@ TEST_F(LoopbackTest, ReleasedClipEndsItsVoices)
     EXPECT_FALSE(device.isValid(voice));
     EXPECT_LT(render(device, kBlock).mono(), 1e-6f);
 }
-
 
 // A cut or lying sound file is decoded as far as it goes: the clip keeps
 // what decodes and says what was wrong with the file.

@@ -43,7 +43,8 @@ TEST_F(SoundLayerTest, CreationFollowsDimensionPlayModeAndKind)
     };
     const Case cases[] = {
         {"2D unique is a stream", 1, 2, 0, true, kHardware | k2D, false, false},
-        {"3D unique is a sample", 2, 2, 0, false, kHardware | k3D | kCreateCompressedSample | k3DLinearRolloff, true, false},
+        {"3D unique is a sample", 2, 2, 0, false, kHardware | k3D | kCreateCompressedSample | k3DLinearRolloff, true,
+         false},
         {"2D loop music kind 1", 1, 1, 1, false, kSoftware | kCreateCompressedSample | k2D, false, true},
         {"3D loop", 2, 1, 3, false, kHardware | k3D | kCreateCompressedSample | k3DLinearRolloff, true, true},
     };
@@ -66,8 +67,8 @@ TEST_F(SoundLayerTest, MissingFileFailsTheLoadAndIsTraced)
     SoundOpenAL sound(soundtest::scratchFolder() + "/nothing-here.wav", 1, 0);
     EXPECT_TRUE(sound.load(&system, 1, 0, 0)); // true means failed
     // The line names the library call and its reason.
-    EXPECT_TRUE(log.contains("FMOD error! sf_open(" + soundtest::scratchFolder()
-                             + "/nothing-here.wav): System error : No such file or directory"));
+    EXPECT_TRUE(log.contains("FMOD error! sf_open(" + soundtest::scratchFolder() +
+                             "/nothing-here.wav): System error : No such file or directory"));
 }
 
 // A cut file loads with what decodes, and the player is told what was wrong.

@@ -68,11 +68,12 @@ TEST_F(SoundListTest, EveryDemoSoundLoadsAndIsAudible)
 
     // The sounds the game code plays by name.
     const char* played[] = {"nivelBaseTorre.ogg", "ambientPlaneo.ogg", "ambientViento.ogg", "ambientTorre.ogg",
-                            "Ascension.ogg", "menuSelection.wav", "menuOk.wav", "emblema.wav", "wisp.wav",
-                            "salto4.wav", "PasoHierba7.wav", "PasoRoca7.wav", "pasoGolem3.wav", "canonAim3.wav",
-                            "impactoTorre2.wav", "disparoCanon.wav", "canonSalir.wav", "canonListo.wav",
-                            "resorte.wav", "openWings.wav", "closeWings.wav", "airShock.wav", "frenoHierba.wav",
-                            "derrapeHierba.wav", "derrapeRoca.wav", "ruinsImpact.wav", "grassImpact.wav"};
+                            "Ascension.ogg",      "menuSelection.wav", "menuOk.wav",        "emblema.wav",
+                            "wisp.wav",           "salto4.wav",        "PasoHierba7.wav",   "PasoRoca7.wav",
+                            "pasoGolem3.wav",     "canonAim3.wav",     "impactoTorre2.wav", "disparoCanon.wav",
+                            "canonSalir.wav",     "canonListo.wav",    "resorte.wav",       "openWings.wav",
+                            "closeWings.wav",     "airShock.wav",      "frenoHierba.wav",   "derrapeHierba.wav",
+                            "derrapeRoca.wav",    "ruinsImpact.wav",   "grassImpact.wav"};
     for (const char* file : played) {
         const std::string name = std::string(SoundManager::kSoundFolder) + file;
         SoundInterface* sound = manager->findSound(name);
@@ -98,13 +99,16 @@ TEST_F(SoundListTest, MissingFileIsTracedAndTheOthersStillPlay)
     const std::filesystem::path game = soundtest::scratchFolder() + "/list-game";
     std::filesystem::create_directories(game / "data" / "sounds");
     const std::string tone = soundtest::writeTone("list-tone.wav", 0.5f, 0.5f, 1);
-    std::filesystem::copy_file(tone, game / "data" / "sounds" / "here.wav", std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(tone, game / "data" / "sounds" / "here3d.wav", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(tone, game / "data" / "sounds" / "here.wav",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(tone, game / "data" / "sounds" / "here3d.wav",
+                               std::filesystem::copy_options::overwrite_existing);
     std::ofstream(game / "data" / "sounds" / "sounds.xml")
         << "<sounds name=\"test\">\n"
            "  <sound name=\"missing.wav\" playType=\"unique\" type=\"2D\" soundType=\"0\" />\n"
            "  <sound name=\"here.wav\" playType=\"unique\" type=\"2D\" soundType=\"0\" />\n"
-           "  <sound name=\"here3d.wav\" playType=\"loop\" type=\"3D\" minDistance=\"4\" maxDistance=\"9\" soundType=\"2\" />\n"
+           "  <sound name=\"here3d.wav\" playType=\"loop\" type=\"3D\" minDistance=\"4\" maxDistance=\"9\" "
+           "soundType=\"2\" />\n"
            "</sounds>\n";
     platform::LogCapture log;
     EXPECT_EQ(readList(game), 3);

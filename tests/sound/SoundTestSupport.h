@@ -80,8 +80,8 @@ inline std::vector<uint8_t> readBytes(const std::string& path)
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Two seconds of a tone under noise, which Vorbis can not squeeze into its
@@ -93,7 +93,8 @@ inline std::string noisyOgg(const std::string& name)
     uint32_t seed = 1;
     for (size_t i = 0; i < frames; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        pcm[i] = 0.4f * std::sin(0.05f * static_cast<float>(i)) + 0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+        pcm[i] = 0.4f * std::sin(0.05f * static_cast<float>(i)) +
+                 0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
     }
     const std::string path = scratchFolder() + "/" + name;
     if (!platform::writeAudioFile(path, platform::AudioFileFormat::OggVorbis, kRate, 1, pcm.data(), frames))

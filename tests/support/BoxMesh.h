@@ -22,8 +22,8 @@ public:
     {
         setName(name);
         for (int c = 0; c < 8; ++c)
-            positions_.push_back({(c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y,
-                                  (c & 4) ? box.max.z : box.min.z});
+            positions_.push_back(
+                {(c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y, (c & 4) ? box.max.z : box.min.z});
         // Each face as two triangles, counter-clockwise seen from outside.
         indices_ = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                     2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};

@@ -21,7 +21,7 @@ public:
     static constexpr uint32_t kClearColour = 0xFF000000u;
 
 protected:
-    explicit GLDrawTest(uint32_t size) : size_(size) {}
+    explicit GLDrawTest(uint32_t size) : size_(size) { }
 
     void SetUp() override
     {

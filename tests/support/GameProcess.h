@@ -68,8 +68,7 @@ struct GameOptions {
 
 class GameProcess {
 public:
-    GameProcess(const GameFolder& game, GameOptions options = {})
-        : stderrPath_((game.path() / "stderr.txt").string())
+    GameProcess(const GameFolder& game, GameOptions options = {}) : stderrPath_((game.path() / "stderr.txt").string())
     {
         const std::filesystem::path exe = game.path() / "nimbrels";
         const std::filesystem::path cwd = options.workingDir.empty() ? game.path() : options.workingDir;

@@ -19,9 +19,8 @@ public:
     explicit TempFolder(const std::string& prefix, bool enter = false)
     {
         namespace fs = std::filesystem;
-        path_ = fs::temp_directory_path()
-                / (prefix + "_" + std::to_string(::getpid()) + "_"
-                   + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path_ = fs::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);
         if (enter) {

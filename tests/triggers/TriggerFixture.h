@@ -40,7 +40,7 @@ public:
         if (during)
             during(calls.back());
     }
-    void forgetObject(InterfaceWorldObject*) override {}
+    void forgetObject(InterfaceWorldObject*) override { }
 
     std::vector<std::string> functions() const
     {

@@ -44,19 +44,19 @@ struct GuideLog {
 
 class GuideEmitter : public InterfaceParticleEmitter {
 public:
-    explicit GuideEmitter(GuideLog* log) : log_(log) {}
-    void update(float) override {}
+    explicit GuideEmitter(GuideLog* log) : log_(log) { }
+    void update(float) override { }
     std::unique_ptr<InterfaceParticleEmitter> clone() const override { return std::make_unique<GuideEmitter>(log_); }
-    void setNumParticles(unsigned) override {}
+    void setNumParticles(unsigned) override { }
     unsigned allocateParticles(unsigned n) override { return n; }
     void computeNumParticles() override { ++log_->counts; }
-    void releaseParticles() override {}
+    void releaseParticles() override { }
     void start() override { ++log_->starts; }
     void stop() override { ++log_->stops; }
     void setPosition(const Vector3& p) override { log_->placed.push_back(p); }
     Vector3 getPosition() const override { return Vector3(); }
-    void setDirection(const Vector3&) override {}
-    void setParticleType(InterfaceParticleType*, bool) override {}
+    void setDirection(const Vector3&) override { }
+    void setParticleType(InterfaceParticleType*, bool) override { }
 
 private:
     GuideLog* log_;

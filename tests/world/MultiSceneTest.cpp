@@ -56,9 +56,13 @@ TEST_F(WorldTest, SectionsAreIndexedAndFoundByPositionInMapOrder)
     struct Case {
         float x;
         Scene* expected;
-    } cases[] = {
-        {2, a}, {7, a} /* overlap: the earlier section */, {12, b},
-        {10, b} /* on A's bound: only B */, {15, nullptr} /* on B's bound */, {17, nullptr}, {25, c}};
+    } cases[] = {{2, a},
+                 {7, a} /* overlap: the earlier section */,
+                 {12, b},
+                 {10, b} /* on A's bound: only B */,
+                 {15, nullptr} /* on B's bound */,
+                 {17, nullptr},
+                 {25, c}};
     for (const Case& cs : cases)
         EXPECT_EQ(world.getSceneByPosition({cs.x, 0, 0}), cs.expected) << "x = " << cs.x;
 
@@ -152,8 +156,7 @@ TEST_F(WorldTest, RenderNodesOnlyForSectionsWithNamedObjects)
     skySection->addObject("cloud", new FakeObject(log, "cloud"), false);
     Scene* sky = skySection.get();
     world.addScene(std::move(skySection));
-    RenderObject* groundRecord =
-        static_cast<FakeObject*>(a->getObjects().at("A_ground"))->withRecord();
+    RenderObject* groundRecord = static_cast<FakeObject*>(a->getObjects().at("A_ground"))->withRecord();
 
     world.createRenderNodes();
     EXPECT_EQ(renderer.nodes.size(), 3u);

@@ -41,8 +41,7 @@ protected:
     {
         return std::find(templateRecords.begin(), templateRecords.end(), r) != templateRecords.end();
     }
-    template <class Emitter, class... Args>
-    void addTemplate(const std::string& name, Args&&... args)
+    template <class Emitter, class... Args> void addTemplate(const std::string& name, Args&&... args)
     {
         auto* e = new Emitter(records, std::forward<Args>(args)...);
         templateRecords.push_back(&e->record());
@@ -149,9 +148,9 @@ TEST_F(GameSectionTest, EachAmbientTypeClonesItsTemplate)
     section.addEmitterInfo(record("firefly", "ignored", 10, {1, 1, 1}, 3));
     section.addEmitterInfo(record("butterfly", "ignored", 4, {2, 2, 2}, 5));
     section.addEmitterInfo(flock);
-    section.addEmitterInfo(record("birds", "birds", 6, {0, 0, 0}, 1));        // not a flock type: nothing
-    section.addEmitterInfo(record("pajarosGrandes", "x", 6, {0, 0, 0}, 1));   // no such template: nothing
-    section.addEmitterInfo(record("smoke", "x", 6, {0, 0, 0}, 1));            // unknown type: nothing
+    section.addEmitterInfo(record("birds", "birds", 6, {0, 0, 0}, 1));      // not a flock type: nothing
+    section.addEmitterInfo(record("pajarosGrandes", "x", 6, {0, 0, 0}, 1)); // no such template: nothing
+    section.addEmitterInfo(record("smoke", "x", 6, {0, 0, 0}, 1));          // unknown type: nothing
     section.createEmitters();
 
     ASSERT_EQ(made("fireflies").size(), 1u);

@@ -15,10 +15,7 @@ constexpr float kDt = 1.0f / 60.0f;
 // A section of the game, whose abstract slots the generic tests do not use.
 class SectionTest : public ::testing::Test {
 protected:
-    FakeObject* object(const std::string& label, bool isStatic = false)
-    {
-        return new FakeObject(log, label, isStatic);
-    }
+    FakeObject* object(const std::string& label, bool isStatic = false) { return new FakeObject(log, label, isStatic); }
 
     EventLog log; // outlives the section, whose objects write to it when deleted
     SceneNimbrel section{"Nimbrels_D", false};
@@ -108,7 +105,10 @@ TEST_F(SectionTest, ADirectRemovalDuringTheWalkWaitsForItsEnd)
     FakeObject* second = object("second");
     section.addObject("first", first, false);
     section.addObject("second", second, false);
-    first->onUpdate = [&] { section.removeObject(second, true); first->onUpdate = nullptr; };
+    first->onUpdate = [&] {
+        section.removeObject(second, true);
+        first->onUpdate = nullptr;
+    };
     section.update(kDt);
     EXPECT_EQ(log.events, (std::vector<std::string>{"update:first", "update:second", "deleted:second"}));
     EXPECT_EQ(section.getUpdatedObjects().size(), 1u);

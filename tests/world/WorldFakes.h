@@ -28,7 +28,10 @@ namespace worldtest {
 struct EventLog {
     std::vector<std::string> events;
     void add(const std::string& what, const std::string& who) { events.push_back(what + ":" + who); }
-    size_t count(const std::string& line) const { return static_cast<size_t>(std::count(events.begin(), events.end(), line)); }
+    size_t count(const std::string& line) const
+    {
+        return static_cast<size_t>(std::count(events.begin(), events.end(), line));
+    }
     bool has(const std::string& line) const { return count(line) > 0; }
     void clear() { events.clear(); }
 };
@@ -81,7 +84,7 @@ private:
 
 class FakeLight : public Light {
 public:
-    FakeLight(EventLog& log, std::string label) : log_(log), label_(std::move(label)) {}
+    FakeLight(EventLog& log, std::string label) : log_(log), label_(std::move(label)) { }
     ~FakeLight() override { log_.add("deleted", label_); }
     void update(float) override { log_.add("update", label_); }
     void init() override { log_.add("init", label_); }
@@ -117,8 +120,7 @@ struct EmitterRecord {
 
 // The emitter operations every fake kind shares; each clone records into a
 // new record of the shared list.
-template <class Kind>
-class Recording : public Kind {
+template <class Kind> class Recording : public Kind {
 public:
     Recording(std::vector<std::unique_ptr<EmitterRecord>>& records, std::string kind) : records_(records)
     {
@@ -126,18 +128,22 @@ public:
         record_ = records_.back().get();
         record_->kind = std::move(kind);
     }
-    void update(float) override {}
+    void update(float) override { }
     std::unique_ptr<InterfaceParticleEmitter> clone() const override { return cloneKind(); }
     void setNumParticles(unsigned n) override { record_->count = n; }
     unsigned allocateParticles(unsigned n) override { return n; }
     void computeNumParticles() override { ++record_->computed; }
-    void releaseParticles() override {}
-    void start() override { ++record_->starts; this->active = true; }
+    void releaseParticles() override { }
+    void start() override
+    {
+        ++record_->starts;
+        this->active = true;
+    }
     void stop() override { ++record_->stops; }
     void setPosition(const Vector3& p) override { record_->position = p; }
     Vector3 getPosition() const override { return record_->position; }
     void setDirection(const Vector3& d) override { record_->direction = d; }
-    void setParticleType(InterfaceParticleType*, bool) override {}
+    void setParticleType(InterfaceParticleType*, bool) override { }
 
     EmitterRecord& record() const { return *record_; }
 
@@ -147,8 +153,7 @@ protected:
     EmitterRecord* record_;
 };
 
-template <class Kind>
-class RadiusEmitter : public Recording<Kind> {
+template <class Kind> class RadiusEmitter : public Recording<Kind> {
 public:
     using Recording<Kind>::Recording;
     void setRadius(float r) override { this->record_->radius = r; }
@@ -205,7 +210,7 @@ protected:
 // A vegetation type with an empty pool: the sections only look its name up.
 class FakeParticleType : public VegetationParticleType {
 public:
-    FakeParticleType() : VegetationParticleType(emptyPool()) {}
+    FakeParticleType() : VegetationParticleType(emptyPool()) { }
 
 private:
     static ParticleTypeSettings emptyPool()

@@ -29,8 +29,14 @@ TEST(Utf8ToLatin, ReducesToOneBytePerCharacter)
         {"ascii", "abc 123", "abc 123"},
         {"n with tilde", "\xC3\xB1", "\xF1"},
         {"euro sign keeps its low byte", "\xE2\x82\xAC", "\xAC"},
-        {"stray continuation byte dropped", "a\x80" "b\xBF", "ab"},
-        {"DEL, FE and FF dropped", "a\x7F\xFE\xFF" "b", "ab"},
+        {"stray continuation byte dropped",
+         "a\x80"
+         "b\xBF",
+         "ab"},
+        {"DEL, FE and FF dropped",
+         "a\x7F\xFE\xFF"
+         "b",
+         "ab"},
         {"cut-off sequence ends the text", "ab\xE2\x82", "ab"},
         {"4-byte sequence", "\xF0\x9F\x98\x80x", std::string("\x00x", 2)},
     };
@@ -51,8 +57,15 @@ TEST(AttributeReaders, IntIsAtoi)
         const char* value;
         int expected;
     } cases[] = {
-        {"42", 42}, {"  -7", -7}, {"+3", 3}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"3.9", 3},
-        {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+        {"42", 42},
+        {"  -7", -7},
+        {"+3", 3},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"3.9", 3},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getAttributeInt(one(c.value), "v", -1), c.expected) << c.value;
@@ -65,8 +78,8 @@ TEST(AttributeReaders, FloatTakesTheLongestLeadingNumber)
         const char* value;
         float expected;
     } cases[] = {
-        {"1.5", 1.5f}, {"  -2.25e1xyz", -22.5f}, {".5", 0.5f}, {"5.", 5.0f}, {"1e", 1.0f}, {"abc", 0.0f},
-        {"", 0.0f}, {"0x1.8p1", 3.0f}, {"0x", 0.0f}, {"+7", 7.0f}, {"1,5", 1.0f}, {"1e-60", 0.0f},
+        {"1.5", 1.5f}, {"  -2.25e1xyz", -22.5f}, {".5", 0.5f}, {"5.", 5.0f}, {"1e", 1.0f},  {"abc", 0.0f},
+        {"", 0.0f},    {"0x1.8p1", 3.0f},        {"0x", 0.0f}, {"+7", 7.0f}, {"1,5", 1.0f}, {"1e-60", 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getAttributeFloat(one(c.value), "v", -1.0f), c.expected) << c.value;
@@ -98,12 +111,8 @@ TEST(AttributeReaders, VectorsFillWhatTheValueSupplies)
         const char* value;
         Vector4 expected; // the first 2, 3 or 4 components are compared
     } cases[] = {
-        {"1 2 3 4", {1, 2, 3, 4}},
-        {"1 2", {1, 2, 0, 0}},
-        {"", {0, 0, 0, 0}},
-        {"  -1.5\t2e1  3 ", {-1.5f, 20, 3, 0}},
-        {"1,2,3", {1, 0, 0, 0}},
-        {"x 1 2", {0, 0, 0, 0}},
+        {"1 2 3 4", {1, 2, 3, 4}}, {"1 2", {1, 2, 0, 0}},   {"", {0, 0, 0, 0}}, {"  -1.5\t2e1  3 ", {-1.5f, 20, 3, 0}},
+        {"1,2,3", {1, 0, 0, 0}},   {"x 1 2", {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const XMLAttributes a = one(c.value);
@@ -125,7 +134,7 @@ TEST(AttributeReaders, MatrixReadsTwelveNumbersAndDecimalCommas)
     } cases[] = {
         {"twelve numbers", "1 2 3 4 5 6 7 8 9 10 11 12", Matrix(1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1)},
         {"decimal commas", "1,5 0 0 0 1 0 0 0 1 2,25 -3,5 0,125",
-            Matrix(1.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.25f, -3.5f, 0.125f, 1)},
+         Matrix(1.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.25f, -3.5f, 0.125f, 1)},
         {"short value keeps identity", "2 0 0 0 3", Matrix(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)},
         {"commas in a short value", "1,5 7", Matrix(1.5f, 7, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)},
         {"empty", "", Matrix()},
@@ -172,7 +181,10 @@ TEST(AttributeReaders, ListSplitsAtCommasAndBlanks)
         {"a, b c,d", {"a", "b", "c", "d"}},
         {"", {}},
         {" , ,", {}},
-        {"\xC3\xB1" "a", {"\xF1" "a"}},
+        {"\xC3\xB1"
+         "a",
+         {"\xF1"
+          "a"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getAttributeList(one(c.value), "v"), c.expected) << c.value;
@@ -198,12 +210,32 @@ TEST(AttributeReaders, CollisionMaskTable)
         const char* value;
         CollisionGroup expected;
     } cases[] = {
-        {"scenario", 0x800}, {"air_current", 0x100}, {"physic", 0xFEFB}, {"ethereal", 0x184}, {"island", 0x2},
-        {"movingPlatform", 0x200}, {"wisp", 0x4}, {"cannon", 0x40}, {"ballista", 0x1000}, {"projectile", 0x2000},
-        {"barrelSwitch", 0x4000}, {"camera", 0x80}, {"noCameraCollision", 0x10}, {"breakablePlatform", 0x8000},
-        {"towerObstacle", 0x20}, {"physicNonIsland", 0xFEF9}, {"physicNonBallista", 0xEEFB}, {"all", -1},
-        {"allMinusPlayer", -2}, {"player", 0x1}, {"golem", 0x8}, {"movingIsland", 0x202}, {"slippery", 0x400},
-        {"none", 0}, {"Player", 0}, {"", 0},
+        {"scenario", 0x800},
+        {"air_current", 0x100},
+        {"physic", 0xFEFB},
+        {"ethereal", 0x184},
+        {"island", 0x2},
+        {"movingPlatform", 0x200},
+        {"wisp", 0x4},
+        {"cannon", 0x40},
+        {"ballista", 0x1000},
+        {"projectile", 0x2000},
+        {"barrelSwitch", 0x4000},
+        {"camera", 0x80},
+        {"noCameraCollision", 0x10},
+        {"breakablePlatform", 0x8000},
+        {"towerObstacle", 0x20},
+        {"physicNonIsland", 0xFEF9},
+        {"physicNonBallista", 0xEEFB},
+        {"all", -1},
+        {"allMinusPlayer", -2},
+        {"player", 0x1},
+        {"golem", 0x8},
+        {"movingIsland", 0x202},
+        {"slippery", 0x400},
+        {"none", 0},
+        {"Player", 0},
+        {"", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getAttributeCollisionMask(one(c.value), "v"), c.expected) << c.value;

@@ -167,7 +167,8 @@ TEST(CXMLParser, UnnamedStreamsAndTextRuns)
     } p;
     std::istringstream in("<r>a&lt;\xC3\xA9<x/>b</r>");
     EXPECT_TRUE(p.parseStream(in));
-    EXPECT_EQ(p.text, "a<\xE9" "b");
+    EXPECT_EQ(p.text, "a<\xE9"
+                      "b");
     std::istringstream bad("<r>");
     EXPECT_FALSE(p.parseStream(bad));
     EXPECT_NE(p.lastError().find("input stream( <UNNAMED> )"), std::string::npos);
@@ -266,8 +267,9 @@ TEST(CXMLParser, HugeTokensReadInLinearTime)
         std::string text;
         size_t valueBytes;
     } cases[] = {
-        {"attribute", "<config><system><att type=\"string\" key=\"k\" value=\"" + std::string(kBytes, 'x')
-                          + "\" /></system></config>",
+        {"attribute",
+         "<config><system><att type=\"string\" key=\"k\" value=\"" + std::string(kBytes, 'x') +
+             "\" /></system></config>",
          kBytes + 7},
         {"comment", "<config><!--" + std::string(kBytes, 'x') + "--><system/></config>", 0},
     };

@@ -26,8 +26,8 @@ public:
     // Reads and checks the blob; null with a reason when it is not a blob of
     // ours or there is no device. No program is built yet. With a `link`,
     // the effect stops touching the device once the link has expired.
-    static std::unique_ptr<Effect> create(Device* device, const void* blob, size_t length,
-                                          std::string* error = nullptr, std::weak_ptr<Device> link = {});
+    static std::unique_ptr<Effect> create(Device* device, const void* blob, size_t length, std::string* error = nullptr,
+                                          std::weak_ptr<Device> link = {});
     ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
@@ -41,8 +41,8 @@ public:
     int32_t findParameter(std::string_view name) const
     {
         const NameCacheSlot& slot = nameCache_[(reinterpret_cast<uintptr_t>(name.data()) >> 3) % kNameCacheSlots];
-        if (slot.text == name.data() && slot.size == name.size()
-            && (slot.size == 0 || std::memcmp(slot.known, name.data(), slot.size) == 0)) // no memcmp of null texts
+        if (slot.text == name.data() && slot.size == name.size() &&
+            (slot.size == 0 || std::memcmp(slot.known, name.data(), slot.size) == 0)) // no memcmp of null texts
             return slot.param;
         return findParameterSlow(name);
     }
@@ -118,8 +118,8 @@ private:
     int32_t findParameterSlow(std::string_view name) const;
     static constexpr size_t kNameCacheSlots = 64;
     mutable std::array<NameCacheSlot, kNameCacheSlots> nameCache_{};
-    std::vector<Prepared> prepared_;           // per technique
-    std::vector<std::string> prepareLog_;      // per technique
+    std::vector<Prepared> prepared_;                 // per technique
+    std::vector<std::string> prepareLog_;            // per technique
     std::vector<std::vector<uint32_t>> passProgram_; // per technique and pass: index into programs_
     std::vector<Program> programs_;
     // What the per-frame setters need of a parameter, packed.
@@ -134,7 +134,7 @@ private:
     std::vector<uint8_t> values_;
     // 64-bit: a frame makes thousands of changes, and a 32-bit count wraps
     // within hours of play, after which programs would stop catching up.
-    std::vector<uint64_t> version_;            // per parameter: serial of its last change
+    std::vector<uint64_t> version_; // per parameter: serial of its last change
     uint64_t serial_ = 1;
     std::array<TextureHandle, kMaxEffectTextures> textures_{};
     std::array<int32_t, kMaxEffectTextures> textureParam_{};

@@ -6,7 +6,7 @@
 namespace gpu {
 namespace {
 
-constexpr uint32_t kMaxBlobItems = 1u << 16;  // parameters, stages, techniques, passes, inputs
+constexpr uint32_t kMaxBlobItems = 1u << 16;   // parameters, stages, techniques, passes, inputs
 constexpr uint32_t kMaxStringBytes = 1u << 24; // one string (a GLSL stage)
 
 class BlobWriter {
@@ -36,7 +36,7 @@ private:
 
 class BlobReader {
 public:
-    BlobReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    BlobReader(const uint8_t* data, size_t size) : data_(data), size_(size) { }
 
     bool u8(uint8_t& v)
     {
@@ -49,8 +49,8 @@ public:
     {
         if (!need(4))
             return false;
-        v = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16
-            | uint32_t(data_[pos_ + 3]) << 24;
+        v = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
+            uint32_t(data_[pos_ + 3]) << 24;
         pos_ += 4;
         return true;
     }
@@ -98,8 +98,7 @@ public:
             return fail("count past the end");
         return true;
     }
-    template <typename E>
-    bool enumeration(E& out, uint8_t low, uint8_t high)
+    template <typename E> bool enumeration(E& out, uint8_t low, uint8_t high)
     {
         uint8_t v;
         if (!u8(v))
@@ -141,8 +140,8 @@ void writeStencilFace(BlobWriter& w, const StencilFace& f)
 
 bool readStencilFace(BlobReader& r, StencilFace& f)
 {
-    return r.enumeration(f.func, 1, 8) && r.enumeration(f.fail, 1, 8) && r.enumeration(f.depthFail, 1, 8)
-           && r.enumeration(f.pass, 1, 8);
+    return r.enumeration(f.func, 1, 8) && r.enumeration(f.fail, 1, 8) && r.enumeration(f.depthFail, 1, 8) &&
+           r.enumeration(f.pass, 1, 8);
 }
 
 void writeState(BlobWriter& w, const RenderState& s)
@@ -167,24 +166,24 @@ void writeState(BlobWriter& w, const RenderState& s)
 
 bool readState(BlobReader& r, RenderState& s)
 {
-    return r.enumeration(s.cull, 1, 3) && r.boolean(s.depthTest) && r.boolean(s.depthWrite)
-           && r.enumeration(s.depthFunc, 1, 8) && r.boolean(s.blend) && r.enumeration(s.srcBlend, 1, 11)
-           && r.enumeration(s.destBlend, 1, 11) && r.enumeration(s.blendOp, 1, 5)
-           && r.enumeration(s.colorWriteMask, 0, kWriteAll) && r.boolean(s.stencil) && r.boolean(s.twoSidedStencil)
-           && r.u32(s.stencilRef) && r.u32(s.stencilReadMask) && r.u32(s.stencilWriteMask)
-           && readStencilFace(r, s.stencilFront) && readStencilFace(r, s.stencilBack);
+    return r.enumeration(s.cull, 1, 3) && r.boolean(s.depthTest) && r.boolean(s.depthWrite) &&
+           r.enumeration(s.depthFunc, 1, 8) && r.boolean(s.blend) && r.enumeration(s.srcBlend, 1, 11) &&
+           r.enumeration(s.destBlend, 1, 11) && r.enumeration(s.blendOp, 1, 5) &&
+           r.enumeration(s.colorWriteMask, 0, kWriteAll) && r.boolean(s.stencil) && r.boolean(s.twoSidedStencil) &&
+           r.u32(s.stencilRef) && r.u32(s.stencilReadMask) && r.u32(s.stencilWriteMask) &&
+           readStencilFace(r, s.stencilFront) && readStencilFace(r, s.stencilBack);
 }
 
 bool readParameter(BlobReader& r, EffectParameterDesc& p, uint32_t valueBytes)
 {
     uint32_t initialCount = 0;
-    if (!r.str(p.name) || !r.enumeration(p.type, 0, uint8_t(EffectParamType::TextureCube)) || !r.u32(p.arrayCount)
-        || !r.u32(p.offset) || !r.i32(p.textureUnit))
+    if (!r.str(p.name) || !r.enumeration(p.type, 0, uint8_t(EffectParamType::TextureCube)) || !r.u32(p.arrayCount) ||
+        !r.u32(p.offset) || !r.i32(p.textureUnit))
         return false;
     SamplerState& s = p.sampler;
-    if (!r.enumeration(s.minFilter, 0, 3) || !r.enumeration(s.magFilter, 0, 3) || !r.enumeration(s.mipFilter, 0, 3)
-        || !r.enumeration(s.addressU, 1, 5) || !r.enumeration(s.addressV, 1, 5) || !r.enumeration(s.addressW, 1, 5)
-        || !r.u32(s.borderColor) || !r.enumeration(s.maxAnisotropy, 1, 16))
+    if (!r.enumeration(s.minFilter, 0, 3) || !r.enumeration(s.magFilter, 0, 3) || !r.enumeration(s.mipFilter, 0, 3) ||
+        !r.enumeration(s.addressU, 1, 5) || !r.enumeration(s.addressV, 1, 5) || !r.enumeration(s.addressW, 1, 5) ||
+        !r.u32(s.borderColor) || !r.enumeration(s.maxAnisotropy, 1, 16))
         return false;
     if (!r.count(initialCount))
         return false;
@@ -202,8 +201,8 @@ bool readParameter(BlobReader& r, EffectParameterDesc& p, uint32_t valueBytes)
             return r.fail("bad texture unit");
     } else {
         uint64_t floats = uint64_t(effectParamFloatCount(p.type)) * elements;
-        if (p.textureUnit != -1 || uint64_t(p.offset) + floats * 4 > valueBytes || p.initial.size() > floats
-            || (p.offset % 4) != 0)
+        if (p.textureUnit != -1 || uint64_t(p.offset) + floats * 4 > valueBytes || p.initial.size() > floats ||
+            (p.offset % 4) != 0)
             return r.fail("parameter outside the value storage");
     }
     return true;
@@ -349,8 +348,8 @@ bool readEffectBlob(const void* bytes, size_t length, EffectDesc& out, std::stri
         for (PassDesc& p : t.passes) {
             if (!r.str(p.name) || !r.u32(p.vertexStage) || !r.u32(p.fragmentStage) || !readState(r, p.state))
                 return report(r.error());
-            if (p.vertexStage >= d.stages.size() || d.stages[p.vertexStage].kind != StageKind::Vertex
-                || p.fragmentStage >= d.stages.size() || d.stages[p.fragmentStage].kind != StageKind::Fragment)
+            if (p.vertexStage >= d.stages.size() || d.stages[p.vertexStage].kind != StageKind::Vertex ||
+                p.fragmentStage >= d.stages.size() || d.stages[p.fragmentStage].kind != StageKind::Fragment)
                 return report("pass names a missing stage");
         }
     }

@@ -15,7 +15,7 @@ namespace gpu {
 
 constexpr uint32_t kEffectBlobMagic = 0x5846454Eu; // "NEFX" little-endian
 constexpr uint32_t kEffectBlobVersion = 1;
-constexpr size_t kEffectBlobHeaderBytes = 16;      // magic, version, source hash, macro hash
+constexpr size_t kEffectBlobHeaderBytes = 16; // magic, version, source hash, macro hash
 
 std::vector<uint8_t> writeEffectBlob(const EffectDesc& desc);
 

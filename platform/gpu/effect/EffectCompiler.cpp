@@ -72,9 +72,15 @@ struct SemanticName {
     uint8_t usage;
 };
 constexpr SemanticName kSemantics[] = {
-    {"POSITION", usage::kPosition}, {"BLENDWEIGHT", usage::kBlendWeight}, {"BLENDINDICES", usage::kBlendIndices},
-    {"NORMAL", usage::kNormal},     {"PSIZE", usage::kPSize},             {"TEXCOORD", usage::kTexCoord},
-    {"TANGENT", usage::kTangent},   {"BINORMAL", usage::kBinormal},       {"COLOR", usage::kColor},
+    {"POSITION", usage::kPosition},
+    {"BLENDWEIGHT", usage::kBlendWeight},
+    {"BLENDINDICES", usage::kBlendIndices},
+    {"NORMAL", usage::kNormal},
+    {"PSIZE", usage::kPSize},
+    {"TEXCOORD", usage::kTexCoord},
+    {"TANGENT", usage::kTangent},
+    {"BINORMAL", usage::kBinormal},
+    {"COLOR", usage::kColor},
 };
 
 bool splitSemantic(std::string_view text, std::string_view& base, uint32_t& index)
@@ -153,10 +159,7 @@ std::vector<CodeToken> tokenizeCode(std::string_view code, int firstLine)
     return tokens;
 }
 
-bool isBoundary(std::string_view t)
-{
-    return t.empty() || t == ";" || t == "{" || t == "}";
-}
+bool isBoundary(std::string_view t) { return t.empty() || t == ";" || t == "{" || t == "}"; }
 bool isInterpolationQualifier(std::string_view t)
 {
     return t == "flat" || t == "smooth" || t == "noperspective" || t == "centroid" || t == "invariant";
@@ -227,10 +230,10 @@ bool rewriteSemantics(StageKind kind, std::string& code, int firstLine, std::vec
             // The device binds vertex inputs by name and semantic.
             edits.push_back({tokens[i + 2].end, tokens[i + 5].begin, ""});
         } else {
-            if (!found || found->usage != usage::kColor || index >= kMaxRenderTargets
-                || (usedTargets & (1u << index))) {
-                error = "line " + std::to_string(line) + ": fragment output '" + name
-                        + "' needs a free semantic COLOR0 to COLOR3";
+            if (!found || found->usage != usage::kColor || index >= kMaxRenderTargets ||
+                (usedTargets & (1u << index))) {
+                error = "line " + std::to_string(line) + ": fragment output '" + name +
+                        "' needs a free semantic COLOR0 to COLOR3";
                 return false;
             }
             usedTargets |= 1u << index;
@@ -343,8 +346,8 @@ EffectCompileOutput compileUnchecked(std::string_view source, const std::vector<
             stage.glsl = header + "#line " + std::to_string(s.code.firstLine) + "\n" + code + "\n";
             resolvedBytes += stage.glsl.size();
             if (resolvedBytes > kMaxResolvedBytes) {
-                out.errors = withFileName(fileName, "the resolved stages exceed " + std::to_string(kMaxResolvedBytes)
-                                                        + " bytes");
+                out.errors = withFileName(fileName,
+                                          "the resolved stages exceed " + std::to_string(kMaxResolvedBytes) + " bytes");
                 return false;
             }
             index = static_cast<uint32_t>(desc.stages.size());

@@ -7,7 +7,6 @@
 namespace gpu {
 namespace {
 
-
 bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -22,7 +21,7 @@ struct Token {
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : text_(text) {}
+    explicit Lexer(std::string_view text) : text_(text) { }
 
     // Next token of the effect structure; comments and blanks are skipped, a
     // line starting with '#' is one Directive token.
@@ -63,13 +62,14 @@ public:
             while (pos_ < text_.size() && isIdentChar(text_[pos_]))
                 ++pos_;
             token.kind = TokenKind::Ident;
-        } else if (isDigit(c) || ((c == '.' || c == '-' || c == '+') && (isDigit(peek(1)) || (peek(1) == '.' && isDigit(peek(2)))))) {
+        } else if (isDigit(c) ||
+                   ((c == '.' || c == '-' || c == '+') && (isDigit(peek(1)) || (peek(1) == '.' && isDigit(peek(2)))))) {
             ++pos_;
             while (pos_ < text_.size()) {
                 char d = text_[pos_];
-                bool exponentSign = (d == '-' || d == '+') && (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E')
-                                    && !(text_[start] == '0' && pos_ - start >= 2
-                                         && (text_[start + 1] == 'x' || text_[start + 1] == 'X'));
+                bool exponentSign =
+                    (d == '-' || d == '+') && (text_[pos_ - 1] == 'e' || text_[pos_ - 1] == 'E') &&
+                    !(text_[start] == '0' && pos_ - start >= 2 && (text_[start + 1] == 'x' || text_[start + 1] == 'X'));
                 if (isIdentChar(d) || d == '.' || exponentSign)
                     ++pos_;
                 else
@@ -156,31 +156,39 @@ private:
     int line_ = 1;
 };
 
-template <typename E>
-struct NamedValue {
+template <typename E> struct NamedValue {
     const char* name;
     E value;
 };
 
 constexpr NamedValue<EffectParamType> kParamTypes[] = {
-    {"float", EffectParamType::Float},       {"int", EffectParamType::Int},
-    {"float2", EffectParamType::Float2},     {"float3", EffectParamType::Float3},
-    {"float4", EffectParamType::Float4},     {"float4x4", EffectParamType::Float4x4},
+    {"float", EffectParamType::Float},         {"int", EffectParamType::Int},
+    {"float2", EffectParamType::Float2},       {"float3", EffectParamType::Float3},
+    {"float4", EffectParamType::Float4},       {"float4x4", EffectParamType::Float4x4},
     {"texture2D", EffectParamType::Texture2D}, {"textureCube", EffectParamType::TextureCube},
 };
 constexpr NamedValue<CullMode> kCullModes[] = {{"none", CullMode::None}, {"cw", CullMode::CW}, {"ccw", CullMode::CCW}};
 constexpr NamedValue<CompareFunc> kCompareFuncs[] = {
-    {"never", CompareFunc::Never},     {"less", CompareFunc::Less},
-    {"equal", CompareFunc::Equal},     {"lessEqual", CompareFunc::LessEqual},
-    {"greater", CompareFunc::Greater}, {"notEqual", CompareFunc::NotEqual},
-    {"greaterEqual", CompareFunc::GreaterEqual}, {"always", CompareFunc::Always},
+    {"never", CompareFunc::Never},
+    {"less", CompareFunc::Less},
+    {"equal", CompareFunc::Equal},
+    {"lessEqual", CompareFunc::LessEqual},
+    {"greater", CompareFunc::Greater},
+    {"notEqual", CompareFunc::NotEqual},
+    {"greaterEqual", CompareFunc::GreaterEqual},
+    {"always", CompareFunc::Always},
 };
 constexpr NamedValue<BlendFactor> kBlendFactors[] = {
-    {"zero", BlendFactor::Zero},           {"one", BlendFactor::One},
-    {"srcColor", BlendFactor::SrcColor},   {"invSrcColor", BlendFactor::InvSrcColor},
-    {"srcAlpha", BlendFactor::SrcAlpha},   {"invSrcAlpha", BlendFactor::InvSrcAlpha},
-    {"destAlpha", BlendFactor::DestAlpha}, {"invDestAlpha", BlendFactor::InvDestAlpha},
-    {"destColor", BlendFactor::DestColor}, {"invDestColor", BlendFactor::InvDestColor},
+    {"zero", BlendFactor::Zero},
+    {"one", BlendFactor::One},
+    {"srcColor", BlendFactor::SrcColor},
+    {"invSrcColor", BlendFactor::InvSrcColor},
+    {"srcAlpha", BlendFactor::SrcAlpha},
+    {"invSrcAlpha", BlendFactor::InvSrcAlpha},
+    {"destAlpha", BlendFactor::DestAlpha},
+    {"invDestAlpha", BlendFactor::InvDestAlpha},
+    {"destColor", BlendFactor::DestColor},
+    {"invDestColor", BlendFactor::InvDestColor},
     {"srcAlphaSat", BlendFactor::SrcAlphaSat},
 };
 constexpr NamedValue<BlendOp> kBlendOps[] = {
@@ -193,16 +201,17 @@ constexpr NamedValue<StencilOp> kStencilOps[] = {
     {"incr", StencilOp::Incr},       {"decr", StencilOp::Decr},
 };
 constexpr NamedValue<Filter> kFilters[] = {
-    {"none", Filter::None}, {"point", Filter::Point}, {"linear", Filter::Linear},
+    {"none", Filter::None},
+    {"point", Filter::Point},
+    {"linear", Filter::Linear},
     {"anisotropic", Filter::Anisotropic},
 };
 constexpr NamedValue<Address> kAddresses[] = {
-    {"wrap", Address::Wrap}, {"mirror", Address::Mirror}, {"clamp", Address::Clamp},
+    {"wrap", Address::Wrap},     {"mirror", Address::Mirror},         {"clamp", Address::Clamp},
     {"border", Address::Border}, {"mirrorOnce", Address::MirrorOnce},
 };
 
-template <typename E, size_t N>
-bool lookup(const NamedValue<E> (&table)[N], std::string_view name, E& out)
+template <typename E, size_t N> bool lookup(const NamedValue<E> (&table)[N], std::string_view name, E& out)
 {
     for (const auto& entry : table) {
         if (name == entry.name) {
@@ -240,7 +249,7 @@ bool parseUnsigned(std::string_view text, uint32_t& out)
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : lexer_(text) {}
+    explicit Parser(std::string_view text) : lexer_(text) { }
 
     ParseResult run()
     {
@@ -384,8 +393,8 @@ private:
             if (!advance())
                 return;
             uint32_t count = 0;
-            if (token_.kind != TokenKind::Number || !parseUnsigned(token_.text, count) || count == 0
-                || count > kMaxArrayElements) {
+            if (token_.kind != TokenKind::Number || !parseUnsigned(token_.text, count) || count == 0 ||
+                count > kMaxArrayElements) {
                 failHere("array size must be 1 to " + std::to_string(kMaxArrayElements));
                 return;
             }
@@ -539,8 +548,7 @@ private:
         out = v;
         return advance();
     }
-    template <typename E, size_t N>
-    bool readEnum(const NamedValue<E> (&table)[N], E& out)
+    template <typename E, size_t N> bool readEnum(const NamedValue<E> (&table)[N], E& out)
     {
         if (token_.kind != TokenKind::Ident || !lookup(table, token_.text, out))
             return failHere("bad value '" + std::string(token_.text) + "'");
@@ -556,8 +564,11 @@ private:
         }
         uint8_t mask = 0;
         for (char c : token_.text) {
-            uint8_t bit = c == 'r' ? kWriteRed : c == 'g' ? kWriteGreen : c == 'b' ? kWriteBlue
-                          : c == 'a' ? kWriteAlpha : 0;
+            uint8_t bit = c == 'r'   ? kWriteRed
+                          : c == 'g' ? kWriteGreen
+                          : c == 'b' ? kWriteBlue
+                          : c == 'a' ? kWriteAlpha
+                                     : 0;
             if (bit == 0 || (mask & bit))
                 return failHere("bad colour mask '" + std::string(token_.text) + "'");
             mask |= bit;

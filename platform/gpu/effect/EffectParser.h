@@ -38,10 +38,10 @@ struct ParsedTechnique {
 
 struct ParsedEffect {
     std::vector<EffectParameterDesc> parameters; // offsets not yet assigned
-    std::vector<ParsedCode> sharedCode;           // glsl { } blocks in file order
+    std::vector<ParsedCode> sharedCode;          // glsl { } blocks in file order
     std::vector<ParsedStage> stages;
     std::vector<ParsedTechnique> techniques;
-    std::vector<std::string> topLevelDirectives;  // active #define/#undef lines outside blocks
+    std::vector<std::string> topLevelDirectives; // active #define/#undef lines outside blocks
 };
 
 struct ParseResult {

@@ -8,8 +8,8 @@
 namespace gpu {
 namespace {
 
-constexpr int kMaxMacroDepth = 32;       // nested macro evaluation in #if
-constexpr int kMaxMacroExpansions = 10000; // macro values evaluated for one #if line
+constexpr int kMaxMacroDepth = 32;           // nested macro evaluation in #if
+constexpr int kMaxMacroExpansions = 10000;   // macro values evaluated for one #if line
 constexpr size_t kMaxConditionalDepth = 256; // nested #if blocks
 constexpr int kMaxExpressionNesting = 400;   // operators and parentheses inside one #if expression
 
@@ -97,9 +97,8 @@ private:
     };
     // Longer tokens first so that "<<" is not read as "<".
     static constexpr BinaryOp kOps[] = {
-        {"||", 1}, {"&&", 2}, {"==", 6}, {"!=", 6}, {"<<", 8}, {">>", 8}, {"<=", 7}, {">=", 7},
-        {"|", 3},  {"^", 4},  {"&", 5},  {"<", 7},  {">", 7},  {"+", 9},  {"-", 9},  {"*", 10},
-        {"/", 10}, {"%", 10},
+        {"||", 1}, {"&&", 2}, {"==", 6}, {"!=", 6}, {"<<", 8}, {">>", 8}, {"<=", 7}, {">=", 7}, {"|", 3},
+        {"^", 4},  {"&", 5},  {"<", 7},  {">", 7},  {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10},
     };
 
     const BinaryOp* peekOp()
@@ -108,8 +107,8 @@ private:
         for (const BinaryOp& op : kOps) {
             if (text_.substr(pos_, op.token.size()) == op.token) {
                 // "&" must not be the first half of "&&", "|" of "||".
-                if (op.token.size() == 1 && pos_ + 1 < text_.size() && text_[pos_ + 1] == op.token[0]
-                    && (op.token[0] == '&' || op.token[0] == '|'))
+                if (op.token.size() == 1 && pos_ + 1 < text_.size() && text_[pos_ + 1] == op.token[0] &&
+                    (op.token[0] == '&' || op.token[0] == '|'))
                     continue;
                 return &op;
             }
@@ -144,22 +143,38 @@ private:
     std::optional<int64_t> apply(std::string_view op, int64_t a, int64_t b)
     {
         uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
-        if (op == "||") return (a || b) ? 1 : 0;
-        if (op == "&&") return (a && b) ? 1 : 0;
-        if (op == "|") return a | b;
-        if (op == "^") return a ^ b;
-        if (op == "&") return a & b;
-        if (op == "==") return a == b ? 1 : 0;
-        if (op == "!=") return a != b ? 1 : 0;
-        if (op == "<") return a < b ? 1 : 0;
-        if (op == ">") return a > b ? 1 : 0;
-        if (op == "<=") return a <= b ? 1 : 0;
-        if (op == ">=") return a >= b ? 1 : 0;
-        if (op == "<<") return static_cast<int64_t>(ub >= 64 ? 0 : ua << ub);
-        if (op == ">>") return ub >= 64 ? (a < 0 ? -1 : 0) : (a >> ub);
-        if (op == "+") return static_cast<int64_t>(ua + ub);
-        if (op == "-") return static_cast<int64_t>(ua - ub);
-        if (op == "*") return static_cast<int64_t>(ua * ub);
+        if (op == "||")
+            return (a || b) ? 1 : 0;
+        if (op == "&&")
+            return (a && b) ? 1 : 0;
+        if (op == "|")
+            return a | b;
+        if (op == "^")
+            return a ^ b;
+        if (op == "&")
+            return a & b;
+        if (op == "==")
+            return a == b ? 1 : 0;
+        if (op == "!=")
+            return a != b ? 1 : 0;
+        if (op == "<")
+            return a < b ? 1 : 0;
+        if (op == ">")
+            return a > b ? 1 : 0;
+        if (op == "<=")
+            return a <= b ? 1 : 0;
+        if (op == ">=")
+            return a >= b ? 1 : 0;
+        if (op == "<<")
+            return static_cast<int64_t>(ub >= 64 ? 0 : ua << ub);
+        if (op == ">>")
+            return ub >= 64 ? (a < 0 ? -1 : 0) : (a >> ub);
+        if (op == "+")
+            return static_cast<int64_t>(ua + ub);
+        if (op == "-")
+            return static_cast<int64_t>(ua - ub);
+        if (op == "*")
+            return static_cast<int64_t>(ua * ub);
         if (b == 0) {
             fail("division by zero in expression");
             return std::nullopt;
@@ -174,7 +189,7 @@ private:
         // "!!!!...": every operator is one level deeper.
         struct Depth {
             int& n;
-            explicit Depth(int& counter) : n(++counter) {}
+            explicit Depth(int& counter) : n(++counter) { }
             ~Depth() { --n; }
         } depth(nesting_);
         if (nesting_ > kMaxExpressionNesting) {
@@ -247,7 +262,8 @@ private:
             return std::nullopt;
         }
         pos_ += static_cast<size_t>(ptr - begin);
-        while (pos_ < text_.size() && (text_[pos_] == 'u' || text_[pos_] == 'U' || text_[pos_] == 'l' || text_[pos_] == 'L'))
+        while (pos_ < text_.size() &&
+               (text_[pos_] == 'u' || text_[pos_] == 'U' || text_[pos_] == 'l' || text_[pos_] == 'L'))
             ++pos_;
         return static_cast<int64_t>(value);
     }
@@ -292,7 +308,8 @@ private:
         std::string innerError;
         std::optional<int64_t> v = inner.evaluate(innerError);
         if (!v && error_.empty())
-            error_ = innerError.rfind("expression too complex", 0) == 0 ? innerError : "macro value is not an expression";
+            error_ =
+                innerError.rfind("expression too complex", 0) == 0 ? innerError : "macro value is not an expression";
         return v;
     }
 

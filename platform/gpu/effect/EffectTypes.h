@@ -26,7 +26,7 @@ struct EffectParameterDesc {
 };
 
 struct VertexInputDesc {
-    std::string name; // GLSL attribute name
+    std::string name;  // GLSL attribute name
     uint8_t usage = 0; // usage::k...
     uint8_t usageIndex = 0;
     friend bool operator==(const VertexInputDesc&, const VertexInputDesc&) = default;
@@ -54,9 +54,9 @@ struct TechniqueDesc {
 };
 
 struct EffectDesc {
-    uint32_t sourceHash = 0;  // murmur3 of the effect source bytes
-    uint32_t macroHash = 0;   // murmur3 of the macro names and values concatenated
-    uint32_t valueBytes = 0;  // size of the value storage of the non-texture parameters
+    uint32_t sourceHash = 0; // murmur3 of the effect source bytes
+    uint32_t macroHash = 0;  // murmur3 of the macro names and values concatenated
+    uint32_t valueBytes = 0; // size of the value storage of the non-texture parameters
     std::vector<EffectParameterDesc> parameters;
     std::vector<StageDesc> stages;
     std::vector<TechniqueDesc> techniques;
