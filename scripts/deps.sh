@@ -2,7 +2,7 @@
 # The one list of Debian packages the game and its tests need. Sourced by the
 # build scripts: installs them when run as root, otherwise prints the command.
 NIMBRELS_PACKAGES=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev python3
+  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format python3
   libgtest-dev libgmock-dev
   liblua5.2-dev libbullet-dev libcal3d12-dev libexpat1-dev
   libsdl2-dev libepoxy-dev libfreetype-dev libsndfile1-dev libstb-dev libopenal-dev

@@ -11,6 +11,12 @@ nimbrels_install_deps
 python3 scripts/check_layers.py || { echo "layer check failed (scripts/layers.txt)" >&2; exit 1; }
 echo "scripts/check_layers.py: layers kept"
 
+# The code follows .clang-format (clang-format -i over the files fixes it).
+unformatted=$(git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror 2>&1 || true)
+[ -z "$unformatted" ] || { echo "$unformatted" | head -20
+  echo "format check failed: run clang-format -i over the files above" >&2; exit 1; }
+echo "clang-format: the code follows .clang-format"
+
 jobs=$(nproc 2>/dev/null || echo 8)
 build=build-asan
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBRELS_SANITIZE=ON >/dev/null
