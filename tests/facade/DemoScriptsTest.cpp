@@ -4,6 +4,11 @@
 
 #include "platform/core/Log.h"
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
 namespace {
 
 using DemoScriptsTest = FacadeTest;
@@ -34,6 +39,29 @@ TEST_F(DemoScriptsTest, LoadCleanlyAndDefineTheRaisedFunctions)
         LogicManager::getInstance().executeScript(code, nullptr);
         EXPECT_FALSE(log.contains("SLB Exception")) << code;
     }
+}
+
+// Every trigger the start island reads has both of its functions in the
+// shipped scripts (a missing one would only show when the girl walks in).
+TEST_F(DemoScriptsTest, EveryTriggerOfTheStartIslandHasBothFunctions)
+{
+    ScriptingManager& host = ScriptingManager::getInstance();
+    host.release();
+    ASSERT_TRUE(host.init(std::string(NIMBRELS_SOURCE_DIR) + "/data/scripts/"));
+    std::ifstream level(std::string(NIMBRELS_SOURCE_DIR) + "/data/levels/Nimbrels_D_asteroidesBalistas.xml");
+    ASSERT_TRUE(level.good());
+    const std::string text((std::istreambuf_iterator<char>(level)), std::istreambuf_iterator<char>());
+    const std::regex trigger("objType=\"trigger\" name=\"([^\"]+)\"");
+    int triggers = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), trigger), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        ++triggers;
+        platform::LogCapture log;
+        LogicManager::getInstance().executeScript(
+            "assert(type(onEnter" + name + ") == 'function' and type(onExit" + name + ") == 'function')", nullptr);
+        EXPECT_TRUE(log.lines().empty()) << name << ": " << (log.lines().empty() ? "" : log.lines().front());
+    }
+    EXPECT_EQ(triggers, 4);
 }
 
 } // namespace
