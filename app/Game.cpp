@@ -2,6 +2,7 @@
 
 #include "scene/world/CurrentWorld.h"
 #include "app/GameStep.h"
+#include "app/GameWorldParts.h"
 #include "app/Window.h"
 #include "engine/input/InputManager.h"
 #include "resources/LoadManager.h"
@@ -100,6 +101,7 @@ void Game::load()
 
     renderer_ = std::make_unique<RenderNimbrel>();
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
+    world->setParts(makeGameWorldParts());
 
     ScriptingManager::getInstance().init(kScriptsFolder);
     if (window_)
@@ -111,7 +113,9 @@ void Game::load()
     XMLImporterSplines splines;
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
+    MultiSceneNimbrel* current = world.get();
     setCurrentMultiScene(std::move(world));
+    current->init();
     if (window_)
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));

@@ -6,8 +6,8 @@
 // render camera. Main thread only.
 //
 // Still to come: the per-step blend of the zone cameras over the active
-// one, the smoothing, forcePosition and the random menu camera; this holds
-// the registry the level readers fill.
+// one, the smoothing, forcePosition, the random menu camera and the reset;
+// this holds the registry the level readers fill.
 
 #include "gameplay/camera/Camera.h"
 #include "gameplay/camera/CameraController.h"
@@ -21,7 +21,16 @@
 class CameraManager {
 public:
     static CameraManager& getInstance() { return ProcessService<CameraManager>::get(); }
-    void update(float dt) { (void)dt; }
+    // Once per step outside menus, with the girl's position.
+    void update(float dt, const Vector3& playerPosition)
+    {
+        (void)dt;
+        (void)playerPosition;
+    }
+    // A new game: the zone cameras back to their start.
+    void resetAll() { }
+    // On: one of the random menu cameras takes over; off: none does.
+    void setRandomCamera(bool on) { (void)on; }
 
     // A name already present keeps its controller: the new one is deleted
     // and the answer is false.

@@ -8,6 +8,8 @@
 
 #include "gameplay/camera/CameraController.h"
 
+class Entity;
+
 class TowerCameraController : public CameraController {
 public:
     static constexpr float kTargetShift = 1.1f; // the first target, moved in x and z
@@ -23,8 +25,12 @@ public:
 
     const Vector3& getCentre() const { return centre_; }
     float getRadius() const { return radius_; }
+    // The girl's transform, set by the world after loading (not owned).
+    void setNode(Entity* node) { node_ = node; }
+    Entity* getNode() const { return node_; }
 
 private:
+    Entity* node_ = nullptr;
     Vector3 centre_;
     float radius_;
 };

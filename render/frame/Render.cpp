@@ -7,6 +7,15 @@
 RenderNimbrel::RenderNimbrel() = default;
 RenderNimbrel::~RenderNimbrel() = default;
 
+void RenderNimbrel::render()
+{
+    // Nothing is uploaded yet, so the uploads are complete at once.
+    if (uploadDoneNotice_) {
+        *uploadDoneNotice_ = true;
+        uploadDoneNotice_ = nullptr;
+    }
+}
+
 NodeSceneRender* RenderNimbrel::newNodeSceneRender(const InterfaceRenderSection& section)
 {
     nodes_.push_back(std::make_unique<NodeSceneRenderNimbrel>(section));
@@ -21,5 +30,10 @@ void RenderNimbrel::addRenderObject(RenderObject* record)
 
 void RenderNimbrel::removeRenderObject(RenderObject* record)
 {
+    if (!record)
+        return;
     dynamicRecords_.erase(std::remove(dynamicRecords_.begin(), dynamicRecords_.end(), record), dynamicRecords_.end());
+    playerQueue_.removeRenderObject(record);
+    golemQueue_.removeRenderObject(record);
+    edgeList_.removeRenderObject(record);
 }

@@ -221,9 +221,10 @@ private:
     }
 };
 
-// Keeps the nodes it makes (so they live as long as the sections use them)
-// and the dynamic records it is handed.
-class RecordingRender : public Render {
+// The game's renderer that keeps the nodes it makes (so they live as long
+// as the sections use them) and the dynamic records it is handed, and
+// counts its steps and frames (a frame still sets the uploads-done flag).
+class RecordingRender : public RenderNimbrel {
 public:
     NodeSceneRender* newNodeSceneRender(const InterfaceRenderSection& section) override
     {
@@ -231,12 +232,28 @@ public:
         return nodes.back().get();
     }
     void addRenderObject(RenderObject* record) override { added.push_back(record); }
-    void removeRenderObject(RenderObject* record) override { removed.push_back(record); }
-    void render() override { ++frames; }
+    void removeRenderObject(RenderObject* record) override
+    {
+        removed.push_back(record);
+        RenderNimbrel::removeRenderObject(record);
+    }
+    void update(float) override
+    {
+        ++steps;
+        if (onUpdate)
+            onUpdate();
+    }
+    void render() override
+    {
+        ++frames;
+        RenderNimbrel::render();
+    }
 
     std::vector<std::unique_ptr<NodeSceneRender>> nodes;
     std::vector<RenderObject*> added;
     std::vector<RenderObject*> removed;
+    std::function<void()> onUpdate;
+    int steps = 0;
     int frames = 0;
 };
 

@@ -1,0 +1,22 @@
+#include "app/GameWorldParts.h"
+
+#include "logic/facade/LogicManager.h"
+#include "logic/story/PlotManager.h"
+#include "render/menu/MenuManager.h"
+
+void GameWorldParts::runDelayedCommands(uint32_t nowMs)
+{
+    if (Sequencer* sequencer = LogicManager::getInstance().getSequencer())
+        sequencer->update(nowMs);
+}
+
+void GameWorldParts::setScriptPlayerController(Controller* controller)
+{
+    LogicManager::getInstance().setPlayerController(controller);
+}
+
+void GameWorldParts::setPlotContext(ContextRender* context) { PlotManager::getInstance().setContext(context); }
+void GameWorldParts::stopAllPlots() { PlotManager::getInstance().stopAll(); }
+void GameWorldParts::pushMenu(int id) { MenuManager::getInstance().pushMenu(id); }
+
+std::unique_ptr<WorldParts> makeGameWorldParts() { return std::make_unique<GameWorldParts>(); }

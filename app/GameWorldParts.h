@@ -1,0 +1,19 @@
+#pragma once
+// The game world's parts in the running game: the managers below the world
+// and, above it, the script facade (its delayed commands and its player
+// controller), the plot lines and the menu stack. Main thread only.
+
+#include "scene/world/WorldParts.h"
+
+#include <memory>
+
+class GameWorldParts : public WorldManagers {
+public:
+    void runDelayedCommands(uint32_t nowMs) override;
+    void setScriptPlayerController(Controller* controller) override;
+    void setPlotContext(ContextRender* context) override;
+    void stopAllPlots() override;
+    void pushMenu(int id) override;
+};
+
+std::unique_ptr<WorldParts> makeGameWorldParts();
