@@ -51,7 +51,7 @@ Game::Game() : stepParts_(makeGameStepParts()) { }
 Game::~Game()
 {
     ParticleManager::getInstance()->clear();
-    MenuManager::getInstance().clearStack();
+    MenuManager::getInstance().clear();
     ScriptingManager::getInstance().release();
     LogicManager::getInstance().shutdown();
     TriggerManager::getInstance().clear();

@@ -14,8 +14,9 @@ class Effect {
 public:
     static constexpr float kEndless = -1.0f; // a duration that never ends
 
-    // All four times 0; takes the next serial id.
-    explicit Effect(Render* render);
+    // All four times 0; takes the next serial id. Without a renderer a fade-out
+    // starts at 0.
+    explicit Effect(Render* render = nullptr);
     virtual ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;

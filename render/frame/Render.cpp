@@ -10,13 +10,13 @@ Render::~Render() = default;
 
 void Render::update(float dt)
 {
-    clock_ += dt;
-    if (activeEffects_.empty())
+    clock += dt;
+    if (activeEffects.empty())
         return;
     // Noted first, ended after the walk; an end action may switch effects.
     ended_.clear();
-    for (Effect* effect : activeEffects_) {
-        if (effect->getDuration() >= 0.0f && clock_ > effect->getEnd())
+    for (Effect* effect : activeEffects) {
+        if (effect->getDuration() >= 0.0f && clock > effect->getEnd())
             ended_.push_back(effect);
     }
     for (Effect* effect : ended_)
@@ -27,49 +27,71 @@ void Render::update(float dt)
 
 bool Render::addEffect(const std::string& name, std::unique_ptr<Effect> effect)
 {
-    if (!effect || effects_.count(name) != 0)
-        return false;
-    effects_.emplace(name, std::move(effect));
-    return true;
+    return effect && effects.try_emplace(name, std::move(effect)).second;
 }
 
 Effect* Render::getEffect(const std::string& name) const
 {
-    auto found = effects_.find(name);
-    return found == effects_.end() ? nullptr : found->second.get();
+    const auto it = effects.find(name);
+    return it == effects.end() ? nullptr : it->second.get();
 }
 
 bool Render::activateEffect(Effect* effect)
 {
-    if (!effect || isEffectActive(effect))
+    if (!effect || std::find(activeEffects.begin(), activeEffects.end(), effect) != activeEffects.end())
         return false;
-    effect->setStart(clock_);
-    activeEffects_.push_back(effect);
+    effect->setStart(clock);
+    activeEffects.push_back(effect);
     return true;
 }
 
 void Render::deactivateEffect(Effect* effect)
 {
-    auto found = std::find(activeEffects_.begin(), activeEffects_.end(), effect);
-    if (found != activeEffects_.end())
-        activeEffects_.erase(found);
+    const auto it = std::find(activeEffects.begin(), activeEffects.end(), effect);
+    if (it != activeEffects.end())
+        activeEffects.erase(it);
 }
 
 void Render::deactivateEffectById(int id)
 {
-    auto found = std::find_if(activeEffects_.begin(), activeEffects_.end(),
-                              [id](const Effect* effect) { return effect->getId() == id; });
-    if (found != activeEffects_.end())
-        activeEffects_.erase(found);
+    const auto it = std::find_if(activeEffects.begin(), activeEffects.end(),
+                                 [id](const Effect* effect) { return effect->getId() == id; });
+    if (it != activeEffects.end())
+        activeEffects.erase(it);
 }
 
 bool Render::isEffectActive(const Effect* effect) const
 {
-    return std::find(activeEffects_.begin(), activeEffects_.end(), effect) != activeEffects_.end();
+    return std::find(activeEffects.begin(), activeEffects.end(), effect) != activeEffects.end();
+}
+
+void Render::addMenu(int id, std::unique_ptr<MenuPage> page)
+{
+    if (page)
+        menus.try_emplace(id, std::move(page));
+}
+
+void Render::setCurrentMenu(int id)
+{
+    if (MenuPage* page = getMenu(id))
+        currentMenu = page;
+}
+
+MenuPage* Render::getMenu(int id) const
+{
+    const auto it = menus.find(id);
+    return it == menus.end() ? nullptr : it->second.get();
 }
 
 RenderNimbrel::RenderNimbrel() = default;
 RenderNimbrel::~RenderNimbrel() = default;
+
+void RenderNimbrel::update(float dt)
+{
+    Render::update(dt);
+    if (currentMenu)
+        currentMenu->handleInput();
+}
 
 NodeSceneRender* RenderNimbrel::newNodeSceneRender(const InterfaceRenderSection& section)
 {

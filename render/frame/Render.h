@@ -3,13 +3,17 @@
 // deferred frame from the camera the camera manager placed. It owns one
 // render node per map section and queues the render records of the world's
 // dynamic objects.
-// It keeps the named screen effects (owned), the active ones in activation
-// order and the clock their timing reads; its update ends the timed effects
-// whose time is up.
-// Still to come: this holds only what the game shell, the world and the
-// scripts call; the dynamic records wait in a plain list until the render
-// queues arrive, and the active effects are not drawn yet.
+// It keeps the registry of named screen effects with the list of active
+// ones and the clock their timing reads (its update ends the timed effects
+// whose time is up), and the menu pages by id with the page shown on top of
+// the frame.
+// Still to come: this holds only what the game shell, the world, the menus
+// and the scripts call; the dynamic records wait in a plain list until the
+// render queues arrive, and the active effects are not drawn yet.
 // Main thread only.
+
+#include "render/frame/Effect.h"
+#include "render/frame/MenuPage.h"
 
 #include <map>
 #include <memory>
@@ -17,7 +21,6 @@
 #include <vector>
 
 class ContextRender;
-class Effect;
 class InterfaceRenderSection;
 class NodeSceneRender;
 class RenderObject;
@@ -42,7 +45,7 @@ public:
 
     // The clock advances by dt; every active effect of a non-negative
     // duration whose end lies strictly behind the clock gets its onEnd and
-    // leaves the active list (after the walk, in order).
+    // leaves the active list.
     void update(float dt) override;
     void render() override { }
     // Makes the render node of a section, keeps it and returns it.
@@ -60,31 +63,50 @@ public:
     }
 
     // ---- screen effects ----
-    // Registers the effect under the name; a name already registered keeps
-    // its first effect (false, and the new one is deleted).
+    // Registers the effect under the name (true); a name already taken
+    // keeps its first effect and the new one is freed (false).
     bool addEffect(const std::string& name, std::unique_ptr<Effect> effect);
-    Effect* getEffect(const std::string& name) const; // null when not registered
-    // Appends it to the active list with its start at the clock; an effect
-    // already active keeps its start (false).
+    // The registered effect, or null.
+    Effect* getEffect(const std::string& name) const;
+    // Appends an inactive effect to the active list with its start at the
+    // clock (true); an active one is left alone (false).
     bool activateEffect(Effect* effect);
-    // Out of the active list at once, without onEnd.
+    // Takes the effect out of the active list when it is there, without
+    // its onEnd.
     void deactivateEffect(Effect* effect);
     void deactivateEffectById(int id); // the first active one with that id
     bool isEffectActive(const Effect* effect) const;
-    const std::vector<Effect*>& getActiveEffects() const { return activeEffects_; }
-    float getClock() const { return clock_; } // seconds since the renderer was made
+    const std::vector<Effect*>& getActiveEffects() const { return activeEffects; }
+    float getClock() const { return clock; }
+
+    // ---- menu pages ----
+    // Registers the page under the id (a taken id keeps its page).
+    void addMenu(int id, std::unique_ptr<MenuPage> page);
+    // The page of the id becomes the current one; an id without a page
+    // changes nothing.
+    void setCurrentMenu(int id);
+    void clearCurrentMenu() { currentMenu = nullptr; }
+    MenuPage* getCurrentMenu() const { return currentMenu; }
+    MenuPage* getMenu(int id) const;
+
+protected:
+    float clock = 0.0f; // seconds since the renderer was made
+    std::map<std::string, std::unique_ptr<Effect>> effects;
+    std::vector<Effect*> activeEffects; // activation order; the effects stay in `effects`
+    std::map<int, std::unique_ptr<MenuPage>> menus;
+    MenuPage* currentMenu = nullptr; // one of `menus`, or none
 
 private:
-    float clock_ = 0.0f;
-    std::map<std::string, std::unique_ptr<Effect>> effects_;
-    std::vector<Effect*> activeEffects_; // in activation order; owned by effects_
-    std::vector<Effect*> ended_;         // reused by update
+    std::vector<Effect*> ended_; // reused by update
 };
 
 class RenderNimbrel : public Render {
 public:
     RenderNimbrel();
     ~RenderNimbrel() override;
+
+    // The current menu page's input, once per frame.
+    void update(float dt) override;
 
     NodeSceneRender* newNodeSceneRender(const InterfaceRenderSection& section) override;
     void addRenderObject(RenderObject* record) override;
