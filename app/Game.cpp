@@ -27,6 +27,7 @@
 #include "render/device/ContextRender.h"
 #include "resources/XMLImporterShaders.h"
 #include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
 #include "scene/world/CinematicManager.h"
@@ -98,7 +99,9 @@ void Game::load()
     XMLImporterShaders shaders(LoadManager::getInstance(), nullptr);
     shaders.parseFile(kShadersFile);
 
-    renderer_ = std::make_unique<RenderNimbrel>();
+    renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
+    if (context_ && context_->isOpen())
+        renderer_->init(context_.get());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
 
     ScriptingManager::getInstance().init(kScriptsFolder);
