@@ -26,6 +26,7 @@
 #include "platform/window/Cursor.h"
 #include "render/device/ContextRender.h"
 #include "resources/XMLImporterShaders.h"
+#include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderNimbrel.h"
 #include "render/menu/MenuManager.h"
@@ -51,7 +52,7 @@ Game::Game() : stepParts_(makeGameStepParts()) { }
 Game::~Game()
 {
     ParticleManager::getInstance()->clear();
-    MenuManager::getInstance().clearStack();
+    MenuManager::getInstance().clear();
     ScriptingManager::getInstance().release();
     LogicManager::getInstance().shutdown();
     TriggerManager::getInstance().clear();
@@ -100,8 +101,7 @@ void Game::load()
     shaders.parseFile(kShadersFile);
 
     renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
-    if (context_ && context_->isOpen())
-        renderer_->init(context_.get());
+    renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
 
     ScriptingManager::getInstance().init(kScriptsFolder);
@@ -115,6 +115,8 @@ void Game::load()
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
     setCurrentMultiScene(std::move(world));
+    // A timed colour fade that ends by itself lets the pause menu open again.
+    createScreenEffects(*renderer_, [] { LogicManager::getInstance().setPlotActive(false); });
     if (window_)
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));

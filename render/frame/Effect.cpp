@@ -2,11 +2,16 @@
 
 #include "render/frame/Render.h"
 
-namespace {
-int nextEffectId = 1; // serial ids of every effect made in the process
-}
+#include <atomic>
 
-Effect::Effect(Render* render) : render_(render), id_(nextEffectId++) { }
+namespace {
+// Serial ids of every effect made in the process, from 1.
+std::atomic<int> gNextEffectId{1};
+} // namespace
+
+Effect::Effect(Render* render) : render_(render), id_(gNextEffectId.fetch_add(1)) { }
+
+Effect::~Effect() = default;
 
 void Effect::beginFadeOut()
 {

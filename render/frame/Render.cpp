@@ -15,7 +15,7 @@
 #include "render/frame/CameraView.h"
 #include "render/frame/Effect.h"
 #include "render/frame/Frustum.h"
-#include "render/frame/InterfaceMenu.h"
+#include "render/frame/MenuPage.h"
 #include "render/frame/NodeSceneRender.h"
 #include "render/frame/ParticleBatches.h"
 #include "render/frame/RenderObject.h"
@@ -50,10 +50,10 @@ Render::Render(uint32_t widthWindow, uint32_t heightWindow) : InterfaceRender(wi
 Render::~Render()
 {
     // The pages and the effects may still look at the renderer while they go.
-    currentMenu_ = nullptr;
-    menus_.clear();
-    activeEffects_.clear();
-    effects_.clear();
+    currentMenu = nullptr;
+    menus.clear();
+    activeEffects.clear();
+    effects.clear();
     godRaysEffect_.reset();
     fogEffect_.reset();
     nodes_.clear();
@@ -70,18 +70,19 @@ void Render::init(ContextRender* context)
 
 void Render::update(float dt)
 {
-    clock_ += dt;
-    if (activeEffects_.empty())
+    clock += dt;
+    if (activeEffects.empty())
         return;
-    std::vector<Effect*> ended;
-    for (Effect* effect : activeEffects_) {
-        if (effect->getDuration() >= 0.0f && clock_ > effect->getStart() + effect->getDuration()) {
-            effect->onEnd();
-            ended.push_back(effect);
-        }
+    // Noted first, ended after the walk; an end action may switch effects.
+    ended_.clear();
+    for (Effect* effect : activeEffects) {
+        if (effect->getDuration() >= 0.0f && clock > effect->getEnd())
+            ended_.push_back(effect);
     }
-    for (Effect* effect : ended)
-        activeEffects_.erase(std::find(activeEffects_.begin(), activeEffects_.end(), effect));
+    for (Effect* effect : ended_)
+        effect->onEnd();
+    for (Effect* effect : ended_)
+        deactivateEffect(effect);
 }
 
 // ---- the upload step ----
@@ -220,42 +221,42 @@ bool Render::addEffect(const std::string& name, std::unique_ptr<Effect> effect)
 {
     if (!effect)
         return false;
-    return effects_.try_emplace(name, std::move(effect)).second;
+    return effects.try_emplace(name, std::move(effect)).second;
 }
 
 Effect* Render::getEffect(const std::string& name) const
 {
-    auto it = effects_.find(name);
-    return it == effects_.end() ? nullptr : it->second.get();
+    auto it = effects.find(name);
+    return it == effects.end() ? nullptr : it->second.get();
 }
 
 bool Render::isEffectActive(const Effect* effect) const
 {
-    return std::find(activeEffects_.begin(), activeEffects_.end(), effect) != activeEffects_.end();
+    return std::find(activeEffects.begin(), activeEffects.end(), effect) != activeEffects.end();
 }
 
 bool Render::activateEffect(Effect* effect)
 {
     if (!effect || isEffectActive(effect))
         return false;
-    effect->setStart(clock_);
-    activeEffects_.push_back(effect);
+    effect->setStart(clock);
+    activeEffects.push_back(effect);
     return true;
 }
 
 void Render::deactivateEffect(Effect* effect)
 {
-    auto it = std::find(activeEffects_.begin(), activeEffects_.end(), effect);
-    if (it != activeEffects_.end())
-        activeEffects_.erase(it);
+    auto it = std::find(activeEffects.begin(), activeEffects.end(), effect);
+    if (it != activeEffects.end())
+        activeEffects.erase(it);
 }
 
 void Render::deactivateEffectById(int id)
 {
     auto it =
-        std::find_if(activeEffects_.begin(), activeEffects_.end(), [id](const Effect* e) { return e->getId() == id; });
-    if (it != activeEffects_.end())
-        activeEffects_.erase(it);
+        std::find_if(activeEffects.begin(), activeEffects.end(), [id](const Effect* e) { return e->getId() == id; });
+    if (it != activeEffects.end())
+        activeEffects.erase(it);
 }
 
 void Render::setGodRaysEffect(std::unique_ptr<Effect> effect) { godRaysEffect_ = std::move(effect); }
@@ -264,26 +265,22 @@ void Render::setFogEffect(std::unique_ptr<Effect> effect) { fogEffect_ = std::mo
 
 // ---- menu pages ----
 
-void Render::addMenu(int id, std::unique_ptr<InterfaceMenu> menu)
+void Render::addMenu(int id, std::unique_ptr<MenuPage> page)
 {
-    if (!menu)
-        return;
-    auto& slot = menus_[id];
-    if (currentMenu_ && currentMenu_ == slot.get())
-        currentMenu_ = menu.get();
-    slot = std::move(menu);
+    if (page)
+        menus.try_emplace(id, std::move(page));
 }
 
 void Render::setCurrentMenu(int id)
 {
-    if (InterfaceMenu* menu = getMenu(id))
-        currentMenu_ = menu;
+    if (MenuPage* page = getMenu(id))
+        currentMenu = page;
 }
 
-InterfaceMenu* Render::getMenu(int id) const
+MenuPage* Render::getMenu(int id) const
 {
-    auto it = menus_.find(id);
-    return it == menus_.end() ? nullptr : it->second.get();
+    auto it = menus.find(id);
+    return it == menus.end() ? nullptr : it->second.get();
 }
 
 // ---- the post chain ----
@@ -294,14 +291,14 @@ RenderToTexture* Render::applyPostEffects()
     const Matrix viewProjection = matrixOrthoOffCenterRH(-1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f);
     RenderToTexture* input = screenTargetA();
     RenderToTexture* output = screenTargetB();
-    for (Effect* effect : activeEffects_) {
+    for (Effect* effect : activeEffects) {
         if (!input || !output)
             break;
         output->begin(context_);
         if (context_)
             context_->clear(0, 1.0f, 0, true, true, true);
         const float alpha =
-            fadeFactor(clock_ - effect->getStart(), effect->getDuration(), effect->getFadeIn(), effect->getFadeOut());
+            fadeFactor(clock - effect->getStart(), effect->getDuration(), effect->getFadeIn(), effect->getFadeOut());
         effect->render(context_, alpha, viewProjection, input, float(width_), float(height_));
         output->end(context_);
         std::swap(input, output);

@@ -15,6 +15,8 @@
 #include "engine/loading/SenderEvents.h"
 #include "platform/math/Math3D.h"
 #include "render/device/ShaderParameter.h"
+#include "render/frame/Effect.h"
+#include "render/frame/MenuPage.h"
 #include "render/frame/RenderEntry.h"
 
 #include <cstdint>
@@ -26,10 +28,8 @@
 
 class CameraView;
 class ContextRender;
-class Effect;
 class FontTTF;
 class InstanceShader;
-class InterfaceMenu;
 class InterfaceRenderSection;
 class InterfaceTexture;
 class Material;
@@ -91,7 +91,9 @@ public:
     // Stores the context and makes the two screen targets once.
     void init(ContextRender* context) override;
     void render() override { }
-    // The clock and the timed effects.
+    // The clock advances by dt; every active effect of a non-negative
+    // duration whose end lies strictly behind the clock gets its onEnd and
+    // leaves the active list.
     void update(float dt) override;
     unsigned uploadPending() override;
 
@@ -131,7 +133,7 @@ public:
     // Out of the active list, without onEnd.
     void deactivateEffect(Effect* effect);
     void deactivateEffectById(int id);
-    const std::vector<Effect*>& getActiveEffects() const { return activeEffects_; }
+    const std::vector<Effect*>& getActiveEffects() const { return activeEffects; }
     bool isEffectActive(const Effect* effect) const;
     // The frame's own fog and god-ray effects (not in the registry); each
     // replaces and frees the one before.
@@ -141,14 +143,15 @@ public:
     Effect* getFogEffect() const { return fogEffect_.get(); }
 
     // ---- menu pages ----
-    void addMenu(int id, std::unique_ptr<InterfaceMenu> menu);
+    // Registers the page under the id (a taken id keeps its page).
+    void addMenu(int id, std::unique_ptr<MenuPage> page);
     // The page registered under the id; an unknown id changes nothing.
     void setCurrentMenu(int id);
-    void clearCurrentMenu() { currentMenu_ = nullptr; }
-    InterfaceMenu* getCurrentMenu() const { return currentMenu_; }
-    InterfaceMenu* getMenu(int id) const;
+    void clearCurrentMenu() { currentMenu = nullptr; }
+    MenuPage* getCurrentMenu() const { return currentMenu; }
+    MenuPage* getMenu(int id) const;
 
-    float getClock() const { return clock_; } // seconds since the renderer was made
+    float getClock() const { return clock; } // seconds since the renderer was made
     const Vector3& getAmbientColor() const { return ambientColor_; }
     const std::vector<std::unique_ptr<NodeSceneRender>>& getNodes() const { return nodes_; }
 
@@ -178,12 +181,15 @@ public:
 
 protected:
     // The clock's own address, for parameters that read it at every draw.
-    const float* getClockValue() const { return &clock_; }
+    const float* getClockValue() const { return &clock; }
 
     std::vector<std::unique_ptr<NodeSceneRender>> nodes_;
     Vector3 ambientColor_; // published to effects as "ambientLight"
-    std::map<int, std::unique_ptr<InterfaceMenu>> menus_;
-    InterfaceMenu* currentMenu_ = nullptr; // one of menus_, or none
+    float clock = 0.0f;    // seconds since the renderer was made
+    std::map<std::string, std::unique_ptr<Effect>> effects;
+    std::vector<Effect*> activeEffects; // activation order; the effects stay in `effects`
+    std::map<int, std::unique_ptr<MenuPage>> menus;
+    MenuPage* currentMenu = nullptr; // one of `menus`, or none
 
 private:
     enum class DrawMode { Culled, All, ShadowCasters };
@@ -193,13 +199,11 @@ private:
     unsigned uploadShaderRequests();
     unsigned uploadFonts();
 
-    float clock_ = 0.0f;
     std::vector<std::unique_ptr<ShaderRequest>> shaderRequests_;
     std::vector<InterfaceTexture*> pendingTextures_;
     std::vector<Mesh*> pendingMeshes_;
     std::vector<FontTTF*> pendingFonts_;
-    std::map<std::string, std::unique_ptr<Effect>> effects_;
-    std::vector<Effect*> activeEffects_; // activation order; the registry owns them
+    std::vector<Effect*> ended_; // reused by update
     std::unique_ptr<Effect> godRaysEffect_;
     std::unique_ptr<Effect> fogEffect_;
 };

@@ -5,7 +5,7 @@
 #include "render/device/ContextRender.h"
 #include "render/frame/CameraView.h"
 #include "render/frame/Effect.h"
-#include "render/frame/InterfaceMenu.h"
+#include "render/frame/MenuPage.h"
 #include "render/frame/NodeSceneRenderNimbrel.h"
 #include "render/frame/ParticleBatches.h"
 #include "render/frame/RenderActor.h"
@@ -247,8 +247,8 @@ void RenderNimbrel::update(float dt)
     }
     if (golem_)
         posGolem_ = golem_->getPosition();
-    if (currentMenu_)
-        currentMenu_->handleInput();
+    if (currentMenu)
+        currentMenu->handleInput();
 }
 
 unsigned RenderNimbrel::uploadPending()
@@ -288,7 +288,7 @@ void RenderNimbrel::removeRenderObject(RenderObject* record)
 
 void RenderNimbrel::setHighQuality(bool on, float squaredDistance)
 {
-    splitDistance_ = on ? kHighQualitySplitDistance : kSplitDistance;
+    splitDistance_ = on ? kHighQualitySplit : kNormalSplit;
     nearSet_.fullDetailSquaredDistance = on ? squaredDistance : 0.0f;
     farSet_.fullDetailSquaredDistance = on ? squaredDistance : 0.0f;
 }

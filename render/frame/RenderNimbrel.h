@@ -35,11 +35,11 @@ public:
     static constexpr const char* kConfigSection = "render";
     static constexpr uint32_t kStartClearColor = 0x00FFFFFF; // the start-up states' clear
     static constexpr float kLoadingStep = 1.0f / 60.0f;      // seconds per loading-screen frame
-    static constexpr float kSplitDistance = 350.0f;          // near / far sets, normal quality
-    static constexpr float kHighQualitySplitDistance = 1000.0f;
-    static constexpr float kPlayerShadowDistance = 3.0f; // the player shadow camera's eye, towards the sun
-    static constexpr float kCascadeDistance = 300.0f;    // the cascade cameras' eye, towards the sun
-    static constexpr float kPlayerShadowFov = 40.0f;     // degrees
+    static constexpr float kNormalSplit = 350.0f;            // near / far sets, world units
+    static constexpr float kHighQualitySplit = 1000.0f;      // world units
+    static constexpr float kPlayerShadowDistance = 3.0f;     // the player shadow camera's eye, towards the sun
+    static constexpr float kCascadeDistance = 300.0f;        // the cascade cameras' eye, towards the sun
+    static constexpr float kPlayerShadowFov = 40.0f;         // degrees
     static constexpr float kPlayerShadowNear = 0.1f;
     static constexpr float kPlayerShadowFar = 25.0f;
     static constexpr std::array<float, GlowChain::kLevels> kGlowWeights = {0.1f, 0.1f, 0.1f, 0.4f, 0.6f};
@@ -86,6 +86,7 @@ public:
     bool isUploadDone() const { return uploadDone_; }
 
     float getSplitDistance() const { return splitDistance_; }
+    float getFullDetailDistance() const { return nearSet_.fullDetailSquaredDistance; } // squared world units
     const VisibleSet& getNearSet() const { return nearSet_; }
     const VisibleSet& getFarSet() const { return farSet_; }
     const std::vector<ShaderParameter>& getShaderGlobals() const { return shaderGlobals_; }
@@ -146,7 +147,7 @@ private:
 
     VisibleSet nearSet_;
     VisibleSet farSet_;
-    float splitDistance_ = kSplitDistance;
+    float splitDistance_ = kNormalSplit;
 
     GlowChain glow_;
 
