@@ -29,6 +29,7 @@
 #include "resources/XMLImporterShaders.h"
 #include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
 #include "scene/world/CinematicManager.h"
@@ -100,7 +101,7 @@ void Game::load()
     XMLImporterShaders shaders(LoadManager::getInstance(), nullptr);
     shaders.parseFile(kShadersFile);
 
-    renderer_ = std::make_unique<RenderNimbrel>();
+    renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
     renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
 
