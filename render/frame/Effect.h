@@ -5,10 +5,12 @@
 // by which it can be switched off. The renderer owns its effects, keeps the
 // active ones in order and ends those whose time is up (Render). The
 // concrete effects live in render/effects.
-// Still to come: the drawing of each effect over the frame.
 // Main thread only.
 
+class ContextRender;
 class Render;
+class RenderToTexture;
+struct Matrix;
 
 class Effect {
 public:
@@ -21,10 +23,20 @@ public:
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
+    // Draws over `source` (the picture so far) into the bound target with
+    // the given opacity and view-projection; width and height in pixels.
+    // An effect that draws nothing leaves its target cleared.
+    virtual void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source,
+                        float width, float height)
+    {
+        (void)context, (void)alpha, (void)viewProjection, (void)source, (void)width, (void)height;
+    }
     // Fades out over its fade-out time from now, then ends.
     virtual void beginFadeOut();
     // The renderer ended it because its time was up (not when switched off).
     virtual void onEnd() { }
+    // Effects that read the scene's depth (the fog) are given it here.
+    virtual void setDepthInput(RenderToTexture* depth) { (void)depth; }
 
     int getId() const { return id_; }
     float getStart() const { return start_; }       // seconds on the renderer's clock

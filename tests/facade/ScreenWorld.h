@@ -12,6 +12,8 @@
 #include "render/effects/TutorialEffect.h"
 #include "render/frame/NodeSceneRender.h"
 #include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
+#include "tests/support/RenderConfig.h"
 #include "scene/world/CurrentWorld.h"
 #include "scene/world/MultiSceneNimbrel.h"
 #include "scene/world/SceneNimbrel.h"
@@ -27,7 +29,8 @@ protected:
     {
         FacadeTest::SetUp();
         ASSERT_TRUE(context_.createDevice(gpu::DeviceWindow{nullptr, 16, 16, false}, gpu::Backend::Null));
-        render_ = std::make_unique<RenderNimbrel>();
+        testsupport::setRenderConfig();
+        render_ = std::make_unique<RenderNimbrel>(16, 16);
         render_->init(&context_);
         createScreenEffects(*render_, [] { LogicManager::getInstance().setPlotActive(false); });
         auto world = std::make_unique<MultiSceneNimbrel>(render_.get());

@@ -3,6 +3,8 @@
 // the clock is strictly past their end, endless ones never.
 #include "render/frame/Effect.h"
 #include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
+#include "tests/support/RenderConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,8 @@ public:
 constexpr float kStep = 0.25f; // seconds, exact in binary
 
 struct Registry {
-    RenderNimbrel render;
+    testsupport::RenderConfig config;
+    RenderNimbrel render{64, 64};
     CountingEffect* add(const char* name, float duration, float fadeIn = 0, float fadeOut = 0)
     {
         auto effect = std::make_unique<CountingEffect>(&render);
