@@ -15,7 +15,10 @@ void GameWorldParts::setScriptPlayerController(Controller* controller)
     LogicManager::getInstance().setPlayerController(controller);
 }
 
-void GameWorldParts::setPlotContext(ContextRender* context) { PlotManager::getInstance().setContext(context); }
+void GameWorldParts::setPlotScreen(uint32_t width, uint32_t height)
+{
+    PlotManager::getInstance().setScreen(width, height);
+}
 void GameWorldParts::stopAllPlots() { PlotManager::getInstance().stopAll(); }
 void GameWorldParts::pushMenu(int id) { MenuManager::getInstance().pushMenu(id); }
 

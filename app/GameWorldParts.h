@@ -11,7 +11,7 @@ class GameWorldParts : public WorldManagers {
 public:
     void runDelayedCommands(uint32_t nowMs) override;
     void setScriptPlayerController(Controller* controller) override;
-    void setPlotContext(ContextRender* context) override;
+    void setPlotScreen(uint32_t width, uint32_t height) override;
     void stopAllPlots() override;
     void pushMenu(int id) override;
 };

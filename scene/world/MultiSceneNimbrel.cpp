@@ -2,14 +2,14 @@
 
 #include "engine/util/ProcessService.h"
 #include "gameplay/ai/AIManager.h"
-#include "gameplay/camera/Camera.h"
 #include "gameplay/camera/NimbrelCameraController.h"
 #include "gameplay/camera/TowerCameraController.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "gameplay/objects/WorldObject.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "render/frame/Render.h"
+#include "render/frame/CameraView.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
 #include "scene/world/SceneNimbrel.h"
@@ -63,10 +63,9 @@ MultiSceneNimbrel::~MultiSceneNimbrel()
     if (nimbrelRenderer_) {
         // The renderer outlives the world: it must not keep our flag or the
         // objects that go with us.
-        if (nimbrelRenderer_->getUploadDoneNotice() == &uploadsDone_)
-            nimbrelRenderer_->setUploadDoneNotice(nullptr);
-        if (nimbrelRenderer_->getPlayer() == player_)
-            nimbrelRenderer_->setPlayer(nullptr);
+        nimbrelRenderer_->setUploadDoneNotice(nullptr);
+        nimbrelRenderer_->setPlayer(nullptr);
+        nimbrelRenderer_->clearGolem(nullptr);
         for (WorldObject* piece : {skybox_.get(), cloudDome1_.get(), cloudDome2_.get()}) {
             if (piece && piece->getRenderInstance())
                 nimbrelRenderer_->removeRenderObject(piece->getRenderInstance());
@@ -125,13 +124,9 @@ bool MultiSceneNimbrel::addIslandObject(const std::string& name, WorldObject* ob
 {
     if (!MultiScene::addIslandObject(name, object, group))
         return false;
-    if (nimbrelRenderer_) {
-        if (RenderObject* record = object->getRenderInstance()) {
-            nimbrelRenderer_->getGolemQueue().addRenderObject(record);
-            nimbrelRenderer_->getEdgeList().addRenderObject(record);
-        }
+    // The golem's queue and the edge pass take its record.
+    if (nimbrelRenderer_)
         nimbrelRenderer_->setGolem(object);
-    }
     return true;
 }
 
@@ -153,14 +148,8 @@ bool MultiSceneNimbrel::removeIslandObject(WorldObject* object)
     }
     if (!holder)
         return false;
-    if (nimbrelRenderer_) {
-        if (RenderObject* record = object->getRenderInstance()) {
-            nimbrelRenderer_->getGolemQueue().removeRenderObject(record);
-            nimbrelRenderer_->getEdgeList().removeRenderObject(record);
-        }
-        if (nimbrelRenderer_->getGolem() == object)
-            nimbrelRenderer_->clearGolem();
-    }
+    if (nimbrelRenderer_)
+        nimbrelRenderer_->clearGolem(object);
     return holder->removeIslandObject(object);
 }
 
@@ -200,8 +189,8 @@ const std::pair<const std::string, Matrix>* MultiSceneNimbrel::firstSpawnPoint()
 
 Vector3 MultiSceneNimbrel::getCameraPosition() const
 {
-    const Camera* camera = nimbrelRenderer_ ? nimbrelRenderer_->getCamera() : nullptr;
-    return camera ? camera->getPosition() : Vector3();
+    const CameraView* camera = nimbrelRenderer_ ? nimbrelRenderer_->getCamera() : nullptr;
+    return camera ? camera->getEyePosition() : Vector3();
 }
 
 // ---- the update --------------------------------------------------------------
@@ -261,7 +250,8 @@ void MultiSceneNimbrel::finishLoading()
     parts_->initTriggers();
     parts_->clearLevelObjects();
     setLightDirections();
-    parts_->setPlotContext(nimbrelRenderer_ ? nimbrelRenderer_->getContext() : nullptr);
+    if (nimbrelRenderer_)
+        parts_->setPlotScreen(nimbrelRenderer_->getWidth(), nimbrelRenderer_->getHeight());
     parts_->pushMenu(kMainMenu);
     if (parts_->hasRandomCameras())
         parts_->setRandomCamera(true);

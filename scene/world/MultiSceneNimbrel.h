@@ -116,7 +116,7 @@ public:
     void createSceneEmitters();
 
     Scene* getCurrentScene() const { return currentScene_; }
-    bool areUploadsDone() const { return uploadsDone_; }
+    bool areUploadsDone() const { return uploadsDone_ != 0; }
 
     // ---- the sky (MultiSceneNimbrelSky.cpp) ----
     WorldObject* getSkybox() const { return skybox_.get(); }
@@ -158,7 +158,7 @@ private:
     std::vector<InterestPoints::iterator> shownInterestPoints_; // in the order shown
     InterestPoints::iterator interestCursor_;                   // the next point to show
     InterestPoints interestPoints_;
-    bool uploadsDone_ = false;
+    uint8_t uploadsDone_ = 0; // set to 1 by the renderer once its uploads are done
 
     RenderNimbrel* nimbrelRenderer_;
     std::unique_ptr<WorldParts> parts_;

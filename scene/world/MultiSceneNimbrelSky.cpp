@@ -4,9 +4,8 @@
 // the vertical. The level pieces are found by name each time (a piece the
 // level lacks is skipped).
 
-#include "gameplay/camera/Camera.h"
 #include "gameplay/objects/WorldObject.h"
-#include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
 #include "scene/world/MultiSceneNimbrel.h"
 #include "scene/world/SkyObjects.h"
@@ -72,13 +71,9 @@ void MultiSceneNimbrel::init()
     queue(renderer, cloudDome1_.get());
     queue(renderer, cloudDome2_.get());
     queue(renderer, skybox_.get());
-    if (renderer) {
+    // The player slot, and her record to the girl's queue and the edge pass.
+    if (renderer)
         renderer->setPlayer(player_);
-        if (RenderObject* record = player_ ? player_->getRenderInstance() : nullptr) {
-            renderer->getPlayerQueue().addRenderObject(record);
-            renderer->getEdgeList().addRenderObject(record);
-        }
-    }
 }
 
 WorldObject* MultiSceneNimbrel::findSkyPiece(const char* name) const
@@ -119,15 +114,16 @@ void MultiSceneNimbrel::followCamera()
 
 void MultiSceneNimbrel::setLightDirections()
 {
-    // From the level positions: the sky has not followed the camera yet.
+    // From the level positions: the sky has not followed the camera yet. The
+    // renderer keeps the negation, the direction towards the light.
     if (WorldObject* moon = findSkyPiece(kMoon)) {
         moonDirection_ = vec3Normalize(-moon->getPosition());
         if (nimbrelRenderer_)
-            nimbrelRenderer_->setMoonDirection(-moonDirection_);
+            nimbrelRenderer_->setMoonDirection(moonDirection_);
     }
     if (WorldObject* sun = findSkyPiece(kSun)) {
         sunDirection_ = vec3Normalize(-sun->getPosition());
         if (nimbrelRenderer_)
-            nimbrelRenderer_->setSunDirection(-sunDirection_);
+            nimbrelRenderer_->setSunDirection(sunDirection_);
     }
 }

@@ -15,7 +15,6 @@
 
 class Camera;
 class CameraController;
-class ContextRender;
 class Controller;
 class InterfaceCollisionHandler;
 class InterfacePhysicsOwner;
@@ -65,7 +64,8 @@ public:
     virtual void runDelayedCommands(uint32_t nowMs) = 0;
     // The controller the script facade's player commands address.
     virtual void setScriptPlayerController(Controller* controller) = 0;
-    virtual void setPlotContext(ContextRender* context) = 0;
+    // The screen size the subtitles are laid out in, pixels.
+    virtual void setPlotScreen(uint32_t width, uint32_t height) = 0;
     virtual void stopAllPlots() = 0;
     virtual void pushMenu(int id) = 0;
 };
@@ -105,7 +105,11 @@ public:
 
     void runDelayedCommands(uint32_t nowMs) override { (void)nowMs; }
     void setScriptPlayerController(Controller* controller) override { (void)controller; }
-    void setPlotContext(ContextRender* context) override { (void)context; }
+    void setPlotScreen(uint32_t width, uint32_t height) override
+    {
+        (void)width;
+        (void)height;
+    }
     void stopAllPlots() override { }
     void pushMenu(int id) override { (void)id; }
 };

@@ -12,6 +12,7 @@
 #include "logic/facade/LogicManager.h"
 #include "logic/scripting/ScriptingManager.h"
 #include "platform/core/Clock.h"
+#include "render/device/ContextRender.h"
 #include "render/menu/MenuManager.h"
 #include "scene/world/CinematicManager.h"
 #include "scene/world/CurrentWorld.h"
@@ -45,30 +46,38 @@ protected:
         host.init(empty.string() + "/"); // no scripts: the state and the published classes
         LogicManager::getInstance().restart();
 
-        world = std::make_unique<MultiSceneNimbrel>(&renderer);
+        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));
+        renderer = std::make_unique<worldtest::RecordingRender>(); // after the configuration is read
+        renderer->init(&context);
+        world = std::make_unique<MultiSceneNimbrel>(renderer.get());
         world->setParts(std::make_unique<DemoParts>(cache));
         ASSERT_TRUE(readMap());
         current = world.get();
         setCurrentMultiScene(std::move(world));
         current->init();
-        renderer.setCamera(CameraManager::getInstance().getCamera());
-        ASSERT_NE(renderer.getCamera(), nullptr);
+        renderer->setCamera(CameraManager::getInstance().getCamera());
+        ASSERT_NE(renderer->getCamera(), nullptr);
     }
     void TearDown() override
     {
         setCurrentMultiScene(nullptr);
         CinematicManager::getInstance().clear(); // its events name the tracks of this test's cache
-        MenuManager::getInstance().clearStack();
+        MenuManager::getInstance().clear();
         LogicManager::getInstance().restart();
         ScriptingManager::getInstance().release();
         ReaderFixture::TearDown();
+        renderer.reset();
     }
     // Loads, frames and steps until the world has finished loading.
     int stepUntilLoaded()
     {
+        LoadManager& global = LoadManager::getInstance(); // the renderer's own loads
         for (int step = 1; step <= kStepBudget; ++step) {
             loadAll();
-            renderer.render();
+            while (ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
+                   global.getFinishedQueue().size() > 0)
+                global.processFinishedTasks();
+            renderer->render();
             current->update(kDt, false);
             if (current->isFinishedLoading())
                 return step;
@@ -76,7 +85,8 @@ protected:
         return -1;
     }
 
-    worldtest::RecordingRender renderer;
+    ContextRender context; // over the recording device
+    std::unique_ptr<worldtest::RecordingRender> renderer;
     MultiSceneNimbrel* current = nullptr;
 };
 
@@ -89,7 +99,7 @@ TEST_F(DemoWorldTest, TheDemoFinishesLoadingOnceAndSwitchesOnWhatWaitsForIt)
 
     ASSERT_GT(stepUntilLoaded(), 0) << "the demo did not finish loading";
     for (int i = 0; i < 10; ++i) {
-        renderer.render();
+        renderer->render();
         current->update(kDt, i % 2 == 0);
     }
     EXPECT_EQ(trace.count("finished loading"), 1u);
@@ -109,7 +119,7 @@ TEST_F(DemoWorldTest, TheDemoFinishesLoadingOnceAndSwitchesOnWhatWaitsForIt)
         EXPECT_TRUE(section->isActive()) << section->getName() << ": a map of two keeps both active";
 
     // The sun's light comes from where the level put it.
-    const Vector3 sun = renderer.getSunDirection();
+    const Vector3 sun = renderer->getInvDirSun(); // towards the sun
     EXPECT_NEAR(sun.x, 400.0f / std::sqrt(740000.0f), 1e-5f);
     EXPECT_NEAR(sun.y, 700.0f / std::sqrt(740000.0f), 1e-5f);
 
@@ -133,7 +143,7 @@ TEST_F(DemoWorldTest, TheCurrentSectionFollowsTheCameraAndANewGameStartsAtTheFir
     EXPECT_EQ(current->getCurrentScene(), start);
     EXPECT_TRUE(start->isAwake());
     for (const Vector3& at : {Vector3(0, 1, 0), Vector3(5000, 300, -5000)}) {
-        renderer.getCamera()->setPosition(at);
+        CameraManager::getInstance().getCamera()->setPosition(at);
         current->update(kDt, false);
         EXPECT_EQ(current->getCurrentScene(), start) << "the sky section is never current";
         EXPECT_EQ(current->getSkybox()->getPosition(), at);

@@ -12,6 +12,7 @@
 #include "gameplay/camera/NimbrelCameraController.h"
 #include "gameplay/camera/TowerCameraController.h"
 #include "platform/core/MessageSink.h"
+#include "render/device/ContextRender.h"
 #include "resources/LoadManager.h"
 #include "scene/world/MultiSceneNimbrel.h"
 #include "scene/world/SceneNimbrel.h"
@@ -22,6 +23,7 @@
 namespace worldtest {
 
 constexpr float kStep = 1.0f / 60.0f;
+constexpr int kUploadFrames = 10; // the renderer's start-up states pass in a few frames
 
 // Every call the world makes of its parts, as "what[:argument]".
 class RecordingParts final : public WorldParts {
@@ -80,7 +82,10 @@ public:
         scriptController = controller;
         add("setScriptPlayerController");
     }
-    void setPlotContext(ContextRender*) override { add("setPlotContext"); }
+    void setPlotScreen(uint32_t width, uint32_t height) override
+    {
+        add("setPlotScreen", std::to_string(width) + "x" + std::to_string(height));
+    }
     void stopAllPlots() override { add("stopAllPlots"); }
     void pushMenu(int id) override { add("pushMenu", std::to_string(id)); }
 
@@ -180,6 +185,8 @@ protected:
     void SetUp() override
     {
         FileBuffer::setSleepFunction([](uint32_t) {}); // a missing file fails at once
+        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));
+        renderer.init(&context);
         world.setParts(std::make_unique<RecordingParts>(log, cache));
         renderer.setCamera(&parts().camera);
     }
@@ -209,17 +216,39 @@ protected:
         world.setPlayer(girl.get());
         world.adoptObject(std::move(girl));
     }
+    // Runs every queued load task, the fixture's and the process-wide cache's
+    // (the renderer's own), and completes it, as the loader thread and the
+    // game steps would.
     void loadAll()
     {
-        while (ThreadTask::runOne(pending, finished) || finished.size() > 0)
+        LoadManager& global = LoadManager::getInstance();
+        while (ThreadTask::runOne(pending, finished) || finished.size() > 0 ||
+               ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
+               global.getFinishedQueue().size() > 0) {
             cache.processFinishedTasks();
+            global.processFinishedTasks();
+        }
+    }
+    // Frames until the renderer has left its upload state (or a bound).
+    void drawUntilUploaded()
+    {
+        for (int i = 0; i < kUploadFrames && !renderer.isUploadDone(); ++i) {
+            loadAll();
+            renderer.render();
+        }
+        ASSERT_TRUE(renderer.isUploadDone())
+            << "still in " << renderer.getStateName() << " with " << renderer.getShaderRequestCount() << " shaders, "
+            << renderer.getPendingMeshCount() << " meshes, " << renderer.getPendingTextureCount() << " textures, "
+            << renderer.getPlayerQueue().getPending().size() << "+" << renderer.getObjectQueue().getPending().size()
+            << "+" << renderer.getGolemQueue().getPending().size() << "+" << renderer.getEdgeList().getPending().size()
+            << " records waiting";
     }
     // init, every load completed, one frame: the next update finishes loading.
     void readyToFinish()
     {
         world.init();
         loadAll();
-        renderer.render();
+        drawUntilUploaded();
     }
     void finish()
     {
@@ -243,6 +272,7 @@ protected:
     EventLog log;
     TaskQueue pending, finished;
     LoadManager cache{pending, finished};
+    ContextRender context; // over the recording device
     RecordingRender renderer;
     MultiSceneNimbrel world{&renderer};
 };

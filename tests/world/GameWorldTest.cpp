@@ -28,7 +28,7 @@ TEST_F(GameWorldTest, FinishOfLoadingWaitsForEveryLoadAndTheUploadsThenRunsOnceI
     loadAll();
     ASSERT_EQ(world.getPending(), 0);
     world.getScenes()[1]->incPending();
-    renderer.render(); // uploads done
+    drawUntilUploaded();
     world.update(kDt, false);
     EXPECT_FALSE(world.isFinishedLoading()) << "a section still waits";
     world.getScenes()[1]->decPending();
@@ -44,7 +44,7 @@ TEST_F(GameWorldTest, FinishOfLoadingWaitsForEveryLoadAndTheUploadsThenRunsOnceI
         // the rest of the finish
         "loadSoundConfig", "spawnPendingBots:1", "runCinematicEvents", "initAfterLoad:S0", "initAfterLoad:S1",
         "initAfterLoad:S2", "initBots", "createEmitters:S0", "createEmitters:S1", "createEmitters:S2", "initTriggers",
-        "clearLevelObjects", "setPlotContext", "pushMenu:3", "setRandomCamera:1",
+        "clearLevelObjects", "setPlotScreen:64x64", "pushMenu:3", "setRandomCamera:1",
         "playSound:.\\data\\sounds\\nivelBaseTorre.ogg", "init:p1", "init:p2", "show:p1", "setActive0:S2"};
     std::vector<std::string> got = events();
     ASSERT_GE(got.size(), finishSteps.size());
@@ -85,12 +85,12 @@ TEST_F(GameWorldTest, UploadsAloneOrLoadsAloneDoNotFinish)
     loadAll();
     for (int i = 0; i < 3; ++i)
         world.update(kDt, false);
-    EXPECT_FALSE(world.isFinishedLoading()) << "the renderer has not drawn a frame";
+    EXPECT_FALSE(world.isFinishedLoading()) << "the renderer has not drawn its start-up frames";
     EXPECT_EQ(renderer.steps, 3) << "the renderer steps also while loading";
     EXPECT_EQ(events(), std::vector<std::string>{}) << "nothing else runs while loading";
 
     world.incPending(); // a late track of the world
-    renderer.render();
+    drawUntilUploaded();
     world.update(kDt, false);
     EXPECT_FALSE(world.isFinishedLoading());
     world.decPending();
@@ -302,25 +302,27 @@ TEST_F(GameWorldTest, TheGolemGoesToItsSectionAndTheRenderer)
     RenderObject* record = golem->withRecord();
     golem->setPosition({20, 0, 0});
     ASSERT_TRUE(world.addIslandObject("golem", golem, 1));
-    EXPECT_EQ(renderer.getGolem(), golem);
+    renderer.update(kDt);
+    EXPECT_EQ(renderer.getPosGolem(), Vector3(20, 0, 0)) << "the renderer follows the golem";
     EXPECT_EQ(renderer.getGolemQueue().getPending(), std::vector<RenderObject*>{record});
     EXPECT_EQ(renderer.getEdgeList().getPending(), std::vector<RenderObject*>{record});
 
     FakeObject stranger(log, "stranger");
     EXPECT_FALSE(world.removeIslandObject(&stranger));
-    EXPECT_EQ(renderer.getGolem(), golem) << "a refused removal leaves the renderer alone";
+    EXPECT_EQ(renderer.getGolemQueue().getPending(), std::vector<RenderObject*>{record})
+        << "a refused removal leaves the renderer alone";
 
     golem->setPosition({0, 0, 0}); // walked into the first section
     EXPECT_TRUE(world.removeIslandObject(golem));
     EXPECT_TRUE(log.has("deleted:golem"));
-    EXPECT_EQ(renderer.getGolem(), nullptr);
+    renderer.update(kDt); // follows no golem any more
     EXPECT_TRUE(renderer.getGolemQueue().getPending().empty());
     EXPECT_TRUE(renderer.getEdgeList().getPending().empty());
 
     FakeObject nowhere(log, "nowhere");
     nowhere.setPosition({500, 0, 0});
     EXPECT_FALSE(world.addIslandObject("nowhere", &nowhere, 1));
-    EXPECT_EQ(renderer.getGolem(), nullptr);
+    EXPECT_TRUE(renderer.getGolemQueue().getPending().empty());
 }
 
 TEST(GameWorldLifetime, TheWorldLeavesTheRendererAndTheBotRegistryClean)
@@ -334,22 +336,25 @@ TEST(GameWorldLifetime, TheWorldLeavesTheRendererAndTheBotRegistryClean)
         world.setParts(std::make_unique<RecordingParts>(log, cache));
         AIManager::getInstance()->setWorld(&world);
         auto girl = std::make_unique<FakeObject>(log, "chica");
+        girl->withRecord();
         world.setPlayer(girl.get());
         world.adoptObject(std::move(girl));
         world.init();
-        EXPECT_EQ(renderer.getPlayer(), world.getPlayer());
-        EXPECT_NE(renderer.getUploadDoneNotice(), nullptr);
+        EXPECT_EQ(renderer.getPlayerQueue().getPending().size(), 1u);
         EXPECT_EQ(world.findObject("chica"), world.getPlayer());
         EXPECT_EQ(world.getPlayerObject(), world.getPlayer());
     }
     EXPECT_TRUE(log.has("deleted:chica")) << "the world deletes the girl it adopted";
-    EXPECT_EQ(renderer.getPlayer(), nullptr);
-    EXPECT_EQ(renderer.getUploadDoneNotice(), nullptr);
+    EXPECT_TRUE(renderer.getPlayerQueue().getPending().empty());
     EXPECT_EQ(AIManager::getInstance()->getWorld(), nullptr);
     for (RenderObject* sky : renderer.added)
         EXPECT_NE(std::find(renderer.removed.begin(), renderer.removed.end(), sky), renderer.removed.end())
             << "every sky record leaves the renderer";
-    renderer.render(); // sets no freed flag
+    // Neither the girl nor the world's flag is touched any more.
+    for (int i = 0; i < 3; ++i) {
+        renderer.update(kDt);
+        renderer.render();
+    }
 }
 
 } // namespace

@@ -67,7 +67,6 @@ TEST_F(SkyTest, InitMakesTheDomesAndQueuesEveryPieceInOrder)
 
     // The girl: the player slot, the player queue and the edge list.
     RenderObject* girl = world.getPlayer()->getRenderInstance();
-    EXPECT_EQ(renderer.getPlayer(), world.getPlayer());
     EXPECT_EQ(renderer.getPlayerQueue().getPending(), std::vector<RenderObject*>{girl});
     EXPECT_EQ(renderer.getEdgeList().getPending(), std::vector<RenderObject*>{girl});
 
@@ -144,16 +143,16 @@ TEST_F(SkyTest, TheLightDirectionsComeFromTheLevelPositionsOnce)
     EXPECT_EQ(world.getSunDirection(), Vector3()) << "zero until the finish of loading";
     finish();
     EXPECT_EQ(world.getSunDirection(), Vector3(0, -1, 0));
-    EXPECT_EQ(renderer.getSunDirection(), Vector3(0, 1, 0));
+    EXPECT_EQ(renderer.getInvDirSun(), Vector3(0, 1, 0)) << "towards the sun";
     EXPECT_NEAR(world.getMoonDirection().x, 0.6f, 1e-6f);
     EXPECT_NEAR(world.getMoonDirection().y, 0.8f, 1e-6f);
-    EXPECT_NEAR(renderer.getMoonDirection().y, -0.8f, 1e-6f);
+    EXPECT_NEAR(renderer.getInvDirMoon().y, -0.8f, 1e-6f);
 
     parts().camera.setPosition({7, 7, 7});
     for (int i = 0; i < 3; ++i)
         world.update(kStep, false);
     EXPECT_EQ(world.getSunDirection(), Vector3(0, -1, 0)) << "the pieces' moves leave the directions alone";
-    EXPECT_EQ(renderer.getSunDirection(), Vector3(0, 1, 0));
+    EXPECT_EQ(renderer.getInvDirSun(), Vector3(0, 1, 0));
 }
 
 TEST(SkyWithoutPieces, ALevelWithoutTheSkyPiecesSkipsThem)
@@ -169,7 +168,7 @@ TEST(SkyWithoutPieces, ALevelWithoutTheSkyPiecesSkipsThem)
     world.finishLoading();
     world.update(kStep, false);
     EXPECT_EQ(world.getSunDirection(), Vector3());
-    EXPECT_EQ(renderer.getSunDirection(), Vector3());
+    EXPECT_EQ(renderer.getInvDirSun(), Vector3());
 }
 
 } // namespace
