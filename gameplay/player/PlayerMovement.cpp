@@ -53,7 +53,7 @@ void PlayerController::cameraAxes(Vector3& forward, Vector3& left) const
     left = Vector3();
     if (!camera)
         return;
-    forward = vec3Normalize(camera->getTarget() - camera->getPosition());
+    forward = vec3Normalize(camera->getTargetPoint() - camera->getEye());
     left = vec3Normalize(vec3Cross(camera->getUp(), forward));
 }
 
