@@ -19,6 +19,7 @@
 #include "logic/scripting/ScriptingManager.h"
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
+#include "logic/story/XMLImporterPlots.h"
 #include "particles/ParticleManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -108,6 +109,9 @@ void Game::load()
     if (window_)
         platform::setCursorPos(static_cast<int>(window_->getWidth() / 2), static_cast<int>(window_->getHeight() / 2));
 
+    XMLImporterPlots texts;
+    texts.parseFile(XMLImporterPlots::kTextsFile);
+
     XMLImporterSounds sounds(world.get());
     sounds.parseFile(kSoundsFile);
 
@@ -117,9 +121,11 @@ void Game::load()
     setCurrentMultiScene(std::move(world));
     // A timed colour fade that ends by itself lets the pause menu open again.
     createScreenEffects(*renderer_, [] { LogicManager::getInstance().setPlotActive(false); });
-    if (window_)
+    if (window_) {
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));
+        PlotManager::getInstance().setScreen(window_->getWidth(), window_->getHeight());
+    }
     DebugController::getInstance()->setRender(renderer_.get());
 }
 

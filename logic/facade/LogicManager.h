@@ -69,7 +69,7 @@ public:
     // Milliseconds truncated toward zero, taken modulo 2^32 (a negative delay
     // is due before the moment it was queued).
     void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
-                      InterfaceWorldObject* caller);
+                      InterfaceWorldObject* caller) override;
     void pauseTrack(const std::string& owner);
     void resumeTrack(const std::string& owner);
     void clearTrack(const std::string& owner);
@@ -171,6 +171,14 @@ public:
     void activeModeRenderByScene(const std::string& section, float mask);
     void disactiveModeRenderByScene(const std::string& section, float mask);
     void setInLowQualityScene(const std::string& section, bool on);
+
+    // ---- script API: story and tutorials (LogicManagerStory.cpp) ----
+    // Shows the plot line; the plot-active flag goes up when it is shown
+    // (an id with no line is said by name, and neither shows nor sets it).
+    void showPlot(const std::string& id);
+    // The line's length truncated to whole seconds, in milliseconds (2.7 s
+    // gives 2000); 0 for an id with no line.
+    float getTotalTimeOfPlotLine(const std::string& id);
 
     // CommandRunner: a delayed command runs exactly like executeScript.
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;

@@ -108,6 +108,12 @@ void registerScreenAndQuality(ScriptClass<LogicManager>& lm)
         .method<&LogicManager::setInLowQualityScene>("setInLowQualityScene");
 }
 
+void registerStory(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::showPlot>("showPlot")
+        .method<&LogicManager::getTotalTimeOfPlotLine>("getTotalTimeOfPlotLine");
+}
+
 void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)
 {
     object.method<&InterfaceWorldObject::activate>("activate")
@@ -149,6 +155,7 @@ void registerScriptClasses(ScriptBinder& binder)
     registerSound(lm);
     registerCinematics(lm);
     registerScreenAndQuality(lm);
+    registerStory(lm);
     registerBotScriptMethods(binder);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
