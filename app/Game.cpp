@@ -116,6 +116,7 @@ void Game::load()
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));
     DebugController::getInstance()->setRender(renderer_.get());
+    CameraManager::getInstance().setRender(renderer_.get());
 }
 
 void Game::run()

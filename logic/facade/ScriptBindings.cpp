@@ -3,6 +3,7 @@
 #include "logic/scripting/ScriptBinder.h"
 
 #include "logic/facade/BotScriptMethods.h"
+#include "logic/facade/CameraScriptMethods.h"
 #include "gameplay/ai/Controller.h"
 #include "engine/config/Value.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
@@ -121,6 +122,7 @@ void registerScriptClasses(ScriptBinder& binder)
     registerPlayerBotsAndFlags(lm);
     registerSound(lm);
     registerBotScriptMethods(binder);
+    registerCameraScriptMethods(binder);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
     registerWorldObject(object);

@@ -31,6 +31,13 @@ public:
     // section's lists); the renderer never owns the record.
     virtual void addRenderObject(RenderObject* record) = 0;
     virtual void removeRenderObject(RenderObject* record) = 0;
+    // On: far draw distance and full detail within the squared distance
+    // (cinematic views); off: the normal distances. Nothing here.
+    virtual void setHighQuality(bool on, float squaredDistance)
+    {
+        (void)on;
+        (void)squaredDistance;
+    }
 };
 
 class RenderNimbrel : public Render {
