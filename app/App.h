@@ -24,7 +24,7 @@ public:
     virtual void run() = 0;
     virtual void render() = 0;
     virtual void update(float dt) = 0;
-    virtual void requestQuit() = 0;
+    void requestQuit() override = 0;
 
     bool isMenuMode() const override { return menuMode_; }
     void setMenuMode(bool on) override { menuMode_ = on; }

@@ -19,6 +19,7 @@
 #include "logic/scripting/ScriptingManager.h"
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
+#include "logic/story/XMLImporterPlots.h"
 #include "particles/ParticleManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -26,7 +27,9 @@
 #include "platform/window/Cursor.h"
 #include "render/device/ContextRender.h"
 #include "resources/XMLImporterShaders.h"
+#include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
 #include "scene/world/CinematicManager.h"
@@ -50,7 +53,7 @@ Game::Game() : stepParts_(makeGameStepParts()) { }
 Game::~Game()
 {
     ParticleManager::getInstance()->clear();
-    MenuManager::getInstance().clearStack();
+    MenuManager::getInstance().clear();
     ScriptingManager::getInstance().release();
     LogicManager::getInstance().shutdown();
     TriggerManager::getInstance().clear();
@@ -98,12 +101,16 @@ void Game::load()
     XMLImporterShaders shaders(LoadManager::getInstance(), nullptr);
     shaders.parseFile(kShadersFile);
 
-    renderer_ = std::make_unique<RenderNimbrel>();
+    renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
+    renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
 
     ScriptingManager::getInstance().init(kScriptsFolder);
     if (window_)
         platform::setCursorPos(static_cast<int>(window_->getWidth() / 2), static_cast<int>(window_->getHeight() / 2));
+
+    XMLImporterPlots texts;
+    texts.parseFile(XMLImporterPlots::kTextsFile);
 
     XMLImporterSounds sounds(world.get());
     sounds.parseFile(kSoundsFile);
@@ -112,9 +119,13 @@ void Game::load()
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
     setCurrentMultiScene(std::move(world));
-    if (window_)
+    // A timed colour fade that ends by itself lets the pause menu open again.
+    createScreenEffects(*renderer_, [] { LogicManager::getInstance().setPlotActive(false); });
+    if (window_) {
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));
+        PlotManager::getInstance().setScreen(window_->getWidth(), window_->getHeight());
+    }
     DebugController::getInstance()->setRender(renderer_.get());
     CameraManager::getInstance().setRender(renderer_.get());
 }

@@ -1,75 +1,59 @@
 #pragma once
-// The render camera: the eye, target and up the camera manager places each
-// step, the right-handed view and perspective projection built from them
-// (row vectors, Direct3D order: viewProjection = view * projection), the
-// basis and angles of the view direction, and the collision flag and radius
-// of its optional collision sphere. Owned by the camera manager (the map
-// reader makes it). Main thread only.
-//
-// Still to come: the orthographic form, the collision sphere and the
-// renderer's own cameras grow here with the renderer.
+// The render camera: a scriptable world object whose position slots are its
+// eye, and a CameraView that every renderer pass reads. The camera manager
+// owns it (the map reader makes it) and aims it every step. An optional
+// kinematic collision sphere can hold the eye back at obstacles; the game
+// never makes it, so the collision flag changes nothing there. Main thread
+// only.
 
 #include "gameplay/objects/InterfaceWorldObject.h"
-#include "platform/math/Math3D.h"
+#include "render/frame/CameraView.h"
 
-class Camera : public InterfaceWorldObject {
+#include <cstdint>
+#include <memory>
+
+class KinematicObject;
+class PhysicObject;
+
+class Camera : public InterfaceWorldObject, public CameraView {
 public:
-    static constexpr float kDegreesToRadians = 0.017453292f;
-
-    // aspect = width / height; aims the camera at once; collision off.
-    Camera(float fovDegrees, int width, int height, float nearPlane, float farPlane, const Vector3& eye,
+    // Perspective: degrees, aspect = width / height; aimed at once, no body,
+    // collision off.
+    Camera(float fovDegrees, uint32_t width, uint32_t height, float nearPlane, float farPlane, const Vector3& eye,
            const Vector3& target, const Vector3& up, float collisionRadius);
+    // Orthographic: fov and aspect 0.
+    Camera(uint32_t width, uint32_t height, float nearPlane, float farPlane, const Vector3& eye, const Vector3& target,
+           const Vector3& up, float collisionRadius);
+    // Hands a collision body back to the physics manager.
+    ~Camera() override;
 
-    Vector3 getPosition() const override { return eye_; }
-    void setPosition(const Vector3& p) override { eye_ = p; }
+    // With a body and the flag on: the body's position; otherwise the eye.
+    Vector3 getPosition() const override;
+    // With a body and the flag on: the body walks towards p (stopping at
+    // obstacles in the next physics step) and the eye is where it is now;
+    // otherwise the eye becomes p.
+    void setPosition(const Vector3& p) override;
+    Vector3 getEyePosition() const override { return getPosition(); }
 
-    // Eye (through setPosition), target and up; rebuilds the view, the
-    // basis, yaw and pitch and the view-projection. An eye equal to the
-    // target gives a zero basis and zero angles, never NaN.
-    void lookAt(const Vector3& eye, const Vector3& target, const Vector3& up);
-    // Radians; rebuilds the projection with the kept aspect and planes.
-    void setFov(float radians);
-
-    float getFov() const { return fov_; } // radians
-    float getAspect() const { return aspect_; }
-    float getNearPlane() const { return nearPlane_; }
-    float getFarPlane() const { return farPlane_; }
-    const Vector3& getTarget() const { return target_; }
-    const Vector3& getUp() const { return up_; }
-    const Vector3& getFront() const { return front_; }
-    const Vector3& getRight() const { return right_; }
-    const Vector3& getViewUp() const { return viewUp_; }
-    float getYaw() const { return yaw_; }
-    float getPitch() const { return pitch_; }
-    const Matrix& getView() const { return view_; }
-    const Matrix& getProjection() const { return projection_; }
-    const Matrix& getViewProjection() const { return viewProjection_; }
-    float getCollisionRadius() const { return collisionRadius_; }
     bool isCollisionEnabled() const { return collisionEnabled_; }
     void setCollisionEnabled(bool on) { collisionEnabled_ = on; }
-    // With a collision sphere: stops its walk and puts it at the position;
-    // without one (the game never makes it): nothing.
-    void placeCollision(const Vector3& position) { (void)position; }
+    float getCollisionRadius() const { return collisionRadius_; }
+    KinematicObject* getCollisionBody() const;
+    // Makes the collision sphere (radius collisionRadius, group 128, mask 0,
+    // no gravity) at the eye. Once.
+    void createCollision();
+    // With a body: stops its walk and puts it at the position.
+    void placeCollision(const Vector3& position);
+
+    static constexpr int32_t kCollisionGroup = 128;
+
+protected:
+    void placeEye(const Vector3& eye) override { setPosition(eye); }
 
 private:
-    void setPerspective(float fovRadians, float aspect, float nearPlane, float farPlane);
-    void updateViewProjection() { viewProjection_ = view_ * projection_; }
-
-    Matrix view_;
-    Matrix projection_;
-    Matrix viewProjection_;
-    float fov_ = 0.0f;
-    float aspect_ = 0.0f;
-    float nearPlane_ = 0.0f;
-    float farPlane_ = 0.0f;
-    Vector3 eye_;
-    Vector3 target_;
-    Vector3 up_;
-    Vector3 front_;
-    Vector3 right_;
-    Vector3 viewUp_;
-    float yaw_ = 0.0f;
-    float pitch_ = 0.0f;
+    class CollisionHolder;
+    std::unique_ptr<CollisionHolder> collision_; // null unless createCollision ran
+    KinematicObject* collisionBody_ = nullptr;   // the holder's body
     float collisionRadius_;
     bool collisionEnabled_ = false;
 };

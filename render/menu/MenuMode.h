@@ -1,7 +1,8 @@
 #pragma once
-// The menu-mode flag as the menu manager sees it: the game keeps the flag
-// (its step and the world update read it) and the menu manager switches it
-// when the first menu opens or the last one closes. App implements it.
+// The game as the menu manager and the menu actions see it: the game keeps
+// the menu-mode flag (its step and the world update read it), which the
+// menu manager switches when the first menu opens or the last one closes,
+// and ends the main loop when a menu asks it to quit. App implements it.
 // Main thread only.
 
 class MenuMode {
@@ -9,4 +10,6 @@ public:
     virtual ~MenuMode() = default;
     virtual bool isMenuMode() const = 0;
     virtual void setMenuMode(bool on) = 0;
+    // The main loop ends after the current pass.
+    virtual void requestQuit() = 0;
 };

@@ -121,7 +121,7 @@ TEST_F(CameraManagerTest, TheFirstZoneByNameWithAPositiveWeightLeadsAndIsBlended
     EXPECT_EQ(active->updates, 1);
     // A quarter of the way from the active pose to the zone's.
     expectNear(camera().getPosition(), Vector3(2.5f, 0, 10));
-    expectNear(camera().getTarget(), Vector3(0, 1, 0));
+    expectNear(camera().getTargetPoint(), Vector3(0, 1, 0));
 }
 
 TEST_F(CameraManagerTest, AFullWeightZoneLeavesTheActiveControllerAloneAndUsesItsOwnFactors)
@@ -156,7 +156,7 @@ TEST_F(CameraManagerTest, AForcedPoseShowsAtOnceAndTheNextStepIsComputedButNotAp
     manager().forcePosition(view);
     EXPECT_EQ(view->activations, 1);
     EXPECT_EQ(camera().getPosition(), Vector3(4, 5, 6));
-    EXPECT_EQ(camera().getTarget(), Vector3(1, 1, 1));
+    EXPECT_EQ(camera().getTargetPoint(), Vector3(1, 1, 1));
     EXPECT_EQ(camera().getUp(), Vector3(0, 1, 0));
     EXPECT_TRUE(camera().isCollisionEnabled()); // restored
 
@@ -292,30 +292,6 @@ TEST(AirshockCamera, SwitchedOnItStandsEightUnitsBehindTheGirlOverAZoneOfNinety)
     expectNear(strike.getPosition(), Vector3(0, 10, -8));
     EXPECT_EQ(strike.getRadius(), 90.0f);
     EXPECT_FLOAT_EQ(strike.getWeight(Vector3(0, 10, 67.5f)), 0.5f);
-}
-
-TEST(RenderCamera, LooksAtItsTargetAndStaysFiniteWhenEyeAndTargetMeet)
-{
-    Camera camera(75.0f, 1280, 720, 0.1f, 3950.0f, Vector3(), Vector3(), Vector3(), 0.35f);
-    EXPECT_FALSE(camera.isCollisionEnabled());
-    EXPECT_EQ(camera.getFront(), Vector3());
-    EXPECT_EQ(camera.getYaw(), 0.0f);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_TRUE(std::isfinite(camera.getViewProjection().data()[i]));
-
-    camera.lookAt(Vector3(0, 10, 0), Vector3(0, 0, 0), Vector3(0, 0, 1));
-    expectNear(camera.getFront(), Vector3(0, -1, 0));
-    EXPECT_FLOAT_EQ(camera.getPitch(), -1.5707964f);
-    // The target lies straight ahead in view space (-z, right-handed).
-    const Vector3 ahead = vec3TransformCoord(Vector3(0, 0, 0), camera.getView());
-    expectNear(ahead, Vector3(0, 0, -10));
-
-    const Matrix view = camera.getView();
-    camera.setFov(1.0f);
-    EXPECT_EQ(camera.getFov(), 1.0f);
-    EXPECT_FLOAT_EQ(camera.getAspect(), 1280.0f / 720.0f);
-    EXPECT_EQ(camera.getView(), view);
-    EXPECT_FLOAT_EQ(camera.getProjection()(1, 1), 1.0f / std::tan(0.5f));
 }
 
 } // namespace

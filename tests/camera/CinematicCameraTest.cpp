@@ -133,7 +133,7 @@ TEST_F(CinematicCameraTest, SwitchedOnItPlaysTakesTheViewAndMarksTheCinematic)
     target.setPosition(Vector3(0, 0, 1));
     step();
     EXPECT_EQ(cameras.getCamera()->getPosition(), Vector3(3, 4, 5));
-    EXPECT_EQ(cameras.getCamera()->getTarget(), Vector3(0, 0, 1));
+    EXPECT_EQ(cameras.getCamera()->getTargetPoint(), Vector3(0, 0, 1));
 
     run("lm:setActiveCamera('S_cam', false)"); // off: the cinematic and the flag stay
     EXPECT_TRUE(cameras.isCinematicActive());

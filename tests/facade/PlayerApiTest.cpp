@@ -101,7 +101,7 @@ TEST_F(PlayerApiTest, MainMenuOpensWithoutMenuMode)
         void requestQuit() override { }
     } app;
     MenuManager& menus = MenuManager::getInstance();
-    menus.clearStack();
+    menus.clear();
     menus.setGame(&app);
     struct Case {
         const char* script;

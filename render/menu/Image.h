@@ -1,0 +1,28 @@
+#pragma once
+// A picture on a menu page: a texture of the resource cache drawn with a
+// shader variant of its cache (neither owned). Owned by its page. Main
+// thread only.
+
+class InstanceShader;
+class Texture;
+
+class Image {
+public:
+    Image(float x, float y, float width, float height, Texture* texture, InstanceShader* variant)
+        : x(x), y(y), width(width), height(height), texture(texture), variant(variant)
+    {
+    }
+    virtual ~Image() = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    virtual void draw() { }
+
+    Texture* getTexture() const { return texture; }
+    InstanceShader* getVariant() const { return variant; }
+
+protected:
+    float x, y, width, height; // as the menu file gives them (fractions of the window)
+    Texture* texture;
+    InstanceShader* variant; // may be null: the picture never draws
+};
