@@ -10,6 +10,7 @@
 
 #include "engine/util/ScriptHandle.h"
 #include "gameplay/objects/ScriptDoor.h"
+#include "gameplay/objects/WorldEmitterFrames.h"
 #include "gameplay/objects/WorldLookup.h"
 #include "logic/facade/Sequencer.h"
 
@@ -69,7 +70,7 @@ public:
     // Milliseconds truncated toward zero, taken modulo 2^32 (a negative delay
     // is due before the moment it was queued).
     void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
-                      InterfaceWorldObject* caller);
+                      InterfaceWorldObject* caller) override;
     void pauseTrack(const std::string& owner);
     void resumeTrack(const std::string& owner);
     void clearTrack(const std::string& owner);
@@ -192,4 +193,5 @@ private:
     ScriptingManager* scripting = nullptr;
     ScriptHandle playerController; // the girl's controller, or null
     bool plotActive = false;
+    WorldEmitterFrames emitterFrames_; // the emitters' view of the objects, open while this lives
 };
