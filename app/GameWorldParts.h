@@ -14,6 +14,7 @@ public:
     void setPlotScreen(uint32_t width, uint32_t height) override;
     void stopAllPlots() override;
     void pushMenu(int id) override;
+    bool setScreenColor(Effect* effect, const Vector3& color) override;
 };
 
 std::unique_ptr<WorldParts> makeGameWorldParts();

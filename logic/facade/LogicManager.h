@@ -10,6 +10,7 @@
 
 #include "engine/util/ScriptHandle.h"
 #include "gameplay/objects/ScriptDoor.h"
+#include "gameplay/objects/WorldEmitterFrames.h"
 #include "gameplay/objects/WorldLookup.h"
 #include "logic/facade/Sequencer.h"
 
@@ -69,7 +70,7 @@ public:
     // Milliseconds truncated toward zero, taken modulo 2^32 (a negative delay
     // is due before the moment it was queued).
     void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
-                      InterfaceWorldObject* caller);
+                      InterfaceWorldObject* caller) override;
     void pauseTrack(const std::string& owner);
     void resumeTrack(const std::string& owner);
     void clearTrack(const std::string& owner);
@@ -179,6 +180,9 @@ public:
     // The line's length truncated to whole seconds, in milliseconds (2.7 s
     // gives 2000); 0 for an id with no line.
     float getTotalTimeOfPlotLine(const std::string& id);
+    void pushTutorial(const std::string& id); // starts now or waits behind the current one
+    void popTutorial();                       // the current one stops
+    void clearTutorials();                    // and the queue empties
 
     // CommandRunner: a delayed command runs exactly like executeScript.
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;
@@ -189,4 +193,5 @@ private:
     ScriptingManager* scripting = nullptr;
     ScriptHandle playerController; // the girl's controller, or null
     bool plotActive = false;
+    WorldEmitterFrames emitterFrames_; // the emitters' view of the objects, open while this lives
 };

@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "render/frame/CameraView.h"
+#include "render/frame/Effect.h"
 #include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
@@ -54,6 +55,7 @@ MultiSceneNimbrel::MultiSceneNimbrel(RenderNimbrel* renderer)
     : MultiScene(renderer), nimbrelRenderer_(renderer), parts_(std::make_unique<WorldManagers>())
 {
     interestCursor_ = interestPoints_.end();
+    playerController_.setWorld(this);
 }
 
 MultiSceneNimbrel::~MultiSceneNimbrel()
@@ -168,7 +170,9 @@ void MultiSceneNimbrel::activateObject(const std::string& name)
 
 InterfaceController* MultiSceneNimbrel::getPlayerController() const
 {
-    return const_cast<PlayerController*>(&playerController_);
+    // Until her set-up has run (and found what she needs) the controller
+    // holds nothing worth driving, nor values worth saving.
+    return playerReady_ ? const_cast<PlayerController*>(&playerController_) : nullptr;
 }
 
 void MultiSceneNimbrel::setCheckpoint(const std::string& name, bool force)
@@ -208,7 +212,7 @@ void MultiSceneNimbrel::update(float dt, bool menuMode)
         if (!loaded_)
             return;
     }
-    if (!menuMode)
+    if (!menuMode && playerReady_)
         playerController_.update(dt);
     if (player_)
         parts_->updateTriggers(player_->getPosition() + player_->getCenterOffset());
@@ -268,19 +272,27 @@ void MultiSceneNimbrel::finishLoading()
 void MultiSceneNimbrel::setupCameras()
 {
     parts_->loadInputConfig();
-    playerController_.setPlayer(player_);
+    bool ready = player_ && playerController_.setPlayer(player_);
     Entity* node = player_ ? player_->getEntity() : nullptr;
     if (auto* orbit = dynamic_cast<NimbrelCameraController*>(parts_->getCameraController(kOrbitCamera)))
         orbit->setNode(node);
     if (auto* tower = dynamic_cast<TowerCameraController*>(parts_->getCameraController(kTowerCamera)))
         tower->setNode(node);
-    if (player_)
+    if (player_) {
         player_->init();
-    else
-        debugLog("MultiSceneNimbrel: the level has no girl (\"%s\")\n", kPlayerName);
-    playerController_.init();
+        // Her states use what the set-up found without checks: without it
+        // the game runs on, but she does not.
+        if (ready)
+            playerController_.init();
+        ready = ready && playerController_.getSetupError().empty();
+        if (!ready)
+            parts_->reportError("The girl cannot play: " + playerController_.getSetupError());
+    } else {
+        parts_->reportError(std::string("The level has no girl (an object named \"") + kPlayerName + "\")");
+    }
+    playerReady_ = ready;
     playerController_.camera = parts_->getRenderCamera();
-    if (player_)
+    if (playerReady_)
         parts_->registerCollisionCallback(player_, &playerController_, kPlayerContactMask);
     const auto* first = firstSpawnPoint();
     if (first)
@@ -291,9 +303,9 @@ void MultiSceneNimbrel::setupCameras()
             section->setEmittersActive(true);
         }
     }
-    if (first)
+    if (first && playerReady_)
         playerController_.respawn(first->second, false);
-    parts_->setScriptPlayerController(&playerController_);
+    parts_->setScriptPlayerController(playerReady_ ? &playerController_ : nullptr);
 }
 
 void MultiSceneNimbrel::createSceneEmitters()
@@ -302,6 +314,46 @@ void MultiSceneNimbrel::createSceneEmitters()
         if (auto* game = dynamic_cast<SceneNimbrel*>(section.get()))
             game->createEmitters();
     }
+}
+
+// ---- what the girl's controller asks of the world ----------------------------
+
+void MultiSceneNimbrel::setSceneEmittersActive(Scene* section, bool on)
+{
+    if (section)
+        section->setEmittersActive(on);
+}
+
+const std::string& MultiSceneNimbrel::getSceneName(const Scene* section) const
+{
+    static const std::string none;
+    return section ? section->getName() : none;
+}
+
+bool MultiSceneNimbrel::hasScreenEffect(const std::string& name) const
+{
+    return nimbrelRenderer_ && nimbrelRenderer_->getEffect(name);
+}
+
+void MultiSceneNimbrel::restartScreenEffect(const std::string& name, float duration, float fadeIn, float fadeOut)
+{
+    Effect* effect = nimbrelRenderer_ ? nimbrelRenderer_->getEffect(name) : nullptr;
+    if (!effect)
+        return;
+    nimbrelRenderer_->deactivateEffect(effect);
+    effect->setTimes(duration, fadeIn, fadeOut);
+    nimbrelRenderer_->activateEffect(effect);
+}
+
+void MultiSceneNimbrel::showScreenColor(const std::string& name, const Vector3& color, float duration, float fadeIn,
+                                        float fadeOut)
+{
+    Effect* effect = nimbrelRenderer_ ? nimbrelRenderer_->getEffect(name) : nullptr;
+    if (!effect)
+        return;
+    parts_->setScreenColor(effect, color);
+    effect->setTimes(duration, fadeIn, fadeOut);
+    nimbrelRenderer_->activateEffect(effect);
 }
 
 // ---- sections ----------------------------------------------------------------
@@ -475,7 +527,8 @@ void MultiSceneNimbrel::reset()
     const auto* first = firstSpawnPoint();
     if (first) {
         setCheckpoint(first->first, true);
-        playerController_.restart(first->second);
+        if (playerReady_)
+            playerController_.restart(first->second);
     }
     parts_->setRandomCamera(true);
     for (auto& section : scenes_)

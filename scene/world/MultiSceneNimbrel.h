@@ -11,17 +11,19 @@
 
 #include "gameplay/ai/BotWorld.h"
 #include "gameplay/player/PlayerController.h"
+#include "gameplay/player/PlayerWorld.h"
 #include "scene/world/MultiScene.h"
 #include "scene/world/WorldParts.h"
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
 class RenderNimbrel;
 
-class MultiSceneNimbrel : public MultiScene, public BotWorld {
+class MultiSceneNimbrel : public MultiScene, public BotWorld, public PlayerWorld {
 public:
     // Group mask of the girl's contact events: wisp, golem, towerObstacle,
     // cannon, air_current, movingPlatform, slippery, projectile and
@@ -81,11 +83,13 @@ public:
     InterfaceWorldObject* findObject(const std::string& name) const override;
     void activateObject(const std::string& name) override;
     WorldObject* getPlayer() const override { return player_; }
+    // The girl's controller once it is set up and can play, else null.
     InterfaceController* getPlayerController() const override;
+    // The embedded controller itself (the level reader gives it level data).
     PlayerController& getPlayerControllerObject() { return playerController_; }
     // The spawn point becomes the checkpoint when it exists and `force` is
     // set or its name sorts after the current one's (byte order).
-    void setCheckpoint(const std::string& name, bool force) override;
+    void setCheckpoint(const std::string& name, bool force) override; // also the girl's PlayerWorld
     const Matrix* getCheckpoint() const override { return checkpoint_; }
     const std::string& getCheckpointName() const { return checkpointName_; }
     // The world update of one step (dt in seconds).
@@ -99,6 +103,7 @@ public:
     // The first section that contains the point, else the containing one
     // whose box centre is nearest in the horizontal plane; null without sections.
     Scene* getSceneAt(const Vector3& point) const override;
+    Scene* getSceneAt(const Vector3& point) override { return std::as_const(*this).getSceneAt(point); }
     // Every section that contains the girl, else the one nearest to her in 3D.
     void getPlayerScenes(std::vector<Scene*>& out) const override;
     void showNextInterestPoint(int count) override;
@@ -106,6 +111,21 @@ public:
 
     // ---- BotWorld ----
     WorldObject* getPlayerObject() override { return player_; }
+
+    // ---- PlayerWorld (the girl's controller) ----
+    void setSceneEmittersActive(Scene* section, bool on) override;
+    const std::string& getSceneName(const Scene* section) const override;
+    void addDynamicObject(WorldObject* object, const std::string& name) override
+    {
+        MultiScene::addDynamicObject(object, name);
+    }
+    bool hasScreenEffect(const std::string& name) const override;
+    void restartScreenEffect(const std::string& name, float duration, float fadeIn, float fadeOut) override;
+    void showScreenColor(const std::string& name, const Vector3& color, float duration, float fadeIn,
+                         float fadeOut) override;
+    // The girl's controller runs: the girl is there and her set-up found
+    // everything it needs.
+    bool isPlayerReady() const { return playerReady_; }
 
     // ---- internal steps, public for the tests ----
     void finishLoading();
@@ -158,6 +178,7 @@ private:
     std::vector<InterestPoints::iterator> shownInterestPoints_; // in the order shown
     InterestPoints::iterator interestCursor_;                   // the next point to show
     InterestPoints interestPoints_;
+    bool playerReady_ = false;
     uint8_t uploadsDone_ = 0; // set to 1 by the renderer once its uploads are done
 
     RenderNimbrel* nimbrelRenderer_;

@@ -8,6 +8,7 @@
 #include "gameplay/objects/DebugController.h"
 #include "gameplay/objects/ProjectileManager.h"
 #include "gameplay/triggers/TriggerManager.h"
+#include "platform/core/Log.h"
 #include "resources/LoadManager.h"
 #include "scene/world/CinematicManager.h"
 
@@ -53,3 +54,4 @@ void WorldManagers::updateCameras(float dt, const Vector3& playerPosition)
 }
 void WorldManagers::updateProjectiles(float dt) { ProjectileManager::getInstance().update(dt); }
 void WorldManagers::resetDebugController() { DebugController::getInstance()->reset(); }
+void WorldManagers::reportError(const std::string& message) { platform::tellUser(message); }

@@ -15,6 +15,7 @@
 
 class Camera;
 class CameraController;
+class Effect;
 class Controller;
 class InterfaceCollisionHandler;
 class InterfacePhysicsOwner;
@@ -68,6 +69,10 @@ public:
     virtual void setPlotScreen(uint32_t width, uint32_t height) = 0;
     virtual void stopAllPlots() = 0;
     virtual void pushMenu(int id) = 0;
+    // The colour of a full-screen colour fade; false when the effect is none.
+    virtual bool setScreenColor(Effect* effect, const Vector3& color) = 0;
+    // A level author's error, said once where they see it.
+    virtual void reportError(const std::string& message) = 0;
 };
 
 // The world's parts over the process-wide managers of the floors below the
@@ -112,4 +117,11 @@ public:
     }
     void stopAllPlots() override { }
     void pushMenu(int id) override { (void)id; }
+    bool setScreenColor(Effect* effect, const Vector3& color) override
+    {
+        (void)effect;
+        (void)color;
+        return false;
+    }
+    void reportError(const std::string& message) override;
 };

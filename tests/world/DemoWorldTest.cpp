@@ -109,7 +109,11 @@ TEST_F(DemoWorldTest, TheDemoFinishesLoadingOnceAndSwitchesOnWhatWaitsForIt)
     EXPECT_TRUE(PhysicsManager::getInstance().isEnabled());
     EXPECT_TRUE(InputManager::getInstance().isEnabled());
     EXPECT_FLOAT_EQ(SoundManager::getInstance().getVolume(), 0.4f);
-    EXPECT_EQ(LogicManager::getInstance().getPlayerController(), current->getPlayerController());
+    // The scripts address the girl's controller when her set-up is complete
+    // (otherwise the finish said what it lacks).
+    EXPECT_EQ(LogicManager::getInstance().getPlayerController(),
+              current->isPlayerReady() ? current->getPlayerController() : nullptr);
+    EXPECT_EQ(trace.count("The girl cannot play"), current->isPlayerReady() ? 0u : 1u);
     EXPECT_EQ(MenuManager::getInstance().topMenu(), 3) << "the main menu";
     ASSERT_NE(current->getPlayer(), nullptr);
     EXPECT_EQ(current->getPlayerControllerObject().worldObject, current->getPlayer());
@@ -142,11 +146,16 @@ TEST_F(DemoWorldTest, TheCurrentSectionFollowsTheCameraAndANewGameStartsAtTheFir
     Scene* start = current->getSceneByName(kStart);
     EXPECT_EQ(current->getCurrentScene(), start);
     EXPECT_TRUE(start->isAwake());
+    // The camera manager places the camera each step (in menus it stays);
+    // the sky stands where the camera is.
     for (const Vector3& at : {Vector3(0, 1, 0), Vector3(5000, 300, -5000)}) {
         CameraManager::getInstance().getCamera()->setPosition(at);
-        current->update(kDt, false);
+        current->update(kDt, true);
         EXPECT_EQ(current->getCurrentScene(), start) << "the sky section is never current";
-        EXPECT_EQ(current->getSkybox()->getPosition(), at);
+        EXPECT_EQ(current->getSkybox()->getPosition(), renderer->getCamera()->getEyePosition());
+        current->update(kDt, false);
+        EXPECT_EQ(current->getCurrentScene(), start);
+        EXPECT_EQ(current->getSkybox()->getPosition(), renderer->getCamera()->getEyePosition());
     }
 
     current->setCheckpoint(std::string(kStart) + "_spawn_D02", false);

@@ -3,6 +3,7 @@
 // call into one event log; the fixture builds sections along x, the girl,
 // and completes the loads the world asks for.
 
+#include "../player/GirlRig.h"
 #include "WorldFakes.h"
 
 #include "engine/loading/FileBuffer.h"
@@ -88,6 +89,8 @@ public:
     }
     void stopAllPlots() override { add("stopAllPlots"); }
     void pushMenu(int id) override { add("pushMenu", std::to_string(id)); }
+    bool setScreenColor(Effect*, const Vector3&) override { return false; }
+    void reportError(const std::string& message) override { add("error", message); }
 
     Camera camera{75, 1280, 720, 0.1f, 3950, {}, {}, {}, 0.35f};
     NimbrelCameraController orbit{&camera};
@@ -185,12 +188,34 @@ protected:
     void SetUp() override
     {
         FileBuffer::setSleepFunction([](uint32_t) {}); // a missing file fails at once
+        girlsSetUp();
         ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));
         renderer.init(&context);
         world.setParts(std::make_unique<RecordingParts>(log, cache));
         renderer.setCamera(&parts().camera);
     }
-    void TearDown() override { FileBuffer::setSleepFunction(nullptr); }
+    void TearDown() override
+    {
+        FileBuffer::setSleepFunction(nullptr);
+        ParticleManager::getInstance()->clear();
+        PrototypeManager::getInstance()->clear();
+        CameraManager::getInstance().clear();
+    }
+    // What the girl's controller finds at its set-up: her air current, the
+    // strike camera and her emitter templates.
+    static void girlsSetUp()
+    {
+        PrototypeManager::getInstance()->clear();
+        PrototypeManager::getInstance()->addPrototype(PlayerController::kCurrentPrototype,
+                                                      std::make_unique<AirCurrent>(AirCurrent::Settings()));
+        CameraManager::getInstance().clear();
+        CameraManager::getInstance().addController(PlayerController::kStrikeCamera,
+                                                   std::make_unique<AirshockCameraController>(10.0f));
+        ParticleManager::getInstance()->clear();
+        for (const char* name : girlrig::kEmitterTemplates)
+            ParticleManager::getInstance()->addEmitterTemplate(
+                new girlrig::RecordingEmitter(std::make_shared<girlrig::EmitterLog>()), name);
+    }
 
     FakeSection* addSection(const std::string& name, float x, bool noContains = false)
     {
@@ -268,6 +293,10 @@ protected:
         return kept;
     }
 
+    // The shipped configuration (the girl's sections), read ahead of the renderer.
+    struct ShippedConfig {
+        ShippedConfig() { ConfigValues::getInstance().load(std::string(NIMBRELS_SOURCE_DIR) + "/data/config.xml"); }
+    } config_;
     platform::MessageCapture messages; // the sky's missing files
     EventLog log;
     TaskQueue pending, finished;

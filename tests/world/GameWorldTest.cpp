@@ -52,6 +52,7 @@ TEST_F(GameWorldTest, FinishOfLoadingWaitsForEveryLoadAndTheUploadsThenRunsOnceI
 
     // Set-up results that leave no line.
     PlayerController& girl = world.getPlayerControllerObject();
+    EXPECT_EQ(world.getPlayerController(), &girl);
     EXPECT_EQ(girl.worldObject, world.getPlayer());
     EXPECT_EQ(girl.camera, &parts().camera);
     EXPECT_EQ(girl.currentSection, world.getScenes()[0].get());
@@ -116,8 +117,8 @@ TEST_F(GameWorldTest, TheUpdateRunsInItsOrderAndMenusStopAllButTriggersAndTheSky
     const Case cases[] = {
         {"outside menus",
          false,
-         {"renderer", "controller", "updateTriggers", "update:S0", "update:S1", "runDelayedCommands:1234", "updateBots",
-          "updateCameras", "updateProjectiles"}},
+         {"renderer", "controller", "update:chica", "updateTriggers", "update:S0", "update:S1",
+          "runDelayedCommands:1234", "updateBots", "updateCameras", "updateProjectiles"}},
         {"in menu mode", true, {"renderer", "updateTriggers"}},
     };
     for (const Case& c : cases) {
