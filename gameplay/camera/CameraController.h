@@ -19,6 +19,8 @@ public:
     ~CameraController() override = default;
 
     void update(float /*dt*/) override { }
+    // Puts the camera at its start pose (a new game begins).
+    virtual void place() { }
 
     const Vector3& getPosition() const { return position_; }
     void setPosition(const Vector3& p) { position_ = p; }

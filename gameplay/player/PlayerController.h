@@ -22,8 +22,12 @@ public:
     }
     const Vector3& getFrontalAirCurrentPosition() const { return frontalAirCurrentPosition_; }
     const Vector3& getLateralAirCurrentPosition() const { return lateralAirCurrentPosition_; }
+    // W and S swap while gliding (the options page's glide inversion).
+    void setArrowInvert(bool on) { arrowInvert = on; }
+    bool isArrowInvert() const { return arrowInvert; }
 
 private:
+    bool arrowInvert = false;
     Vector3 frontalAirCurrentPosition_;
     Vector3 lateralAirCurrentPosition_;
 };

@@ -126,6 +126,12 @@ public:
     void setEffectsActive(bool on) { plotActive = on; }
     // Opens the menu page of that id (1 pause, 2 options, 3 main, 4 credits).
     void pushMenu(float id);
+    // A colour fade over the frame (red, green, blue 0..1; seconds).
+    // Still to come with the colour effect: nothing is drawn yet.
+    void activeFadeToColor(float red, float green, float blue, float duration, float fadeIn, float fadeOut)
+    {
+        (void)red, (void)green, (void)blue, (void)duration, (void)fadeIn, (void)fadeOut;
+    }
 
     // ---- script API: sound ----
     // playSound, playStream and fadeSound turn "/" into "\\" in the name

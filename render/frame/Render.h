@@ -9,6 +9,7 @@
 // menus call; the dynamic records wait in a plain list until the render
 // queues arrive. Main thread only.
 
+#include "engine/loading/SenderEvents.h"
 #include "render/frame/Effect.h"
 #include "render/frame/MenuPage.h"
 
@@ -21,9 +22,11 @@ class InterfaceRenderSection;
 class NodeSceneRender;
 class RenderObject;
 
-class InterfaceRender {
+// Sends its upload events ("fontsToUploadComplead" and the others) through
+// its own named event lists.
+class InterfaceRender : public SenderEvents {
 public:
-    virtual ~InterfaceRender() = default;
+    ~InterfaceRender() override = default;
     virtual void update(float dt) = 0;
     virtual void render() = 0;
 };
