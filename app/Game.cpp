@@ -20,6 +20,7 @@
 #include "logic/scripting/ScriptingManager.h"
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
+#include "logic/story/XMLImporterPlots.h"
 #include "particles/ParticleManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -27,7 +28,9 @@
 #include "platform/window/Cursor.h"
 #include "render/device/ContextRender.h"
 #include "resources/XMLImporterShaders.h"
+#include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/menu/FontsUploadCompleteEvent.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
@@ -102,7 +105,8 @@ void Game::load()
     XMLImporterShaders shaders(LoadManager::getInstance(), nullptr);
     shaders.parseFile(kShadersFile);
 
-    renderer_ = std::make_unique<RenderNimbrel>();
+    renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
+    renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
     // The menu pages are read once the renderer has installed every font.
     renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
@@ -113,6 +117,9 @@ void Game::load()
     if (window_)
         platform::setCursorPos(static_cast<int>(window_->getWidth() / 2), static_cast<int>(window_->getHeight() / 2));
 
+    XMLImporterPlots texts;
+    texts.parseFile(XMLImporterPlots::kTextsFile);
+
     XMLImporterSounds sounds(world.get());
     sounds.parseFile(kSoundsFile);
 
@@ -120,9 +127,13 @@ void Game::load()
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
     setCurrentMultiScene(std::move(world));
-    if (window_)
+    // A timed colour fade that ends by itself lets the pause menu open again.
+    createScreenEffects(*renderer_, [] { LogicManager::getInstance().setPlotActive(false); });
+    if (window_) {
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));
+        PlotManager::getInstance().setScreen(window_->getWidth(), window_->getHeight());
+    }
     DebugController::getInstance()->setRender(renderer_.get());
 }
 

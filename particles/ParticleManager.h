@@ -25,6 +25,13 @@ public:
     InterfaceParticleType* findType(const std::string& name) const;
     // Keeps the first template of a name; a later one is deleted.
     void addEmitterTemplate(InterfaceParticleEmitter* emitter, const std::string& name);
+    bool hasEmitterTemplate(const std::string& name) const { return templates.count(name) != 0; }
+    // The template of that name, still owned here; null without one.
+    InterfaceParticleEmitter* findEmitterTemplate(const std::string& name) const
+    {
+        auto it = templates.find(name);
+        return it == templates.end() ? nullptr : it->second.get();
+    }
     // A clone of the named template, live and owned here; null without one.
     InterfaceParticleEmitter* createEmitter(const std::string& name, unsigned count, bool allocate);
     // Both only compare the pointer; an emitter that is not live is ignored.
@@ -39,6 +46,7 @@ public:
 
     size_t liveCount() const { return liveEmitters.size(); }
     size_t typeCount() const { return types.size(); }
+    size_t templateCount() const { return templates.size(); }
     bool isLive(const InterfaceParticleEmitter* emitter) const;
 
 private:

@@ -280,6 +280,9 @@ std::vector<Asset> assets()
         {"ambientPlaneo.ogg", [] { return windBed(8.0f, 0.08f, 0.25f); }, 2},
         {"ambientViento.ogg", [] { return windBed(8.0f, 0.2f, 0.5f); }, 2},
         {"ambientTorre.ogg", [] { return towerDrone(8.0f); }, 2},
+        // The intro monologue's voice-over, streamed with its plot line (a hum
+        // standing in for the voice, as long as the line).
+        {"vozIntro.ogg", [] { return towerDrone(7.0f); }, 1},
         {"Ascension.ogg",
          [] {
              return chordLoop({{-9, -2, 3}, {-7, 0, 5}, {-5, 2, 7}, {-2, 5, 10}}, 2.0f, 0.18f);

@@ -1,55 +1,59 @@
 #pragma once
-// The render camera: the eye, target and up the camera manager places each
-// step, the perspective it draws with (field of view, aspect, near and far
-// planes) and the collision flag and radius of its optional collision
-// sphere. Owned by the camera manager (the map reader makes it). Main
-// thread only.
-//
-// Still to come: this holds the construction values; the look-at, the
-// view and projection matrices and the collision sphere grow here with the
-// renderer's camera.
+// The render camera: a scriptable world object whose position slots are its
+// eye, and a CameraView that every renderer pass reads. The camera manager
+// owns it (the map reader makes it) and aims it every step. An optional
+// kinematic collision sphere can hold the eye back at obstacles; the game
+// never makes it, so the collision flag changes nothing there. Main thread
+// only.
 
 #include "gameplay/objects/InterfaceWorldObject.h"
+#include "render/frame/CameraView.h"
 
-class Camera : public InterfaceWorldObject {
+#include <cstdint>
+#include <memory>
+
+class KinematicObject;
+class PhysicObject;
+
+class Camera : public InterfaceWorldObject, public CameraView {
 public:
-    static constexpr float kDegreesToRadians = 0.017453292f;
+    // Perspective: degrees, aspect = width / height; aimed at once, no body,
+    // collision off.
+    Camera(float fovDegrees, uint32_t width, uint32_t height, float nearPlane, float farPlane, const Vector3& eye,
+           const Vector3& target, const Vector3& up, float collisionRadius);
+    // Orthographic: fov and aspect 0.
+    Camera(uint32_t width, uint32_t height, float nearPlane, float farPlane, const Vector3& eye, const Vector3& target,
+           const Vector3& up, float collisionRadius);
+    // Hands a collision body back to the physics manager.
+    ~Camera() override;
 
-    // aspect = width / height.
-    Camera(float fovDegrees, int width, int height, float nearPlane, float farPlane, const Vector3& eye,
-           const Vector3& target, const Vector3& up, float collisionRadius)
-        : fov_(fovDegrees * kDegreesToRadians),
-          aspect_(height != 0 ? float(width) / float(height) : 1.0f),
-          nearPlane_(nearPlane),
-          farPlane_(farPlane),
-          eye_(eye),
-          target_(target),
-          up_(up),
-          collisionRadius_(collisionRadius)
-    {
-    }
+    // With a body and the flag on: the body's position; otherwise the eye.
+    Vector3 getPosition() const override;
+    // With a body and the flag on: the body walks towards p (stopping at
+    // obstacles in the next physics step) and the eye is where it is now;
+    // otherwise the eye becomes p.
+    void setPosition(const Vector3& p) override;
+    Vector3 getEyePosition() const override { return getPosition(); }
 
-    Vector3 getPosition() const override { return eye_; }
-    void setPosition(const Vector3& p) override { eye_ = p; }
-
-    float getFov() const { return fov_; } // radians
-    float getAspect() const { return aspect_; }
-    float getNearPlane() const { return nearPlane_; }
-    float getFarPlane() const { return farPlane_; }
-    const Vector3& getTarget() const { return target_; }
-    const Vector3& getUp() const { return up_; }
+    bool isCollisionEnabled() const { return collisionEnabled_; }
+    void setCollisionEnabled(bool on) { collisionEnabled_ = on; }
     float getCollisionRadius() const { return collisionRadius_; }
-    bool getCollision() const { return collision_; }
-    void setCollision(bool on) { collision_ = on; }
+    KinematicObject* getCollisionBody() const;
+    // Makes the collision sphere (radius collisionRadius, group 128, mask 0,
+    // no gravity) at the eye. Once.
+    void createCollision();
+    // With a body: stops its walk and puts it at the position.
+    void placeCollision(const Vector3& position);
+
+    static constexpr int32_t kCollisionGroup = 128;
+
+protected:
+    void placeEye(const Vector3& eye) override { setPosition(eye); }
 
 private:
-    float fov_;
-    float aspect_;
-    float nearPlane_;
-    float farPlane_;
-    Vector3 eye_;
-    Vector3 target_;
-    Vector3 up_;
+    class CollisionHolder;
+    std::unique_ptr<CollisionHolder> collision_; // null unless createCollision ran
+    KinematicObject* collisionBody_ = nullptr;   // the holder's body
     float collisionRadius_;
-    bool collision_ = true;
+    bool collisionEnabled_ = false;
 };

@@ -126,12 +126,6 @@ public:
     void setEffectsActive(bool on) { plotActive = on; }
     // Opens the menu page of that id (1 pause, 2 options, 3 main, 4 credits).
     void pushMenu(float id);
-    // A colour fade over the frame (red, green, blue 0..1; seconds).
-    // Still to come with the colour effect: nothing is drawn yet.
-    void activeFadeToColor(float red, float green, float blue, float duration, float fadeIn, float fadeOut)
-    {
-        (void)red, (void)green, (void)blue, (void)duration, (void)fadeIn, (void)fadeOut;
-    }
 
     // ---- script API: sound ----
     // playSound, playStream and fadeSound turn "/" into "\\" in the name
@@ -143,6 +137,48 @@ public:
     void fadeSound(const std::string& path, float volume, float milliseconds);
     void setNextSong(const std::string& song, const std::string& next, float volume, float milliseconds);
     void activateSound3D();
+
+    // ---- script API: cinematics (LogicManagerCinematics.cpp) ----
+    // Ids are truncated toward zero; an id or name that designates no
+    // cinematic makes the call do nothing.
+    float getIdCinematic(const std::string& name); // -1 when absent
+    // Milliseconds; -1000 when absent.
+    float getCinematicDuration(const std::string& name);
+    void playCinematic(float id, float time, bool loop); // unless it plays already
+    void playInverseCinematic(float id);
+    void pauseCinematic(float id);
+    void resumeCinematic(float id);
+    void stopCinematic(float id);
+    void resetCinematic(float time, float id); // the time comes first
+    void setAnimationPosition(int id, float position);
+    void setCinematicInitialState(const std::string& name);
+
+    // ---- script API: screen effects and render quality (LogicManagerScreen.cpp) ----
+    // Through the current world's renderer; nothing without one, or when it
+    // has no effect of the name. Times are seconds of the renderer's clock.
+    void activeFadeToColor(float red, float green, float blue, float duration, float fadeIn, float fadeOut);
+    void removeFade(); // off at once: no end action, the plot-active flag stays
+    // Nothing for an empty name or a duration of exactly 0; the picture is
+    // the cached ".\data\materials\additional textures\" + file, or none.
+    void showTexture(const std::string& file, float duration, float fadeIn, float fadeOut);
+    void removeTexture(const std::string& ignored);
+    // Uploads a cached texture that is not uploaded yet; false otherwise and
+    // while its file is still being read. Never starts a load.
+    bool uploadTexture(const std::string& path);
+    void setHighQualityRender(bool on, float distance); // the renderer gets distance squared
+    // The section's render node: mask bits (truncated) set or cleared; the
+    // low-quality flag. A section without a node: nothing.
+    void activeModeRenderByScene(const std::string& section, float mask);
+    void disactiveModeRenderByScene(const std::string& section, float mask);
+    void setInLowQualityScene(const std::string& section, bool on);
+
+    // ---- script API: story and tutorials (LogicManagerStory.cpp) ----
+    // Shows the plot line; the plot-active flag goes up when it is shown
+    // (an id with no line is said by name, and neither shows nor sets it).
+    void showPlot(const std::string& id);
+    // The line's length truncated to whole seconds, in milliseconds (2.7 s
+    // gives 2000); 0 for an id with no line.
+    float getTotalTimeOfPlotLine(const std::string& id);
 
     // CommandRunner: a delayed command runs exactly like executeScript.
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;

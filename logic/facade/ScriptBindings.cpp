@@ -81,6 +81,39 @@ void registerSound(ScriptClass<LogicManager>& lm)
         .method<&LogicManager::activateSound3D>("activateSound3D");
 }
 
+void registerCinematics(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::getIdCinematic>("getIdCinematic")
+        .method<&LogicManager::getCinematicDuration>("getCinematicDuration")
+        .method<&LogicManager::playCinematic>("playCinematic")
+        .method<&LogicManager::playInverseCinematic>("playInverseCinematic")
+        .method<&LogicManager::pauseCinematic>("pauseCinematic")
+        .method<&LogicManager::resumeCinematic>("resumeCinematic")
+        .method<&LogicManager::stopCinematic>("stopCinematic")
+        .method<&LogicManager::resetCinematic>("resetCinematic")
+        .method<&LogicManager::setAnimationPosition>("setAnimationPosition")
+        .method<&LogicManager::setCinematicInitialState>("setCinematicInitialState");
+}
+
+void registerScreenAndQuality(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::activeFadeToColor>("activeFadeToColor")
+        .method<&LogicManager::removeFade>("removeFade")
+        .method<&LogicManager::showTexture>("showTexture")
+        .method<&LogicManager::removeTexture>("removeTexture")
+        .method<&LogicManager::uploadTexture>("uploadTexture")
+        .method<&LogicManager::setHighQualityRender>("setHighQualityRender")
+        .method<&LogicManager::activeModeRenderByScene>("activeModeRenderByScene")
+        .method<&LogicManager::disactiveModeRenderByScene>("disactiveModeRenderByScene")
+        .method<&LogicManager::setInLowQualityScene>("setInLowQualityScene");
+}
+
+void registerStory(ScriptClass<LogicManager>& lm)
+{
+    lm.method<&LogicManager::showPlot>("showPlot")
+        .method<&LogicManager::getTotalTimeOfPlotLine>("getTotalTimeOfPlotLine");
+}
+
 void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)
 {
     object.method<&InterfaceWorldObject::activate>("activate")
@@ -120,6 +153,9 @@ void registerScriptClasses(ScriptBinder& binder)
     registerObjects(lm);
     registerPlayerBotsAndFlags(lm);
     registerSound(lm);
+    registerCinematics(lm);
+    registerScreenAndQuality(lm);
+    registerStory(lm);
     registerBotScriptMethods(binder);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");

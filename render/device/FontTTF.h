@@ -5,6 +5,7 @@
 // path; main thread except for the task's hand-over of the bytes.
 
 #include "engine/loading/FileBuffer.h"
+#include "platform/gpu/FontFaces.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +21,13 @@ public:
     bool isLoaded() const { return loaded; }
     void setLoaded() { loaded = true; }
     bool isInstalled() const { return installed; }
+    // The upload step installed the file in the font registry.
+    void setInstalled(gpu::FontResourceHandle h)
+    {
+        handle = h;
+        installed = true;
+    }
+    gpu::FontResourceHandle getHandle() const { return handle; }
 
     void setFileBuffer(std::unique_ptr<FileBuffer> buffer) { fileBuffer = std::move(buffer); }
     const FileBuffer* getFileBuffer() const { return fileBuffer.get(); }
@@ -29,4 +37,5 @@ protected:
     std::unique_ptr<FileBuffer> fileBuffer;
     bool loaded = false;
     bool installed = false;
+    gpu::FontResourceHandle handle; // null until installed
 };

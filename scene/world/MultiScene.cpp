@@ -1,5 +1,7 @@
 #include "scene/world/MultiScene.h"
 
+#include "engine/util/ProcessService.h"
+#include "gameplay/objects/ProjectileManager.h"
 #include "gameplay/objects/WorldObject.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderObject.h"
@@ -12,6 +14,10 @@ MultiScene::MultiScene(Render* renderer) : renderer_(renderer) { }
 
 MultiScene::~MultiScene()
 {
+    if (ProjectileManager* projectiles = ProcessService<ProjectileManager>::find()) {
+        if (projectiles->getWorld() == this)
+            projectiles->setWorld(nullptr);
+    }
     for (auto& section : scenes_)
         section.reset();
     scenes_.clear();

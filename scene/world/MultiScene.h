@@ -9,6 +9,7 @@
 // current-world pointer); it owns its sections. Main thread only.
 
 #include "engine/loading/LoaderCounter.h"
+#include "gameplay/objects/DynamicObjectWorld.h"
 #include "platform/math/Math3D.h"
 
 #include <map>
@@ -23,11 +24,12 @@ class Render;
 class Scene;
 class WorldObject;
 
-class MultiScene : public LoaderCounter {
+class MultiScene : public LoaderCounter, public DynamicObjectWorld {
 public:
     // `renderer` is not owned; it may be null (tests, tools).
     explicit MultiScene(Render* renderer);
     // Deletes the sections in map order; the dynamic objects are not ours.
+    // The projectile registry stops flying in this world.
     ~MultiScene() override;
     MultiScene(const MultiScene&) = delete;
     MultiScene& operator=(const MultiScene&) = delete;
@@ -91,10 +93,10 @@ public:
     // ---- dynamic objects ----
     // Registers the object under the name (a taken name keeps its object)
     // and, either way, queues its render record with the renderer.
-    void addDynamicObject(WorldObject* object, const std::string& name);
+    void addDynamicObject(WorldObject* object, const std::string& name) override;
     // Takes the registered object's record out of the renderer and forgets
     // the name; the object is not deleted.
-    void removeDynamicObject(const std::string& name);
+    void removeDynamicObject(const std::string& name) override;
     WorldObject* findDynamicObject(const std::string& name) const;
 
     Render* getRenderer() const { return renderer_; }

@@ -255,14 +255,16 @@ TEST_F(ImportTest, MillsAndHandcuffsPlaceThemselvesAtTheFrontWithANumber)
     EXPECT_EQ(mill->getTowerName(), "S_torre");
     EXPECT_EQ(mill->getPartNames(), (std::vector<std::string>{"S_p1", "S_p2"}));
     EXPECT_EQ(mill->getRenderInstance(), nullptr);
-    EXPECT_EQ(section()->getUpdatedObjects().front().get(), mill);
     auto* chains = dynamic_cast<Handcuff*>(object("S_golemHandcuff"));
     ASSERT_NE(chains, nullptr);
     EXPECT_EQ(chains->number, 3);
     EXPECT_EQ(chains->getPartNames()[0], "cadena01");
     EXPECT_EQ(chains->getPartNames()[1], "ERROR");
     EXPECT_EQ(chains->getPartNames()[7], "cadena08");
-    EXPECT_EQ(section()->getStaticObjects().front().get(), chains);
+    // Both are updated every step (the chains fade per update), the later at the front.
+    ASSERT_GE(section()->getUpdatedObjects().size(), 2u);
+    EXPECT_EQ(section()->getUpdatedObjects().front().get(), chains);
+    EXPECT_EQ(std::next(section()->getUpdatedObjects().begin())->get(), mill);
     loadAll();
     EXPECT_EQ(chains->getPhysicObject(), nullptr); // no current object, no physics
 }

@@ -11,10 +11,12 @@
 #include "platform/input/InputSystem.h"
 #include "platform/window/Cursor.h"
 #include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/menu/MenuManager.h"
 #include "render/menu/MenuMode.h"
 #include "scene/world/CurrentWorld.h"
 #include "scene/world/MultiSceneNimbrel.h"
+#include "tests/support/RenderConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +74,8 @@ protected:
             input->isKeyPressed(key);
         input->update();
 
-        renderer = std::make_unique<RenderNimbrel>();
+        testsupport::setRenderConfig(config);
+        renderer = std::make_unique<RenderNimbrel>(64, 64);
         auto effect = std::make_unique<CountedEffect>();
         menuEffect = effect.get();
         renderer->addEffect("menuEffect", std::move(effect));

@@ -300,8 +300,10 @@ TEST_F(ParticleBatchesTest, HigherPrioritiesDrawFirstAndOneTechniqueStaysTogethe
     const auto& list = renderer.getNormal();
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].type, particles.findType("plants"));
-    EXPECT_EQ(list[1].technique, list[2].technique) << "equal techniques follow each other";
-    EXPECT_TRUE(list[1].technique == list[2].technique || list[2].technique == list[3].technique);
+    // The techniques order by address, which varies from run to run: the two
+    // batches of "one" follow each other on either side of "two".
+    EXPECT_TRUE(list[1].technique == list[2].technique || list[2].technique == list[3].technique)
+        << "equal techniques follow each other";
     for (size_t i = 1; i < list.size(); ++i)
         EXPECT_FALSE(ParticleRenderManager::compareAtomParticleRender(list[i], list[i - 1])) << i;
 }

@@ -1,0 +1,132 @@
+// The demo's emitter template files over its type files: every template the
+// game names is there, of the kind its creator expects and with a particle
+// type of that kind, and every gradient its kind reads has two points.
+
+#include "ParticleTestSupport.h"
+
+#include "engine/loading/TaskQueue.h"
+#include "particles/BasicParticleEmitter.h"
+#include "particles/XMLImporterParticlesEmitter.h"
+#include "particles/XMLImporterParticlesType.h"
+#include "resources/LoadManager.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <typeinfo>
+
+using namespace particletest;
+
+namespace {
+
+class DemoEmitters : public CleanRegistry {
+protected:
+    void SetUp() override
+    {
+        CleanRegistry::SetUp();
+        namespace fs = std::filesystem;
+        fs::create_directories(folder.path() / "data");
+        fs::copy(fs::path(NIMBRELS_SOURCE_DIR) / "data" / "particles", folder.path() / "data" / "particles");
+        // The types need no loaded resources to be found by name.
+        XMLImporterParticlesType types(cache, particles);
+        for (const char* file : XMLImporterParticlesType::kTypeFiles)
+            ASSERT_TRUE(types.parseFile(file)) << file;
+        XMLImporterParticlesEmitter emitters(particles);
+        for (const char* file : XMLImporterParticlesEmitter::kEmitterFiles)
+            ASSERT_TRUE(emitters.parseFile(file)) << file;
+    }
+
+    // The particleEmitter elements of every file.
+    static size_t elementCount()
+    {
+        size_t n = 0;
+        const std::regex element("<particleEmitter ");
+        for (const char* file : XMLImporterParticlesEmitter::kEmitterFiles) {
+            std::string path(file);
+            for (char& c : path)
+                if (c == '\\')
+                    c = '/';
+            std::ifstream in(path.substr(2));
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string s = text.str();
+            n += size_t(std::distance(std::sregex_iterator(s.begin(), s.end(), element), std::sregex_iterator()));
+        }
+        return n;
+    }
+
+    testsupport::TempFolder folder{"demo_emitters", true};
+    TaskQueue pending, finished;
+    LoadManager cache{pending, finished};
+};
+
+struct Named {
+    std::string name;
+    const std::type_info& kind;
+};
+
+std::vector<Named> basicNames()
+{
+    std::vector<Named> out;
+    for (const char* n : {"superSalto",
+                          "impactoChica",
+                          "impactoChicaCemento",
+                          "superSaltoOndaSuelo",
+                          "superSaltoLineas",
+                          "chicaVolteretaAro",
+                          "saltoLineas",
+                          "vientoEnCaraLineas",
+                          "vientoEnCaraNubes",
+                          "chicaVoltereta",
+                          "golpeVarka",
+                          "thisway1",
+                          "thisWay2",
+                          "aros",
+                          "corrientePuente",
+                          "nubarrones",
+                          "nubarrones2",
+                          "nubarrones3",
+                          "polvoGolem",
+                          "humoTorre",
+                          "humoHeliceTorre",
+                          "platMovilNube",
+                          "canonExplosion",
+                          "canonDisparoExplosion",
+                          "canonDisparoFogonazo",
+                          "canonDisparoHumoGravedad",
+                          "canonDisparoOnda",
+                          "canonDisparoTrazadoras",
+                          "canonBalaRastroHumo1",
+                          "canonBalaRastroHumo2"})
+        out.push_back({n, typeid(BasicParticleEmitter)});
+    for (const char* light : {"luz1", "luz5"})
+        for (const char* part : {"_anillos", "_flare1", "_flare2", "_glow"})
+            out.push_back({std::string(light) + part, typeid(BasicParticleEmitter)});
+    return out;
+}
+
+} // namespace
+
+TEST_F(DemoEmitters, EveryNamedTemplateIsThereWithItsTypeAndGradients)
+{
+    for (const Named& n : basicNames()) {
+        SCOPED_TRACE(n.name);
+        InterfaceParticleEmitter* e = particles.findEmitterTemplate(n.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(typeid(*e), n.kind);
+        auto* basic = dynamic_cast<BasicParticleEmitter*>(e);
+        ASSERT_NE(basic, nullptr);
+        EXPECT_NE(basic->getParticleType(), nullptr);
+        EXPECT_GE(basic->gradient(GradientKind::Color).size(), 2u);
+        EXPECT_GE(basic->gradient(GradientKind::Size).size(), 2u);
+        if (basic->getSettings().variatonColor)
+            EXPECT_GE(basic->gradient(GradientKind::InitColor).size(), 2u);
+        basic->computeNumParticles();
+        EXPECT_GT(basic->getNumParticles(), 0u);
+        EXPECT_LE(int(basic->getNumParticles()), basic->getParticleType()->getNumParticles());
+    }
+}
