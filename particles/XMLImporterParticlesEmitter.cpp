@@ -2,6 +2,11 @@
 
 #include "engine/xml/XMLAttributes.h"
 #include "particles/BasicParticleEmitter.h"
+#include "particles/BirdsParticleEmitter.h"
+#include "particles/ButterFlyParticleEmitter.h"
+#include "particles/CloudsParticleEmitter.h"
+#include "particles/FFlyParticleEmitter.h"
+#include "particles/HelicalParticleEmitter.h"
 #include "particles/ParticleManager.h"
 #include "particles/ValueErrorReaders.h"
 #include "platform/core/Log.h"
@@ -100,15 +105,29 @@ void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const X
     GradientOwner* gradients = nullptr;
     InterfaceParticleType* particleType = nullptr;
     std::string typeName = type;
-    if (startsWith(type, "basic")) {
-        std::unique_ptr<BasicParticleEmitter> e;
-        if (getAttributeBool(a, "lifeInfinity", false))
-            e = pointTemplate<BasicParticleEmitterInfinity>(count, type, a);
-        else
-            e = pointTemplate<BasicParticleEmitter>(count, type, a);
+    // A point kind: its type named by particleType, configured from the
+    // element, the template gradients land in.
+    auto point = [&](auto e) {
         gradients = e.get();
         particleType = e->getParticleType();
         made = std::move(e);
+    };
+    if (startsWith(type, "basic")) {
+        if (getAttributeBool(a, "lifeInfinity", false))
+            point(pointTemplate<BasicParticleEmitterInfinity>(count, type, a));
+        else
+            point(pointTemplate<BasicParticleEmitter>(count, type, a));
+    } else if (startsWith(type, "helical")) {
+        const unsigned helicalCount = static_cast<unsigned>(std::max(getAttributeInt(a, "numParticules", 100), 0));
+        point(pointTemplate<HelicalParticleEmitter>(helicalCount, type, a));
+    } else if (type == "fFly") {
+        point(pointTemplate<FFlyParticleEmitter>(count, type, a));
+    } else if (type == "butterFly") {
+        point(pointTemplate<ButterFlyParticleEmitter>(count, type, a));
+    } else if (startsWith(type, "birds")) {
+        point(pointTemplate<BirdsParticleEmitter>(count, type, a));
+    } else if (type == "clouds") {
+        point(pointTemplate<CloudsParticleEmitter>(count, type, a));
     } else {
         debugLog("NO LOAD PARTICLE EMITTER name=%s type=%s\n", name.c_str(), type.c_str());
         return;

@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 class InterfaceWorldObject;
@@ -29,6 +30,17 @@ public:
     // The object is being destroyed: its delayed commands never run, and it
     // is no longer the current caller.
     virtual void forgetObject(InterfaceWorldObject* object) = 0;
+    // Queues `code` on the owner's track of delayed commands, to run once
+    // `milliseconds` have passed, with `caller` as the current caller. No
+    // door: nothing runs.
+    virtual void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
+                              InterfaceWorldObject* caller)
+    {
+        (void)owner;
+        (void)code;
+        (void)milliseconds;
+        (void)caller;
+    }
 
     // The open door, or null.
     static ScriptDoor* get();

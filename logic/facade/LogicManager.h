@@ -69,7 +69,7 @@ public:
     // Milliseconds truncated toward zero, taken modulo 2^32 (a negative delay
     // is due before the moment it was queued).
     void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
-                      InterfaceWorldObject* caller);
+                      InterfaceWorldObject* caller) override;
     void pauseTrack(const std::string& owner);
     void resumeTrack(const std::string& owner);
     void clearTrack(const std::string& owner);

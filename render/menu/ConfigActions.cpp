@@ -39,7 +39,7 @@ void ActionInvertVerticalGlidding::execute()
     const bool on = toggle(value);
     MultiScene* world = getCurrentMultiScene();
     if (auto* girl = dynamic_cast<PlayerController*>(world ? world->getPlayerController() : nullptr))
-        girl->setArrowInvert(on);
+        girl->arrowInvert = on;
 }
 
 void ActionFXAA::execute()

@@ -5,6 +5,11 @@
 #include "ParticleTestSupport.h"
 
 #include "particles/BasicParticleEmitter.h"
+#include "particles/BirdsParticleEmitter.h"
+#include "particles/ButterFlyParticleEmitter.h"
+#include "particles/CloudsParticleEmitter.h"
+#include "particles/FFlyParticleEmitter.h"
+#include "particles/HelicalParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,6 +29,11 @@ protected:
         CleanRegistry::SetUp();
         for (const char* name : {"basicA", "basicB"})
             particles.addType(basicType(100), name);
+        particles.addType(std::make_unique<HelicalParticleType>(settingsWithCapacity(10)), "helicalWind");
+        particles.addType(std::make_unique<FFlyParticleType>(settingsWithCapacity(10)), "fFly");
+        particles.addType(std::make_unique<ButterFlyParticleType>(settingsWithCapacity(10)), "butterFly");
+        particles.addType(std::make_unique<BirdsParticleType>(settingsWithCapacity(10)), "birdsFlock");
+        particles.addType(std::make_unique<CloudsParticleType>(settingsWithCapacity(10)), "clouds");
     }
 
     bool read(const std::string& body)
@@ -158,4 +168,74 @@ TEST_F(EmitterFile, TheFirstTemplateOfANameStaysAndKeepsItsGradients)
     ASSERT_NE(dup, nullptr);
     EXPECT_EQ(dup->getSettings().nparticles, 5);
     EXPECT_EQ(dup->gradient(GradientKind::Color)[0].colour, 1u);
+}
+
+TEST_F(EmitterFile, PointKindsTakeTheirTypeFromParticleType)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="h" particleType="helicalWind" speedRotationValue="3" forceRelative="1"/>
+      <particleEmitter name="f" particleType="fFly" numParticules="7"/>
+      <particleEmitter name="b" particleType="butterFly"/>
+      <particleEmitter name="p" particleType="birdsFlock"/>
+      <particleEmitter name="c" particleType="clouds"/>
+      <particleEmitter name="x" particleType="FFly"/>
+      <particleEmitter name="y" particleType="Clouds"/>
+      <particleEmitter name="z" particleType="cloudsBig"/>)"));
+    struct Case {
+        const char* name;
+        const std::type_info& kind;
+        const char* type;
+        unsigned count;
+    } cases[] = {
+        {"h", typeid(HelicalParticleEmitter), "helicalWind", 100}, // its own count default
+        {"f", typeid(FFlyParticleEmitter), "fFly", 7},
+        {"b", typeid(ButterFlyParticleEmitter), "butterFly", 0},
+        {"p", typeid(BirdsParticleEmitter), "birdsFlock", 0},
+        {"c", typeid(CloudsParticleEmitter), "clouds", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InterfaceParticleEmitter* e = particles.findEmitterTemplate(c.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(typeid(*e), c.kind);
+    }
+    EXPECT_EQ(find<HelicalParticleEmitter>("h")->getParticleType(), particles.findType("helicalWind"));
+    EXPECT_EQ(find<HelicalParticleEmitter>("h")->getNumParticles(), 100u);
+    EXPECT_FLOAT_EQ(find<HelicalParticleEmitter>("h")->getSettings().speedRotation.value, 3.0f);
+    EXPECT_TRUE(find<HelicalParticleEmitter>("h")->getSettings().forceRelative);
+    EXPECT_EQ(find<FFlyParticleEmitter>("f")->getNumParticles(), 7u);
+    EXPECT_EQ(find<FFlyParticleEmitter>("f")->getParticleType(), particles.findType("fFly"));
+    EXPECT_EQ(find<BirdsParticleEmitter>("p")->getParticleType(), particles.findType("birdsFlock"));
+    for (const char* none : {"x", "y", "z"})
+        EXPECT_EQ(particles.findEmitterTemplate(none), nullptr) << none;
+}
+
+TEST_F(EmitterFile, ACloudOfNothingButItsNameTakesTheFileDefaults)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="c" particleType="clouds"/>)"));
+    auto* c = find<CloudsParticleEmitter>("c");
+    ASSERT_NE(c, nullptr);
+    const PointEmitterSettings& s = c->getSettings();
+    EXPECT_EQ(s.direction, Vector3(0, 1, 0));
+    EXPECT_FLOAT_EQ(s.emissionRate, 0.1f);
+    EXPECT_EQ(s.nparticles, 1);
+    EXPECT_EQ(s.typeEmitter, 0);
+    EXPECT_EQ(c->getNumParticles(), 0u);
+    for (const ValueError* pair :
+         {&s.inicialSpin, &s.liveParticle, &s.speed, &s.size, &s.velSpin, &s.radiusCircleEmitter, &s.radiusCone}) {
+        EXPECT_FLOAT_EQ(pair->value, 0.0f);
+        EXPECT_FLOAT_EQ(pair->error, 0.0f);
+    }
+}
+
+TEST_F(EmitterFile, FirefliesHaveNoSizeGradient)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="f" particleType="fFly">
+        <color><point color="1" percent="0"/><point color="2" percent="1"/></color>
+        <size><point color="1" percent="0"/><point color="2" percent="1"/></size>
+        <initColor><point color="5" percent="0"/><point color="6" percent="1"/></initColor>
+      </particleEmitter>)"));
+    auto* f = find<FFlyParticleEmitter>("f");
+    EXPECT_EQ(f->gradient(GradientKind::Color).size(), 2u);
+    EXPECT_TRUE(f->gradient(GradientKind::Size).empty());
+    EXPECT_EQ(f->gradient(GradientKind::InitColor)[1].colour, 6u);
 }
