@@ -135,6 +135,7 @@ void Game::load()
         PlotManager::getInstance().setScreen(window_->getWidth(), window_->getHeight());
     }
     DebugController::getInstance()->setRender(renderer_.get());
+    CameraManager::getInstance().setRender(renderer_.get());
 }
 
 void Game::run()

@@ -3,11 +3,14 @@
 #include "engine/xml/XMLAttributes.h"
 #include "particles/BasicParticleEmitter.h"
 #include "particles/BirdsParticleEmitter.h"
+#include "particles/BreezeParticleEmitter.h"
 #include "particles/ButterFlyParticleEmitter.h"
 #include "particles/CloudsParticleEmitter.h"
 #include "particles/FFlyParticleEmitter.h"
 #include "particles/HelicalParticleEmitter.h"
+#include "particles/HelixParticleEmitter.h"
 #include "particles/ParticleManager.h"
+#include "particles/ThreadParticleEmitter.h"
 #include "particles/ValueErrorReaders.h"
 #include "platform/core/Log.h"
 
@@ -51,6 +54,17 @@ std::unique_ptr<Kind> pointTemplate(unsigned count, const std::string& type, con
 {
     auto e = std::make_unique<Kind>(count, type);
     e->configure(readSettings(a));
+    return e;
+}
+
+// A ribbon, trail or vegetation template: its type named like the template,
+// nothing else read.
+template <class Kind>
+std::unique_ptr<InterfaceParticleEmitter> lineTemplate(unsigned count, const std::string& name,
+                                                       InterfaceParticleType*& type)
+{
+    auto e = std::make_unique<Kind>(count, name);
+    type = e->getParticleType();
     return e;
 }
 
@@ -117,6 +131,19 @@ void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const X
             point(pointTemplate<BasicParticleEmitterInfinity>(count, type, a));
         else
             point(pointTemplate<BasicParticleEmitter>(count, type, a));
+    } else if (type == "threadParticles") {
+        made = lineTemplate<ThreadParticleEmitter>(count, name, particleType);
+        typeName = name;
+    } else if (type == "breeze") {
+        made = lineTemplate<BreezeParticleEmitter>(count, name, particleType);
+        typeName = name;
+        if (!saidBreeze_)
+            debugLog("Emitter template \"%s\" (%s): breeze ribbons never run; it shows nothing\n", name.c_str(),
+                     file_.c_str());
+        saidBreeze_ = true;
+    } else if (type == "helix") {
+        made = lineTemplate<HelixParticleEmitter>(count, name, particleType);
+        typeName = name;
     } else if (startsWith(type, "helical")) {
         const unsigned helicalCount = static_cast<unsigned>(std::max(getAttributeInt(a, "numParticules", 100), 0));
         point(pointTemplate<HelicalParticleEmitter>(helicalCount, type, a));

@@ -23,6 +23,7 @@ LogicManager::LogicManager()
 {
     ScriptDoor::set(this);
     WorldLookup::set(this);
+    EmitterWorld::set(&emitterFrames_);
 }
 
 LogicManager::~LogicManager()
@@ -33,6 +34,8 @@ LogicManager::~LogicManager()
     if (WorldLookup::get() == this) {
         WorldLookup::set(nullptr);
     }
+    if (EmitterWorld::get() == &emitterFrames_)
+        EmitterWorld::set(nullptr);
 }
 
 void LogicManager::executeScript(std::string_view code, InterfaceWorldObject* object)

@@ -10,6 +10,7 @@
 
 #include "engine/util/ScriptHandle.h"
 #include "gameplay/objects/ScriptDoor.h"
+#include "gameplay/objects/WorldEmitterFrames.h"
 #include "gameplay/objects/WorldLookup.h"
 #include "logic/facade/Sequencer.h"
 
@@ -189,4 +190,5 @@ private:
     ScriptingManager* scripting = nullptr;
     ScriptHandle playerController; // the girl's controller, or null
     bool plotActive = false;
+    WorldEmitterFrames emitterFrames_; // the emitters' view of the objects, open while this lives
 };

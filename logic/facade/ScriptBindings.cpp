@@ -3,6 +3,7 @@
 #include "logic/scripting/ScriptBinder.h"
 
 #include "logic/facade/BotScriptMethods.h"
+#include "logic/facade/CameraScriptMethods.h"
 #include "gameplay/ai/Controller.h"
 #include "engine/config/Value.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
@@ -157,6 +158,7 @@ void registerScriptClasses(ScriptBinder& binder)
     registerScreenAndQuality(lm);
     registerStory(lm);
     registerBotScriptMethods(binder);
+    registerCameraScriptMethods(binder);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
     registerWorldObject(object);

@@ -7,8 +7,10 @@
 // twice per step until it ends; scripts may count on that). The playing ones
 // are stepped once per game step. Also keeps the pending `AddCinematic`
 // events of the cinematics file until `clear`. The game uses the one
-// process-wide manager (`getInstance`); tests may make their own. Main
-// thread only.
+// process-wide manager (`getInstance`); tests may make their own. The first
+// one made is gameplay's cinematic door while it lives. Main thread only.
+
+#include "gameplay/objects/CinematicDoor.h"
 
 #include <map>
 #include <memory>
@@ -18,10 +20,10 @@
 class AddCinematic;
 class CinematicInstance;
 
-class CinematicManager {
+class CinematicManager : public CinematicDoor {
 public:
     CinematicManager();
-    ~CinematicManager();
+    ~CinematicManager() override;
     CinematicManager(const CinematicManager&) = delete;
     CinematicManager& operator=(const CinematicManager&) = delete;
 
@@ -75,6 +77,13 @@ public:
     // those that ended leave the list after the pass, registered at their
     // last pose.
     void update(float dt);
+
+    // ---- the cinematic door: the calls above, for gameplay ------------------
+    int getCinematicId(const std::string& name) const override;
+    void playCinematic(int id, float time, bool loop, bool relative) override;
+    bool isCinematicPlaying(int id) const override;
+    void setCinematicPosition(int id, float t) override;
+    void stopCinematic(int id) override;
 
     // Deletes every cinematic and pending event; the ids go on counting.
     void clear();

@@ -11,6 +11,8 @@
 #include "particles/CloudsParticleEmitter.h"
 #include "particles/FFlyParticleEmitter.h"
 #include "particles/HelicalParticleEmitter.h"
+#include "particles/HelixParticleEmitter.h"
+#include "particles/ThreadParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "particles/XMLImporterParticlesType.h"
 #include "resources/LoadManager.h"
@@ -151,4 +153,19 @@ TEST_F(DemoEmitters, EveryNamedTemplateIsThereWithItsTypeAndGradients)
         ASSERT_NE(e, nullptr);
         n.check(e);
     }
+}
+
+TEST_F(DemoEmitters, TheRibbonsAndTrailsHaveTheirTypesAndCounts)
+{
+    auto* helix = dynamic_cast<HelixParticleEmitter*>(particles.findEmitterTemplate("helixparticulaBrisa"));
+    ASSERT_NE(helix, nullptr);
+    EXPECT_EQ(helix->getParticleType(), particles.findType("helixparticulaBrisa"));
+    EXPECT_EQ(helix->getNumParticles(), 1280u);
+    auto* trail =
+        dynamic_cast<ThreadParticleEmitter*>(particles.findEmitterTemplate("threadParticlesparticulaEstelaPlaneo"));
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->getParticleType(), particles.findType("threadParticlesparticulaEstelaPlaneo"));
+    EXPECT_EQ(trail->getNumParticles(), 200u);
+    // The girl's two trails fit their pool.
+    EXPECT_GE(trail->getParticleType()->getNumParticles(), 400);
 }

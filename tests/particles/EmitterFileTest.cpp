@@ -9,7 +9,10 @@
 #include "particles/ButterFlyParticleEmitter.h"
 #include "particles/CloudsParticleEmitter.h"
 #include "particles/FFlyParticleEmitter.h"
+#include "particles/BreezeParticleEmitter.h"
 #include "particles/HelicalParticleEmitter.h"
+#include "particles/HelixParticleEmitter.h"
+#include "particles/ThreadParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "tests/support/TempFolder.h"
 
@@ -238,4 +241,41 @@ TEST_F(EmitterFile, FirefliesHaveNoSizeGradient)
     EXPECT_EQ(f->gradient(GradientKind::Color).size(), 2u);
     EXPECT_TRUE(f->gradient(GradientKind::Size).empty());
     EXPECT_EQ(f->gradient(GradientKind::InitColor)[1].colour, 6u);
+}
+
+TEST_F(EmitterFile, LineKindsTakeTheTypeNamedLikeTheTemplate)
+{
+    particles.addType(std::make_unique<HelixParticleType>(settingsWithCapacity(10)), "brisa");
+    particles.addType(std::make_unique<ThreadParticleType>(settingsWithCapacity(10)), "estela");
+    particles.addType(std::make_unique<BreezeParticleType>(settingsWithCapacity(10)), "soplo");
+    ASSERT_TRUE(read(R"(<particleEmitter name="brisa" particleType="helix" numParticules="1280" nparticles="9"/>
+      <particleEmitter name="estela" particleType="threadParticles" numParticules="200"/>
+      <particleEmitter name="soplo" particleType="breeze"/>
+      <particleEmitter name="sinTipo" particleType="helix"/>)"));
+    auto* helix = find<HelixParticleEmitter>("brisa");
+    ASSERT_NE(helix, nullptr);
+    EXPECT_EQ(helix->getParticleType(), particles.findType("brisa"));
+    EXPECT_EQ(helix->getNumParticles(), 1280u);
+    auto* thread = find<ThreadParticleEmitter>("estela");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->getParticleType(), particles.findType("estela"));
+    EXPECT_EQ(thread->getNumParticles(), 200u);
+    ASSERT_NE(find<BreezeParticleEmitter>("soplo"), nullptr);
+    EXPECT_EQ(find<BreezeParticleEmitter>("soplo")->getParticleType(), particles.findType("soplo"));
+    ASSERT_NE(find<HelixParticleEmitter>("sinTipo"), nullptr);
+    EXPECT_EQ(find<HelixParticleEmitter>("sinTipo")->getParticleType(), nullptr);
+}
+
+TEST_F(EmitterFile, AGradientAfterALineTemplateLandsInThePointTemplateBeforeIt)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="smoke" particleType="basicA">
+        <color><point color="1" percent="0"/><point color="2" percent="1"/></color>
+      </particleEmitter>)"));
+    // Another file, read by the same reader.
+    ASSERT_TRUE(read(R"(<particleEmitter name="brisa" particleType="helix">
+        <color><point color="7" percent="0"/><point color="8" percent="0.5"/><point color="9" percent="1"/></color>
+      </particleEmitter>)"));
+    const auto& colour = find<BasicParticleEmitter>("smoke")->gradient(GradientKind::Color);
+    ASSERT_EQ(colour.size(), 3u);
+    EXPECT_EQ(colour[0].colour, 7u);
 }
