@@ -29,6 +29,8 @@ public:
     float getTakeFactor() const { return take_; }
     void setKeepFactor(float f) { keep_ = f; }
     void setTakeFactor(float f) { take_ = f; }
+    virtual void setShake(bool on) { shake_ = on; }
+    bool getShake() const { return shake_; }
 
 protected:
     Vector3 position_;
@@ -36,4 +38,5 @@ protected:
     Vector3 up_{0, 1, 0};
     float keep_ = kKeepFactor;
     float take_ = kTakeFactor;
+    bool shake_ = false;
 };

@@ -7,9 +7,18 @@
 
 #include <algorithm>
 
-CinematicManager::CinematicManager() = default;
+CinematicManager::CinematicManager()
+{
+    if (!CinematicDoor::get())
+        CinematicDoor::set(this);
+}
 
-CinematicManager::~CinematicManager() { clear(); }
+CinematicManager::~CinematicManager()
+{
+    if (CinematicDoor::get() == this)
+        CinematicDoor::set(nullptr);
+    clear();
+}
 
 CinematicManager& CinematicManager::getInstance() { return ProcessService<CinematicManager>::get(); }
 

@@ -7,8 +7,10 @@
 // twice per step until it ends; scripts may count on that). The playing ones
 // are stepped once per game step. Also keeps the pending `AddCinematic`
 // events of the cinematics file until `clear`. The game uses the one
-// process-wide manager (`getInstance`); tests may make their own. Main
-// thread only.
+// process-wide manager (`getInstance`); tests may make their own. The first
+// one made opens gameplay's cinematic door while it lives. Main thread only.
+
+#include "gameplay/objects/CinematicDoor.h"
 
 #include <map>
 #include <memory>
@@ -18,10 +20,10 @@
 class AddCinematic;
 class CinematicInstance;
 
-class CinematicManager {
+class CinematicManager : public CinematicDoor {
 public:
     CinematicManager();
-    ~CinematicManager();
+    ~CinematicManager() override;
     CinematicManager(const CinematicManager&) = delete;
     CinematicManager& operator=(const CinematicManager&) = delete;
 
@@ -39,20 +41,20 @@ public:
     // Takes the instance; returns its new id. The name now finds this id.
     int addCinematic(std::unique_ptr<CinematicInstance> instance, const std::string& name);
     // The id the name finds, or -1.
-    int getId(const std::string& name) const;
+    int getId(const std::string& name) const override;
     CinematicInstance* findCinematic(int id) const; // null when not registered
     // Registered, not paused and in the playing list.
-    bool isPlaying(int id) const;
+    bool isPlaying(int id) const override;
 
     // Each false, changing nothing, for an id that is not registered.
     // Starts a run at `time` seconds unless it is in the playing list already.
-    bool play(int id, float time, bool loop, bool relative);
+    bool play(int id, float time, bool loop, bool relative) override;
     // Runs the track backward from its last key to its first, not looping,
     // unless it is in the playing list already.
     bool playInverse(int id);
     // Takes it off the playing list (false when it is not there); the
     // objects keep their pose.
-    bool stop(int id);
+    bool stop(int id) override;
     // Takes it off the playing list into the paused set (false when it is
     // not playing).
     bool pause(int id);
@@ -62,7 +64,7 @@ public:
     // Rebases it at `time` without looping and without listing it.
     bool reset(int id, float time);
     // Poses its objects at normalised position t, leaving the time alone.
-    bool setPosition(int id, float t);
+    bool setPosition(int id, float t) override;
     // Poses the named cinematic at its first key and stops it.
     void setInitialState(const std::string& name);
 
