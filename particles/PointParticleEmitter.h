@@ -180,6 +180,33 @@ protected:
         }
     }
 
+    // The frame the cloud, flock, butterfly and firefly kinds share: the
+    // timed burst, then every live record's life counted down (a dead one
+    // freed and skipped) and `move` (record, life fraction) for the others;
+    // stopped and empty, the emitter ends.
+    template <class Move> void updatePoints(float dt, Move&& move)
+    {
+        runTimer(dt);
+        unsigned alive = 0;
+        T* r = this->records();
+        for (unsigned i = 0, n = this->blockSize(); i < n; ++i) {
+            T& p = r[i];
+            if (p.lifeTotal == 0.0f)
+                continue;
+            ++alive;
+            p.lifeLeft -= dt;
+            if constexpr (requires { p.frameTimer; })
+                p.frameTimer -= dt;
+            if (p.lifeLeft <= 0.0f) {
+                p.size = 0.0f;
+                p.lifeTotal = 0.0f;
+                continue;
+            }
+            move(p, (p.lifeTotal - p.lifeLeft) / p.lifeTotal);
+        }
+        endWhenEmpty(alive);
+    }
+
     // The cone direction: the emitter direction turned by up to the drawn
     // spread.
     Vector3 coneDirection() const

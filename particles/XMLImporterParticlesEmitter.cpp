@@ -2,7 +2,15 @@
 
 #include "engine/xml/XMLAttributes.h"
 #include "particles/BasicParticleEmitter.h"
+#include "particles/BirdsParticleEmitter.h"
+#include "particles/BreezeParticleEmitter.h"
+#include "particles/ButterFlyParticleEmitter.h"
+#include "particles/CloudsParticleEmitter.h"
+#include "particles/FFlyParticleEmitter.h"
+#include "particles/HelicalParticleEmitter.h"
+#include "particles/HelixParticleEmitter.h"
 #include "particles/ParticleManager.h"
+#include "particles/ThreadParticleEmitter.h"
 #include "particles/ValueErrorReaders.h"
 #include "platform/core/Log.h"
 
@@ -46,6 +54,17 @@ std::unique_ptr<Kind> pointTemplate(unsigned count, const std::string& type, con
 {
     auto e = std::make_unique<Kind>(count, type);
     e->configure(readSettings(a));
+    return e;
+}
+
+// A ribbon, trail or vegetation template: its type named like the template,
+// nothing else read.
+template <class Kind>
+std::unique_ptr<InterfaceParticleEmitter> lineTemplate(unsigned count, const std::string& name,
+                                                       InterfaceParticleType*& type)
+{
+    auto e = std::make_unique<Kind>(count, name);
+    type = e->getParticleType();
     return e;
 }
 
@@ -100,15 +119,42 @@ void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const X
     GradientOwner* gradients = nullptr;
     InterfaceParticleType* particleType = nullptr;
     std::string typeName = type;
-    if (startsWith(type, "basic")) {
-        std::unique_ptr<BasicParticleEmitter> e;
-        if (getAttributeBool(a, "lifeInfinity", false))
-            e = pointTemplate<BasicParticleEmitterInfinity>(count, type, a);
-        else
-            e = pointTemplate<BasicParticleEmitter>(count, type, a);
+    // A point kind: its type named by particleType, configured from the
+    // element, the template gradients land in.
+    auto point = [&](auto e) {
         gradients = e.get();
         particleType = e->getParticleType();
         made = std::move(e);
+    };
+    if (startsWith(type, "basic")) {
+        if (getAttributeBool(a, "lifeInfinity", false))
+            point(pointTemplate<BasicParticleEmitterInfinity>(count, type, a));
+        else
+            point(pointTemplate<BasicParticleEmitter>(count, type, a));
+    } else if (type == "threadParticles") {
+        made = lineTemplate<ThreadParticleEmitter>(count, name, particleType);
+        typeName = name;
+    } else if (type == "breeze") {
+        made = lineTemplate<BreezeParticleEmitter>(count, name, particleType);
+        typeName = name;
+        if (!saidBreeze_)
+            debugLog("Emitter template \"%s\" (%s): breeze ribbons never run; it shows nothing\n", name.c_str(),
+                     file_.c_str());
+        saidBreeze_ = true;
+    } else if (type == "helix") {
+        made = lineTemplate<HelixParticleEmitter>(count, name, particleType);
+        typeName = name;
+    } else if (startsWith(type, "helical")) {
+        const unsigned helicalCount = static_cast<unsigned>(std::max(getAttributeInt(a, "numParticules", 100), 0));
+        point(pointTemplate<HelicalParticleEmitter>(helicalCount, type, a));
+    } else if (type == "fFly") {
+        point(pointTemplate<FFlyParticleEmitter>(count, type, a));
+    } else if (type == "butterFly") {
+        point(pointTemplate<ButterFlyParticleEmitter>(count, type, a));
+    } else if (startsWith(type, "birds")) {
+        point(pointTemplate<BirdsParticleEmitter>(count, type, a));
+    } else if (type == "clouds") {
+        point(pointTemplate<CloudsParticleEmitter>(count, type, a));
     } else {
         debugLog("NO LOAD PARTICLE EMITTER name=%s type=%s\n", name.c_str(), type.c_str());
         return;

@@ -47,4 +47,5 @@ private:
     GradientOwner* current_ = nullptr; // the point-kind template gradients land in; owned by the manager
     std::string currentName_;
     std::string file_; // the file being read, for the trace
+    bool saidBreeze_ = false;
 };

@@ -665,9 +665,11 @@ InterfacePhysicsOwner* PhysicsManager::rayCastFromObject(InterfacePhysicsOwner* 
 }
 
 InterfacePhysicsOwner* PhysicsManager::rayCast(const Vector3& from, const Vector3& to, int32_t mask, Vector3& hitPoint,
-                                               Vector3& hitNormal)
+                                               Vector3& hitNormal, const InterfacePhysicsOwner* ignore)
 {
-    auto counts = [mask](const PhysicObject& hit) { return (hit.getGroup() & mask) != 0; };
+    auto counts = [mask, ignore](const PhysicObject& hit) {
+        return (hit.getGroup() & mask) != 0 && (!ignore || hit.getUserObject() != ignore);
+    };
     return nearestHit(world_.get(), from, to, counts, hitPoint, hitNormal);
 }
 

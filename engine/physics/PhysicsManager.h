@@ -118,9 +118,9 @@ public:
     InterfacePhysicsOwner* rayCastFromObject(InterfacePhysicsOwner* object, const Vector3& target, Vector3& hitPoint,
                                              Vector3& hitNormal);
     // Nearest hit between two points of a body whose group shares a bit with
-    // mask (-1: every group).
+    // mask (-1: every group), other than the bodies of `ignore`.
     InterfacePhysicsOwner* rayCast(const Vector3& from, const Vector3& to, int32_t mask, Vector3& hitPoint,
-                                   Vector3& hitNormal);
+                                   Vector3& hitNormal, const InterfacePhysicsOwner* ignore = nullptr);
 
     // Frees the world, the shapes and the descriptions; runs the pending
     // removals first. Bodies still owned by their owners stay alive, out of

@@ -247,7 +247,7 @@ void AIDefender::golemWalk(float dt)
         // The number of the waypoint reached, counted from 0.
         const std::string call = "activateWaypoint" + std::to_string(int(waypointIndex_) - 1) + "();";
         if (ScriptDoor* door = ScriptDoor::get())
-            door->addCommand(kTrack, call, 0, worldObject);
+            door->delayCommand(kTrack, call, 0.0f, worldObject);
         changeState("nextwaypoint");
         return;
     }

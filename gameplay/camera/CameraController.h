@@ -19,6 +19,9 @@ public:
     ~CameraController() override = default;
 
     void update(float /*dt*/) override { }
+    virtual void setGliding(bool on) { (void)on; }
+    virtual void setCorrectionScale(float f) { correctionScale_ = f; }
+    float getCorrectionScale() const { return correctionScale_; }
 
     const Vector3& getPosition() const { return position_; }
     void setPosition(const Vector3& p) { position_ = p; }
@@ -38,5 +41,6 @@ protected:
     Vector3 up_{0, 1, 0};
     float keep_ = kKeepFactor;
     float take_ = kTakeFactor;
+    float correctionScale_ = 1.0f;
     bool shake_ = false;
 };

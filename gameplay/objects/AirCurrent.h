@@ -1,15 +1,18 @@
 #pragma once
 // A column of wind that pushes the girl up along its up axis while she
 // glides inside it (a sensor body in group "air_current"), with its helix
-// ribbons and dust. Owned by its section, or a prototype ("player_current").
+// ribbons and dust. Owned by its section, or a prototype ("player_current",
+// whose clone the girl's strike places). Off after loading until something
+// activates it: its body is out of the physics world while it is off.
 // Main thread only.
 //
-// Still to come: switching on and off, the push and the emitters; this
-// keeps the level settings.
+// Still to come: the reset, the box and the type-specific set-up of its
+// ribbons and dust (ribbon count, emission radius, particle life).
 
 #include "engine/util/MathHelpers.h"
 #include "gameplay/objects/WorldObject.h"
 
+#include <cstdint>
 #include <optional>
 
 class AirCurrent : public WorldObject {
@@ -20,13 +23,44 @@ public:
         float radius = 10.0f;
         float height = 10.0f;
         std::optional<Box> aabb; // none without the attribute
-        bool enabled = true;
-        bool bridge = false; // "type" is exactly "bridge"
+        bool enabled = true;     // kept on through a reset
+        bool bridge = false;     // "type" is exactly "bridge"
     };
 
-    explicit AirCurrent(const Settings& settings) : WorldObject("air_current"), settings_(settings) { }
+    // Emitter templates of init.
+    static constexpr const char* kHelixEmitter = "helixparticulaBrisa";
+    static constexpr const char* kRingsEmitter = "aros";
+    static constexpr const char* kBridgeEmitter = "corrientePuente";
+    static constexpr const char* kLinesEmitter = "liniasCorriente";
+    static constexpr const char* kDustEmitter = "polvo";
+
+    // Off: enabled is false until switchOn.
+    explicit AirCurrent(const Settings& settings);
+
+    const char* getWorldObjectType() const override { return "AirCurrent"; }
+    int getEntityType() override { return 3; }
+    void activate() override { switchOn(); }
+    // The four emitters, then the body leaves the world; on at once only
+    // when enabled.
+    void init() override;
+    // Ignored when it changes nothing or the current was never started.
+    void setEnable(bool on) override;
+    std::unique_ptr<WorldObject> clone() override;
+    void setSoundName(const std::string& s) override;
+
+    // On: its sound (once), its body queued into the world, its emitters
+    // placed at its foot pointing up and started.
+    void switchOn();
+    // Off: emitters stopped, body out of the world; the sound plays on.
+    void switchOff();
+
+    // The push: the up axis (scaled as placed) times the level's force.
+    const Vector3& getForce() const { return force_; }
     const Settings& getSettings() const { return settings_; }
+    bool isStarted() const { return started_; }
 
 private:
     Settings settings_;
+    Vector3 force_;
+    bool started_ = false;
 };

@@ -34,11 +34,16 @@ public:
     // The object is being destroyed: its delayed commands never run, and it
     // is no longer the current caller.
     virtual void forgetObject(InterfaceWorldObject* object) = 0;
-    // Queues `code` on the owner's track of delayed commands, due after
-    // `delay` milliseconds, to run with `caller` as the current caller.
-    virtual void addCommand(const std::string& /*owner*/, const std::string& /*code*/, uint32_t /*delay*/,
-                            InterfaceWorldObject* /*caller*/)
+    // Queues `code` on the owner's track of delayed commands, to run once
+    // `milliseconds` have passed, with `caller` as the current caller. No
+    // door: nothing runs.
+    virtual void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
+                              InterfaceWorldObject* caller)
     {
+        (void)owner;
+        (void)code;
+        (void)milliseconds;
+        (void)caller;
     }
     // Shows the plot line of that id, which sets the plot-active flag.
     virtual void showPlot(const std::string& /*id*/) { }

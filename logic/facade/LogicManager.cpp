@@ -25,6 +25,7 @@ LogicManager::LogicManager()
 {
     ScriptDoor::set(this);
     WorldLookup::set(this);
+    EmitterWorld::set(&emitterFrames_);
 }
 
 LogicManager::~LogicManager()
@@ -35,6 +36,8 @@ LogicManager::~LogicManager()
     if (WorldLookup::get() == this) {
         WorldLookup::set(nullptr);
     }
+    if (EmitterWorld::get() == &emitterFrames_)
+        EmitterWorld::set(nullptr);
 }
 
 void LogicManager::executeScript(std::string_view code, InterfaceWorldObject* object)
@@ -65,14 +68,6 @@ void LogicManager::forgetObject(InterfaceWorldObject* object)
     }
     if (object != nullptr && caller == object->scriptHandle()) {
         caller = ScriptHandle{};
-    }
-}
-
-void LogicManager::addCommand(const std::string& owner, const std::string& code, uint32_t delay,
-                              InterfaceWorldObject* object)
-{
-    if (sequencer) {
-        sequencer->addCommand(owner, code, delay, object);
     }
 }
 

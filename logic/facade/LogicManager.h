@@ -10,6 +10,7 @@
 
 #include "engine/util/ScriptHandle.h"
 #include "gameplay/objects/ScriptDoor.h"
+#include "gameplay/objects/WorldEmitterFrames.h"
 #include "gameplay/objects/WorldLookup.h"
 #include "logic/facade/Sequencer.h"
 
@@ -40,9 +41,7 @@ public:
                       InterfaceWorldObject* caller) override;
     // Drops the object's delayed commands and forgets it as the caller.
     void forgetObject(InterfaceWorldObject* object) override;
-    void addCommand(const std::string& owner, const std::string& code, uint32_t delay,
-                    InterfaceWorldObject* caller) override;
-    // ScriptDoor: the script API's showPlot below.
+    // ScriptDoor: the script API's delayCommand and showPlot below.
     // The current world's spawn transform, or null.
     const Matrix* getCheckpoint() const override;
 
@@ -74,7 +73,7 @@ public:
     // Milliseconds truncated toward zero, taken modulo 2^32 (a negative delay
     // is due before the moment it was queued).
     void delayCommand(const std::string& owner, const std::string& code, float milliseconds,
-                      InterfaceWorldObject* caller);
+                      InterfaceWorldObject* caller) override;
     void pauseTrack(const std::string& owner);
     void resumeTrack(const std::string& owner);
     void clearTrack(const std::string& owner);
@@ -194,4 +193,5 @@ private:
     ScriptingManager* scripting = nullptr;
     ScriptHandle playerController; // the girl's controller, or null
     bool plotActive = false;
+    WorldEmitterFrames emitterFrames_; // the emitters' view of the objects, open while this lives
 };

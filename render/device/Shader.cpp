@@ -121,6 +121,7 @@ bool Shader::lookup(ContextRender* context, ShaderDefineList defines, InstanceSh
                  std::string(technique).c_str(), why.c_str());
         return true;
     }
+    debugLog("Shader: compiled %s technique %s\n", getName().c_str(), std::string(technique).c_str());
     out = variant.get();
     variants[key] = std::move(variant);
     writePrecompiled();

@@ -148,6 +148,7 @@ bool RenderNimbrel::changeState(std::string_view name)
     for (const State& state : kStates) {
         if (name == state.name) {
             currentState_ = &state;
+            debugLog("RenderNimbrel: state %s\n", state.name);
             return true;
         }
     }

@@ -199,6 +199,8 @@ int SkeletalAnimation::loadAnimation(const std::string& path, const std::string&
     return id;
 }
 
+int SkeletalAnimation::getAnimationId(const std::string& name) const { return coreModel_->getCoreAnimationId(name); }
+
 void SkeletalAnimation::buildBonePalettes(int meshId)
 {
     bonePalettes_.clear();

@@ -44,6 +44,8 @@ public:
     // Loads path + ".caf" under the name; the core-animation id, negative on
     // failure. A loaded id is also kept as the last animation id.
     int loadAnimation(const std::string& path, const std::string& name);
+    // The core-animation id the set loaded under the name, -1 when none.
+    int getAnimationId(const std::string& name) const;
     // Loads the Cal3D mesh path + ".cmf" (once per type) and makes sure its
     // cache path + ".mesh" is current: a cache whose header checks out
     // against the file and the mesh and that is not older than the ".cmf" is

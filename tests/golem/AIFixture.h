@@ -71,10 +71,10 @@ public:
     void executeScript(std::string_view code, InterfaceWorldObject*) override { scripts.emplace_back(code); }
     void callFunction(std::string_view, std::initializer_list<std::string_view>, InterfaceWorldObject*) override { }
     void forgetObject(InterfaceWorldObject*) override { }
-    void addCommand(const std::string& owner, const std::string& code, uint32_t delay,
-                    InterfaceWorldObject* caller) override
+    void delayCommand(const std::string& owner, const std::string& code, float delay,
+                      InterfaceWorldObject* caller) override
     {
-        commands.push_back(owner + ":" + code + ":" + std::to_string(delay));
+        commands.push_back(owner + ":" + code + ":" + std::to_string(int(delay)));
         callers.push_back(caller);
     }
     void showPlot(const std::string& id) override { plots.push_back(id); }

@@ -6,6 +6,13 @@
 
 #include "engine/loading/TaskQueue.h"
 #include "particles/BasicParticleEmitter.h"
+#include "particles/BirdsParticleEmitter.h"
+#include "particles/ButterFlyParticleEmitter.h"
+#include "particles/CloudsParticleEmitter.h"
+#include "particles/FFlyParticleEmitter.h"
+#include "particles/HelicalParticleEmitter.h"
+#include "particles/HelixParticleEmitter.h"
+#include "particles/ThreadParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "particles/XMLImporterParticlesType.h"
 #include "resources/LoadManager.h"
@@ -64,13 +71,32 @@ protected:
     LoadManager cache{pending, finished};
 };
 
+// A point template of the kind: its type, the gradients its kind reads,
+// and a count its pool holds.
+template <class Kind> void checkPoint(InterfaceParticleEmitter* e, bool readsSize, bool alwaysInit)
+{
+    auto* k = dynamic_cast<Kind*>(e);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(typeid(*e), typeid(Kind));
+    ASSERT_NE(k->getParticleType(), nullptr);
+    EXPECT_GE(k->gradient(GradientKind::Color).size(), 2u);
+    if (readsSize)
+        EXPECT_GE(k->gradient(GradientKind::Size).size(), 2u);
+    if (alwaysInit || k->getSettings().variatonColor)
+        EXPECT_GE(k->gradient(GradientKind::InitColor).size(), 2u);
+    k->computeNumParticles();
+    EXPECT_GT(k->getNumParticles(), 0u);
+    EXPECT_LE(int(k->getNumParticles()), k->getParticleType()->getNumParticles());
+}
+
 struct Named {
     std::string name;
-    const std::type_info& kind;
+    void (*check)(InterfaceParticleEmitter*);
 };
 
-std::vector<Named> basicNames()
+std::vector<Named> namedTemplates()
 {
+    auto basic = [](InterfaceParticleEmitter* e) { checkPoint<BasicParticleEmitter>(e, true, false); };
     std::vector<Named> out;
     for (const char* n : {"superSalto",
                           "impactoChica",
@@ -102,10 +128,18 @@ std::vector<Named> basicNames()
                           "canonDisparoTrazadoras",
                           "canonBalaRastroHumo1",
                           "canonBalaRastroHumo2"})
-        out.push_back({n, typeid(BasicParticleEmitter)});
+        out.push_back({n, basic});
     for (const char* light : {"luz1", "luz5"})
         for (const char* part : {"_anillos", "_flare1", "_flare2", "_glow"})
-            out.push_back({std::string(light) + part, typeid(BasicParticleEmitter)});
+            out.push_back({std::string(light) + part, basic});
+    for (const char* n : {"liniasCorriente", "polvo"})
+        out.push_back({n, [](InterfaceParticleEmitter* e) { checkPoint<HelicalParticleEmitter>(e, true, false); }});
+    out.push_back(
+        {"nubesCercanas", [](InterfaceParticleEmitter* e) { checkPoint<CloudsParticleEmitter>(e, true, true); }});
+    out.push_back({"pajaros", [](InterfaceParticleEmitter* e) { checkPoint<BirdsParticleEmitter>(e, true, false); }});
+    out.push_back(
+        {"butterFly", [](InterfaceParticleEmitter* e) { checkPoint<ButterFlyParticleEmitter>(e, true, false); }});
+    out.push_back({"fFly", [](InterfaceParticleEmitter* e) { checkPoint<FFlyParticleEmitter>(e, false, true); }});
     return out;
 }
 
@@ -113,20 +147,25 @@ std::vector<Named> basicNames()
 
 TEST_F(DemoEmitters, EveryNamedTemplateIsThereWithItsTypeAndGradients)
 {
-    for (const Named& n : basicNames()) {
+    for (const Named& n : namedTemplates()) {
         SCOPED_TRACE(n.name);
         InterfaceParticleEmitter* e = particles.findEmitterTemplate(n.name);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(typeid(*e), n.kind);
-        auto* basic = dynamic_cast<BasicParticleEmitter*>(e);
-        ASSERT_NE(basic, nullptr);
-        EXPECT_NE(basic->getParticleType(), nullptr);
-        EXPECT_GE(basic->gradient(GradientKind::Color).size(), 2u);
-        EXPECT_GE(basic->gradient(GradientKind::Size).size(), 2u);
-        if (basic->getSettings().variatonColor)
-            EXPECT_GE(basic->gradient(GradientKind::InitColor).size(), 2u);
-        basic->computeNumParticles();
-        EXPECT_GT(basic->getNumParticles(), 0u);
-        EXPECT_LE(int(basic->getNumParticles()), basic->getParticleType()->getNumParticles());
+        n.check(e);
     }
+}
+
+TEST_F(DemoEmitters, TheRibbonsAndTrailsHaveTheirTypesAndCounts)
+{
+    auto* helix = dynamic_cast<HelixParticleEmitter*>(particles.findEmitterTemplate("helixparticulaBrisa"));
+    ASSERT_NE(helix, nullptr);
+    EXPECT_EQ(helix->getParticleType(), particles.findType("helixparticulaBrisa"));
+    EXPECT_EQ(helix->getNumParticles(), 1280u);
+    auto* trail =
+        dynamic_cast<ThreadParticleEmitter*>(particles.findEmitterTemplate("threadParticlesparticulaEstelaPlaneo"));
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->getParticleType(), particles.findType("threadParticlesparticulaEstelaPlaneo"));
+    EXPECT_EQ(trail->getNumParticles(), 200u);
+    // The girl's two trails fit their pool.
+    EXPECT_GE(trail->getParticleType()->getNumParticles(), 400);
 }

@@ -5,6 +5,14 @@
 #include "ParticleTestSupport.h"
 
 #include "particles/BasicParticleEmitter.h"
+#include "particles/BirdsParticleEmitter.h"
+#include "particles/ButterFlyParticleEmitter.h"
+#include "particles/CloudsParticleEmitter.h"
+#include "particles/FFlyParticleEmitter.h"
+#include "particles/BreezeParticleEmitter.h"
+#include "particles/HelicalParticleEmitter.h"
+#include "particles/HelixParticleEmitter.h"
+#include "particles/ThreadParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,6 +32,11 @@ protected:
         CleanRegistry::SetUp();
         for (const char* name : {"basicA", "basicB"})
             particles.addType(basicType(100), name);
+        particles.addType(std::make_unique<HelicalParticleType>(settingsWithCapacity(10)), "helicalWind");
+        particles.addType(std::make_unique<FFlyParticleType>(settingsWithCapacity(10)), "fFly");
+        particles.addType(std::make_unique<ButterFlyParticleType>(settingsWithCapacity(10)), "butterFly");
+        particles.addType(std::make_unique<BirdsParticleType>(settingsWithCapacity(10)), "birdsFlock");
+        particles.addType(std::make_unique<CloudsParticleType>(settingsWithCapacity(10)), "clouds");
     }
 
     bool read(const std::string& body)
@@ -158,4 +171,111 @@ TEST_F(EmitterFile, TheFirstTemplateOfANameStaysAndKeepsItsGradients)
     ASSERT_NE(dup, nullptr);
     EXPECT_EQ(dup->getSettings().nparticles, 5);
     EXPECT_EQ(dup->gradient(GradientKind::Color)[0].colour, 1u);
+}
+
+TEST_F(EmitterFile, PointKindsTakeTheirTypeFromParticleType)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="h" particleType="helicalWind" speedRotationValue="3" forceRelative="1"/>
+      <particleEmitter name="f" particleType="fFly" numParticules="7"/>
+      <particleEmitter name="b" particleType="butterFly"/>
+      <particleEmitter name="p" particleType="birdsFlock"/>
+      <particleEmitter name="c" particleType="clouds"/>
+      <particleEmitter name="x" particleType="FFly"/>
+      <particleEmitter name="y" particleType="Clouds"/>
+      <particleEmitter name="z" particleType="cloudsBig"/>)"));
+    struct Case {
+        const char* name;
+        const std::type_info& kind;
+        const char* type;
+        unsigned count;
+    } cases[] = {
+        {"h", typeid(HelicalParticleEmitter), "helicalWind", 100}, // its own count default
+        {"f", typeid(FFlyParticleEmitter), "fFly", 7},
+        {"b", typeid(ButterFlyParticleEmitter), "butterFly", 0},
+        {"p", typeid(BirdsParticleEmitter), "birdsFlock", 0},
+        {"c", typeid(CloudsParticleEmitter), "clouds", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InterfaceParticleEmitter* e = particles.findEmitterTemplate(c.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(typeid(*e), c.kind);
+    }
+    EXPECT_EQ(find<HelicalParticleEmitter>("h")->getParticleType(), particles.findType("helicalWind"));
+    EXPECT_EQ(find<HelicalParticleEmitter>("h")->getNumParticles(), 100u);
+    EXPECT_FLOAT_EQ(find<HelicalParticleEmitter>("h")->getSettings().speedRotation.value, 3.0f);
+    EXPECT_TRUE(find<HelicalParticleEmitter>("h")->getSettings().forceRelative);
+    EXPECT_EQ(find<FFlyParticleEmitter>("f")->getNumParticles(), 7u);
+    EXPECT_EQ(find<FFlyParticleEmitter>("f")->getParticleType(), particles.findType("fFly"));
+    EXPECT_EQ(find<BirdsParticleEmitter>("p")->getParticleType(), particles.findType("birdsFlock"));
+    for (const char* none : {"x", "y", "z"})
+        EXPECT_EQ(particles.findEmitterTemplate(none), nullptr) << none;
+}
+
+TEST_F(EmitterFile, ACloudOfNothingButItsNameTakesTheFileDefaults)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="c" particleType="clouds"/>)"));
+    auto* c = find<CloudsParticleEmitter>("c");
+    ASSERT_NE(c, nullptr);
+    const PointEmitterSettings& s = c->getSettings();
+    EXPECT_EQ(s.direction, Vector3(0, 1, 0));
+    EXPECT_FLOAT_EQ(s.emissionRate, 0.1f);
+    EXPECT_EQ(s.nparticles, 1);
+    EXPECT_EQ(s.typeEmitter, 0);
+    EXPECT_EQ(c->getNumParticles(), 0u);
+    for (const ValueError* pair :
+         {&s.inicialSpin, &s.liveParticle, &s.speed, &s.size, &s.velSpin, &s.radiusCircleEmitter, &s.radiusCone}) {
+        EXPECT_FLOAT_EQ(pair->value, 0.0f);
+        EXPECT_FLOAT_EQ(pair->error, 0.0f);
+    }
+}
+
+TEST_F(EmitterFile, FirefliesHaveNoSizeGradient)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="f" particleType="fFly">
+        <color><point color="1" percent="0"/><point color="2" percent="1"/></color>
+        <size><point color="1" percent="0"/><point color="2" percent="1"/></size>
+        <initColor><point color="5" percent="0"/><point color="6" percent="1"/></initColor>
+      </particleEmitter>)"));
+    auto* f = find<FFlyParticleEmitter>("f");
+    EXPECT_EQ(f->gradient(GradientKind::Color).size(), 2u);
+    EXPECT_TRUE(f->gradient(GradientKind::Size).empty());
+    EXPECT_EQ(f->gradient(GradientKind::InitColor)[1].colour, 6u);
+}
+
+TEST_F(EmitterFile, LineKindsTakeTheTypeNamedLikeTheTemplate)
+{
+    particles.addType(std::make_unique<HelixParticleType>(settingsWithCapacity(10)), "brisa");
+    particles.addType(std::make_unique<ThreadParticleType>(settingsWithCapacity(10)), "estela");
+    particles.addType(std::make_unique<BreezeParticleType>(settingsWithCapacity(10)), "soplo");
+    ASSERT_TRUE(read(R"(<particleEmitter name="brisa" particleType="helix" numParticules="1280" nparticles="9"/>
+      <particleEmitter name="estela" particleType="threadParticles" numParticules="200"/>
+      <particleEmitter name="soplo" particleType="breeze"/>
+      <particleEmitter name="sinTipo" particleType="helix"/>)"));
+    auto* helix = find<HelixParticleEmitter>("brisa");
+    ASSERT_NE(helix, nullptr);
+    EXPECT_EQ(helix->getParticleType(), particles.findType("brisa"));
+    EXPECT_EQ(helix->getNumParticles(), 1280u);
+    auto* thread = find<ThreadParticleEmitter>("estela");
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->getParticleType(), particles.findType("estela"));
+    EXPECT_EQ(thread->getNumParticles(), 200u);
+    ASSERT_NE(find<BreezeParticleEmitter>("soplo"), nullptr);
+    EXPECT_EQ(find<BreezeParticleEmitter>("soplo")->getParticleType(), particles.findType("soplo"));
+    ASSERT_NE(find<HelixParticleEmitter>("sinTipo"), nullptr);
+    EXPECT_EQ(find<HelixParticleEmitter>("sinTipo")->getParticleType(), nullptr);
+}
+
+TEST_F(EmitterFile, AGradientAfterALineTemplateLandsInThePointTemplateBeforeIt)
+{
+    ASSERT_TRUE(read(R"(<particleEmitter name="smoke" particleType="basicA">
+        <color><point color="1" percent="0"/><point color="2" percent="1"/></color>
+      </particleEmitter>)"));
+    // Another file, read by the same reader.
+    ASSERT_TRUE(read(R"(<particleEmitter name="brisa" particleType="helix">
+        <color><point color="7" percent="0"/><point color="8" percent="0.5"/><point color="9" percent="1"/></color>
+      </particleEmitter>)"));
+    const auto& colour = find<BasicParticleEmitter>("smoke")->gradient(GradientKind::Color);
+    ASSERT_EQ(colour.size(), 3u);
+    EXPECT_EQ(colour[0].colour, 7u);
 }

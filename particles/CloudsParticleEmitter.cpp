@@ -1,0 +1,29 @@
+#include "particles/CloudsParticleEmitter.h"
+
+void CloudsParticleEmitter::emitParticle(CloudsParticle& p)
+{
+    const PointEmitterSettings& s = settings_;
+    p.position = birthPosition();
+    p.lifeLeft = p.lifeTotal = emitter::draw(s.liveParticle);
+    p.velocity = s.direction * emitter::draw(s.speed);
+    p.size = sizeScale_;
+    p.baseSize = emitter::draw(s.size);
+    p.frame = birthFrame();
+    p.rotation = emitter::draw(s.inicialSpin) * kPi / 180.0f;
+    p.spinSpeed = emitter::draw(s.velSpin) * kPi / 180.0f;
+    p.initColour = emitter::packed(rgbAt(initColor_, random01()));
+    p.w = 1.0f;
+}
+
+void CloudsParticleEmitter::update(float dt)
+{
+    if (!isActive())
+        return;
+    updatePoints(dt, [&](CloudsParticle& p, float f) {
+        stepFrame(p.frame, p.frameTimer);
+        p.position = p.position + p.velocity * dt;
+        p.colour = emitter::offsetColour(color_, colorAtZero_, p.initColour, f);
+        p.size = sizeScale_ * p.baseSize * saturate(alphaAt(size_, f));
+        p.rotation += p.spinSpeed * dt;
+    });
+}
