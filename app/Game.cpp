@@ -20,6 +20,7 @@
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
 #include "logic/story/XMLImporterPlots.h"
+#include "logic/story/XMLImporterTutorials.h"
 #include "particles/ParticleManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -121,12 +122,16 @@ void Game::load()
     setCurrentMultiScene(std::move(world));
     // A timed colour fade that ends by itself lets the pause menu open again.
     createScreenEffects(*renderer_, [] { LogicManager::getInstance().setPlotActive(false); });
+    // After the extra textures: the sprite sheets are only looked up.
+    XMLImporterTutorials tutorials;
+    tutorials.parseFile(XMLImporterTutorials::kTutorialFile);
     if (window_) {
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));
         PlotManager::getInstance().setScreen(window_->getWidth(), window_->getHeight());
     }
     DebugController::getInstance()->setRender(renderer_.get());
+    CameraManager::getInstance().setRender(renderer_.get());
 }
 
 void Game::run()

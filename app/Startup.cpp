@@ -5,10 +5,13 @@
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/ThreadsManager.h"
+#include "gameplay/ai/Controller.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "render/menu/MenuManager.h"
+#include "scene/world/CurrentWorld.h"
+#include "scene/world/MultiScene.h"
 
 #include <cstdio>
 #include <memory>
@@ -76,6 +79,11 @@ int runGame(const StartupHooks& hooks)
         status = kExitRefused;
     } else {
         game->run();
+        // The girl's tuned values go into the store once, just before it is
+        // written.
+        if (MultiScene* world = getCurrentMultiScene())
+            if (auto* girl = dynamic_cast<Controller*>(world->getPlayerController()))
+                girl->saveConfig();
         // A read-only configuration is the user's choice; any other save
         // that fails is a failure of the run.
         if (!config.save() && config.lastSave() == platform::WriteStatus::Failed)

@@ -55,9 +55,12 @@ function activeCamera(name)
   facade("setActiveCamera", name, true)
 end
 
--- One second after a new game.
+-- One second after a new game: the intro's fly-by starts (its camera's
+-- onExit hands the view and the girl back when it ends).
 function showIntro()
   lm:print("showIntro")
+  facade("setPlayerActive", false)
+  lm:setActiveCamera(kIntroCamera, true)
 end
 
 -- The girl starts gliding while tutorials are enabled.

@@ -103,9 +103,9 @@ void AIDefender::init()
     }
     const std::string name = worldObject ? worldObject->getName() : std::string();
     if (CinematicDoor* cinematics = CinematicDoor::get()) {
-        leftTurn_ = cinematics->getId(name + "_Left");
-        rightTurn_ = cinematics->getId(name + "_Right");
-        halfTurn_ = cinematics->getId(name + "_180");
+        leftTurn_ = cinematics->getCinematicId(name + "_Left");
+        rightTurn_ = cinematics->getCinematicId(name + "_Right");
+        halfTurn_ = cinematics->getCinematicId(name + "_180");
     }
     waypoints_ = WayPointManager::getInstance().getWaypointsByPrefix(kWaypointPrefix);
     readConfig();
@@ -362,7 +362,7 @@ void AIDefender::golemWaitSection3(float /*dt*/)
 void AIDefender::golemTurn(float /*dt*/)
 {
     CinematicDoor* cinematics = CinematicDoor::get();
-    if (cinematics && cinematics->isPlaying(turnInUse_))
+    if (cinematics && cinematics->isCinematicPlaying(turnInUse_))
         return;
     setAnimations("golemWalk", kNoAnimation, true);
     changeState("nextwaypoint");
@@ -385,7 +385,7 @@ void AIDefender::footstep(int side)
 void AIDefender::playCinematic(int id)
 {
     if (CinematicDoor* cinematics = CinematicDoor::get())
-        cinematics->play(id, 0.0f, false, false);
+        cinematics->playCinematic(id, 0.0f, false, false);
 }
 
 // ---- the body's calls ------------------------------------------------------------
@@ -398,7 +398,7 @@ void AIDefender::awaken()
     setAnimations("GolemAwakening", "GolemTurn180", true);
     const std::string name = worldObject ? worldObject->getName() : std::string();
     if (CinematicDoor* cinematics = CinematicDoor::get())
-        playCinematic(cinematics->getId(name + "_breakFree"));
+        playCinematic(cinematics->getCinematicId(name + "_breakFree"));
     if (WorldLookup* world = WorldLookup::get()) {
         if (InterfaceWorldObject* chains = world->findWorldObject(name + "Handcuff"))
             chains->activate();
@@ -425,10 +425,11 @@ void AIDefender::backToStatue()
     if (!awake_)
         return;
     if (CinematicDoor* cinematics = CinematicDoor::get()) {
-        const int id = cinematics->getId((worldObject ? worldObject->getName() : std::string()) + "_breakFree");
+        const int id =
+            cinematics->getCinematicId((worldObject ? worldObject->getName() : std::string()) + "_breakFree");
         if (id >= 0) {
-            cinematics->setPosition(id, 0.0f);
-            cinematics->stop(id);
+            cinematics->setCinematicPosition(id, 0.0f);
+            cinematics->stopCinematic(id);
         }
     }
     awake_ = false;

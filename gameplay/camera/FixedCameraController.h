@@ -1,10 +1,9 @@
 #pragma once
 // A zone camera that looks from a fixed eye at a fixed target and weighs
-// the player's distance to its centre against its radius (the level's
-// "fixed", "menu" and "fixedTarget" cameras). Owned by the camera manager.
+// the girl's distance to its centre against its radius (the level's
+// "fixed", "menu" and "fixedTarget" cameras). A radius of the largest float
+// (the level's default) weighs 1 everywhere. Owned by the camera manager.
 // Main thread only.
-//
-// Still to come: the radial weight; this holds the settings.
 
 #include "gameplay/camera/CameraController.h"
 
@@ -13,6 +12,13 @@ public:
     FixedCameraController(const Vector3& target, const Vector3& position, const Vector3& centre, float radius)
         : CameraController(position, target), centre_(centre), radius_(radius)
     {
+    }
+
+    void update(float /*dt*/) override { }
+    void place() override { }
+    float getWeight(const Vector3& playerPosition) const override
+    {
+        return radialWeight(vec3Length(playerPosition - centre_), radius_);
     }
 
     const Vector3& getCentre() const { return centre_; }

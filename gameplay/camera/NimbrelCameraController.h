@@ -1,11 +1,13 @@
 #pragma once
 // The orbit camera ("controler_camera_orbit"), the manager's normal active
-// controller: it circles a point above the girl at the configured distance.
-// Configured once from section "camera" right after the map reader makes
-// it. Owned by the camera manager. Main thread only.
-//
-// Still to come: the orbit, the glide mode, the ray slides and the shake;
-// this holds the configuration and the render camera.
+// controller: it circles a point 1.5 units above the girl at the configured
+// distance, turns with the player's look input on the ground, pulls itself
+// behind her heading while she glides (input ignored), slides in front of
+// obstacles by ray tests while the render camera's collision flag is set,
+// and shakes on request. The smoothing factors blend from one mode's pair
+// to the other's after a mode change. Configured once from section
+// "camera" right after the map reader makes it. Owned by the camera
+// manager. Main thread only.
 
 #include "gameplay/camera/CameraController.h"
 
@@ -17,6 +19,11 @@ class Entity;
 class NimbrelCameraController : public CameraController {
 public:
     static constexpr const char* kConfigSection = "camera";
+    static constexpr float kCentreHeight = 1.5f;
+    static constexpr float kMinDistance = 0.3f;
+    // Every collision group but player, wisp, noCameraCollision and
+    // air_current.
+    static constexpr int32_t kRayMask = 65258;
 
     explicit NimbrelCameraController(Camera* camera) : CameraController(Vector3(), Vector3()), camera_(camera) { }
 
@@ -24,6 +31,17 @@ public:
     // keep and take factors, the ground distance the current and maximum
     // distance, the ground angles the current ones.
     void loadConfig();
+
+    void update(float dt) override;
+    // Re-aims behind the girl (onActivate).
+    void place() override { onActivate(); }
+    void setGliding(bool on) override;
+    void setShake(bool on) override;
+    // Stands behind the girl looking along her front; no girl: nothing.
+    void onActivate() override;
+    // The orbit centre.
+    void setTarget(const Vector3& centre) override { centre_ = centre; }
+    float getWeight(const Vector3& /*playerPosition*/) const override { return 1.0f; }
 
     Camera* getCamera() const { return camera_; }
     void setNode(Entity* node) { node_ = node; }
@@ -53,13 +71,34 @@ public:
     float getMaxDistance() const { return maxDistance_; }
     float getMaxAngle() const { return maxAngle_; }
     float getMinAngle() const { return minAngle_; }
+    float getYaw() const { return yaw_; }
+    float getPitch() const { return pitch_; }
+    void setYawPitch(float yaw, float pitch)
+    {
+        yaw_ = yaw;
+        pitch_ = pitch;
+    }
+    const Vector3& getCentre() const { return centre_; }
+    bool isGliding() const { return gliding_; }
+    bool isTransitionRunning() const { return transitionRunning_; }
 
 private:
+    // Clamps the pitch, puts the eye on the orbit and, with camera
+    // collision on, in front of what the rays hit.
+    void placeOrbit();
+
     Camera* camera_; // the manager's render camera
     Entity* node_ = nullptr;
     Settings settings_;
+    float yaw_ = 0.0f;
+    float pitch_ = 0.0f;
+    Vector3 centre_;
     float distance_ = 0.0f;
     float maxDistance_ = 0.0f;
     float maxAngle_ = 60.0f;
     float minAngle_ = 1.0f;
+    float progress_ = 0.0f;
+    bool transitionRunning_ = false;
+    bool gliding_ = false;
+    uint32_t shakeStart_ = 0;
 };

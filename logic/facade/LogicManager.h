@@ -183,6 +183,9 @@ public:
     // The line's length truncated to whole seconds, in milliseconds (2.7 s
     // gives 2000); 0 for an id with no line.
     float getTotalTimeOfPlotLine(const std::string& id);
+    void pushTutorial(const std::string& id); // starts now or waits behind the current one
+    void popTutorial();                       // the current one stops
+    void clearTutorials();                    // and the queue empties
 
     // CommandRunner: a delayed command runs exactly like executeScript.
     void runCommand(const std::string& code, InterfaceWorldObject* caller) override;

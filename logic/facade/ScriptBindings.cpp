@@ -3,6 +3,7 @@
 #include "logic/scripting/ScriptBinder.h"
 
 #include "logic/facade/BotScriptMethods.h"
+#include "logic/facade/CameraScriptMethods.h"
 #include "gameplay/ai/Controller.h"
 #include "engine/config/Value.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
@@ -111,7 +112,10 @@ void registerScreenAndQuality(ScriptClass<LogicManager>& lm)
 void registerStory(ScriptClass<LogicManager>& lm)
 {
     lm.method<&LogicManager::showPlot>("showPlot")
-        .method<&LogicManager::getTotalTimeOfPlotLine>("getTotalTimeOfPlotLine");
+        .method<&LogicManager::getTotalTimeOfPlotLine>("getTotalTimeOfPlotLine")
+        .method<&LogicManager::pushTutorial>("pushTutorial")
+        .method<&LogicManager::popTutorial>("popTutorial")
+        .method<&LogicManager::clearTutorials>("clearTutorials");
 }
 
 void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)
@@ -157,6 +161,7 @@ void registerScriptClasses(ScriptBinder& binder)
     registerScreenAndQuality(lm);
     registerStory(lm);
     registerBotScriptMethods(binder);
+    registerCameraScriptMethods(binder);
 
     auto object = binder.addClass<InterfaceWorldObject>("InterfaceWorldObject", "This is our InterfaceWorldObject ");
     registerWorldObject(object);

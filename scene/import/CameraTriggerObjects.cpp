@@ -9,6 +9,7 @@
 #include "gameplay/objects/WorldObject.h"
 #include "gameplay/triggers/Trigger.h"
 #include "gameplay/triggers/TriggerManager.h"
+#include "platform/core/Log.h"
 #include "scene/import/XMLImporterScene.h"
 #include "scene/world/SceneNimbrel.h"
 
@@ -100,6 +101,10 @@ void buildCameraObject(const std::string& name, const Matrix& transform, XMLImpo
     CameraController* made = controller.get();
     const bool kept = cameraType == "menu" ? cameras.addRandomController(controllerName, std::move(controller))
                                            : cameras.addController(controllerName, std::move(controller));
-    if (kept && !getAttributeBool(attributes, "active", true))
+    const bool active = getAttributeBool(attributes, "active", true);
+    if (kept && !active)
         made->setActive(false);
+    if (kept && active && !tower && !attributes.has("radius"))
+        debugLog("level: camera %s is active and has no radius: it takes the whole view wherever the girl is\n",
+                 controllerName.c_str());
 }

@@ -20,6 +20,12 @@ CinematicManager::~CinematicManager()
     clear();
 }
 
+int CinematicManager::getCinematicId(const std::string& name) const { return getId(name); }
+void CinematicManager::playCinematic(int id, float time, bool loop, bool relative) { play(id, time, loop, relative); }
+bool CinematicManager::isCinematicPlaying(int id) const { return isPlaying(id); }
+void CinematicManager::setCinematicPosition(int id, float t) { setPosition(id, t); }
+void CinematicManager::stopCinematic(int id) { stop(id); }
+
 CinematicManager& CinematicManager::getInstance() { return ProcessService<CinematicManager>::get(); }
 
 bool CinematicManager::addEvent(std::unique_ptr<AddCinematic> event)

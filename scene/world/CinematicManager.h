@@ -8,7 +8,7 @@
 // are stepped once per game step. Also keeps the pending `AddCinematic`
 // events of the cinematics file until `clear`. The game uses the one
 // process-wide manager (`getInstance`); tests may make their own. The first
-// one made opens gameplay's cinematic door while it lives. Main thread only.
+// one made is gameplay's cinematic door while it lives. Main thread only.
 
 #include "gameplay/objects/CinematicDoor.h"
 
@@ -41,20 +41,20 @@ public:
     // Takes the instance; returns its new id. The name now finds this id.
     int addCinematic(std::unique_ptr<CinematicInstance> instance, const std::string& name);
     // The id the name finds, or -1.
-    int getId(const std::string& name) const override;
+    int getId(const std::string& name) const;
     CinematicInstance* findCinematic(int id) const; // null when not registered
     // Registered, not paused and in the playing list.
-    bool isPlaying(int id) const override;
+    bool isPlaying(int id) const;
 
     // Each false, changing nothing, for an id that is not registered.
     // Starts a run at `time` seconds unless it is in the playing list already.
-    bool play(int id, float time, bool loop, bool relative) override;
+    bool play(int id, float time, bool loop, bool relative);
     // Runs the track backward from its last key to its first, not looping,
     // unless it is in the playing list already.
     bool playInverse(int id);
     // Takes it off the playing list (false when it is not there); the
     // objects keep their pose.
-    bool stop(int id) override;
+    bool stop(int id);
     // Takes it off the playing list into the paused set (false when it is
     // not playing).
     bool pause(int id);
@@ -64,7 +64,7 @@ public:
     // Rebases it at `time` without looping and without listing it.
     bool reset(int id, float time);
     // Poses its objects at normalised position t, leaving the time alone.
-    bool setPosition(int id, float t) override;
+    bool setPosition(int id, float t);
     // Poses the named cinematic at its first key and stops it.
     void setInitialState(const std::string& name);
 
@@ -77,6 +77,13 @@ public:
     // those that ended leave the list after the pass, registered at their
     // last pose.
     void update(float dt);
+
+    // ---- the cinematic door: the calls above, for gameplay ------------------
+    int getCinematicId(const std::string& name) const override;
+    void playCinematic(int id, float time, bool loop, bool relative) override;
+    bool isCinematicPlaying(int id) const override;
+    void setCinematicPosition(int id, float t) override;
+    void stopCinematic(int id) override;
 
     // Deletes every cinematic and pending event; the ids go on counting.
     void clear();

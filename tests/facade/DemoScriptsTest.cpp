@@ -22,18 +22,21 @@ TEST_F(DemoScriptsTest, LoadCleanlyAndDefineTheRaisedFunctions)
     EXPECT_FALSE(log.contains("SLB Exception")) << (log.lines().empty() ? "" : log.lines().front());
     EXPECT_FALSE(log.contains("[SLB]"));
 
-    const char* raised[] = {"handlePlayerEvent(NULL,4,false)",
-                            "afterDeath();",
-                            "activeCamera(\"controler_camera_orbit\")",
-                            "showIntro()",
-                            "handleTutorial(\"glide\");",
-                            "deActivateTravel()",
-                            "activateWaypoint0();",
-                            "activateWaypoint3();",
-                            "OnAirshockAltar(\"altar_1\")",
-                            "onResetNimbrels_J_PuenteYEntradaTorre()",
-                            "onEnterdemo_start(\"father\")",
-                            "onExitdemo_start(\"father\")"};
+    const char* raised[] = {
+        "handlePlayerEvent(NULL,4,false)",
+        "afterDeath();",
+        "activeCamera(\"controler_camera_orbit\")",
+        "showIntro()",
+        "handleTutorial(\"glide\");",
+        "deActivateTravel()",
+        "activateWaypoint0();",
+        "activateWaypoint3();",
+        "OnAirshockAltar(\"altar_1\")",
+        "onResetNimbrels_J_PuenteYEntradaTorre()",
+        "onEnterdemo_start(\"father\")",
+        "onExitdemo_start(\"father\")",
+        "onDisableNimbrels_D_asteroidesBalistas_camIntro(\"Nimbrels_D_asteroidesBalistas_camIntro\")",
+        "onExitNimbrels_D_asteroidesBalistas_camIntro()"};
     for (const char* code : raised) {
         log.clear();
         LogicManager::getInstance().executeScript(code, nullptr);
@@ -61,7 +64,7 @@ TEST_F(DemoScriptsTest, EveryTriggerOfTheStartIslandHasBothFunctions)
             "assert(type(onEnter" + name + ") == 'function' and type(onExit" + name + ") == 'function')", nullptr);
         EXPECT_TRUE(log.lines().empty()) << name << ": " << (log.lines().empty() ? "" : log.lines().front());
     }
-    EXPECT_EQ(triggers, 4);
+    EXPECT_EQ(triggers, 5);
 }
 
 } // namespace

@@ -89,26 +89,19 @@ public:
 
 class RecordingCinematics : public CinematicDoor {
 public:
-    int getId(const std::string& name) const override
+    int getCinematicId(const std::string& name) const override
     {
         auto it = ids.find(name);
         return it == ids.end() ? -1 : it->second;
     }
-    bool play(int id, float, bool, bool) override
-    {
-        played.push_back(id);
-        return id >= 0;
-    }
-    bool stop(int id) override
-    {
-        stopped.push_back(id);
-        return id >= 0;
-    }
-    bool setPosition(int id, float) override { return id >= 0; }
-    bool isPlaying(int id) const override { return id >= 0 && id == playing; }
+    void playCinematic(int id, float, bool, bool) override { played.push_back(id); }
+    bool isCinematicPlaying(int id) const override { return id >= 0 && id == playing; }
+    void setCinematicPosition(int id, float t) override { posed.push_back({id, t}); }
+    void stopCinematic(int id) override { stopped.push_back(id); }
     std::map<std::string, int> ids;
     std::vector<int> played;
     std::vector<int> stopped;
+    std::vector<std::pair<int, float>> posed;
     int playing = -1;
 };
 

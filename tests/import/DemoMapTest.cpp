@@ -134,7 +134,16 @@ TEST_F(DemoMapTest, CamerasAndTriggers)
     auto* menu = dynamic_cast<FixedCameraController*>(cameras.getController(std::string(kStart) + "_camMenu01"));
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->isEnabled());
-    EXPECT_EQ(cameras.getRandomControllers().size(), 1u);
+    EXPECT_EQ(cameras.getRandomControllers().size(), 2u);
+    for (const CameraController* random : cameras.getRandomControllers())
+        EXPECT_FALSE(random->isEnabled()); // an enabled one would take the view for good
+    // The zone cameras weigh something only near their centres.
+    for (const char* zone : {"_camZona01", "_camZonaObjetivo01"}) {
+        auto* fixed = dynamic_cast<FixedCameraController*>(cameras.getController(std::string(kStart) + zone));
+        ASSERT_NE(fixed, nullptr) << zone;
+        EXPECT_LT(fixed->getRadius(), 100.0f) << zone;
+        EXPECT_EQ(fixed->getWeight(fixed->getCentre() + Vector3(fixed->getRadius() + 1, 0, 0)), 0.0f) << zone;
+    }
     auto* intro = dynamic_cast<CinematicCameraController*>(cameras.getController(std::string(kStart) + "_camIntro"));
     ASSERT_NE(intro, nullptr);
     EXPECT_FALSE(intro->isEnabled());
