@@ -33,10 +33,7 @@ struct RecordingDoor : MenuScriptDoor {
     std::vector<std::vector<float>> fades;
     std::vector<std::string> commands;
     float plotSeconds = 0.0f;
-    void enablePhysics(const std::string& name, bool on) override
-    {
-        physics.push_back(name + (on ? " on" : " off"));
-    }
+    void enablePhysics(const std::string& name, bool on) override { physics.push_back(name + (on ? " on" : " off")); }
     void activeFadeToColor(float r, float g, float b, float duration, float in, float out) override
     {
         fades.push_back({r, g, b, duration, in, out});
@@ -368,8 +365,7 @@ TEST_F(MenuConfigFileTest, AnOptionChangedInTheMenuIsSavedAtExit)
     frame(*page, {kEnter});
     ASSERT_TRUE(game.quit);
     ASSERT_TRUE(ConfigValues::getInstance().save()); // what the game does once its loop ends
-    EXPECT_NE(testsupport::readText("data/config.xml").find(R"(key="mouseYAxisInvert" value="1")"),
-              std::string::npos);
+    EXPECT_NE(testsupport::readText("data/config.xml").find(R"(key="mouseYAxisInvert" value="1")"), std::string::npos);
     EXPECT_EQ(testsupport::readText("data/config_old.xml"), before);
     ConfigValues reread;
     ASSERT_TRUE(reread.load(".\\data\\config.xml"));

@@ -63,8 +63,9 @@ TEST_F(MenuFileTest, AButtonDrawsItsShadowThenItsCaption)
     ASSERT_EQ(draws.size(), 4u);
     // The shadow's rectangle is 2 pixels narrower: a centred caption lands
     // 1 pixel right and 2 down.
-    EXPECT_EQ(rects(draws), (std::vector<TextRect>{{302, 348, 700, 422}, {300, 346, 700, 422},
-                                                   {302, 348, 700, 422}, {300, 346, 700, 422}}));
+    EXPECT_EQ(rects(draws),
+              (std::vector<TextRect>{
+                  {302, 348, 700, 422}, {300, 346, 700, 422}, {302, 348, 700, 422}, {300, 346, 700, 422}}));
     // The first button is selected; the shadow is the normal font's, its
     // colour restored afterwards.
     EXPECT_EQ(colours(draws), (std::vector<uint32_t>{kShadow, 0xFFFF0000, kShadow, 0xFFC8C8C8}));
@@ -90,8 +91,9 @@ TEST_F(MenuFileTest, ValueElementsDrawTheirValueInTheRightHalf)
         page->draw(nullptr);
         ASSERT_EQ(draws.size(), 4u);
         // half = 200: the caption in 300..500, the value in 500..700.
-        EXPECT_EQ(rects(draws), (std::vector<TextRect>{{302, 348, 502, 422}, {502, 348, 702, 422},
-                                                       {300, 346, 500, 422}, {500, 346, 700, 422}}));
+        EXPECT_EQ(rects(draws),
+                  (std::vector<TextRect>{
+                      {302, 348, 502, 422}, {502, 348, 702, 422}, {300, 346, 500, 422}, {500, 346, 700, 422}}));
         EXPECT_EQ(draws[1].text, c.value);
         EXPECT_EQ(draws[3].text, c.value);
         EXPECT_EQ(colours(draws), (std::vector<uint32_t>{kShadow, kShadow, 0xFFFF0000, 0xFFFF0000}));
@@ -112,7 +114,7 @@ TEST_F(MenuFileTest, ASelectorShowsItsChoiceWhateverItsLength)
 TEST_F(MenuFileTest, ALabelIsOutlinedWithThreeMoreCopies)
 {
     auto page = read(std::string(kColours) + R"(<label label="NIMBRELS" )" + kPlace +
-                     R"(/><label label="plain" border="0" )" + kPlace + R"(/><label label="" )" + kPlace + "/>",
+                         R"(/><label label="plain" border="0" )" + kPlace + R"(/><label label="" )" + kPlace + "/>",
                      1000, 768);
     page->draw(nullptr);
     ASSERT_EQ(draws.size(), 7u);
@@ -120,8 +122,8 @@ TEST_F(MenuFileTest, ALabelIsOutlinedWithThreeMoreCopies)
                                             {298, 344, 702, 422}, {300, 346, 702, 422}, {302, 348, 702, 422},
                                             {300, 346, 702, 422}};
     EXPECT_EQ(rects(draws), expected);
-    EXPECT_EQ(colours(draws), (std::vector<uint32_t>{kShadow, kShadow, kShadow, kShadow, 0xFFC8C8C8, kShadow,
-                                                     0xFFC8C8C8}));
+    EXPECT_EQ(colours(draws),
+              (std::vector<uint32_t>{kShadow, kShadow, kShadow, kShadow, 0xFFC8C8C8, kShadow, 0xFFC8C8C8}));
     EXPECT_EQ(draws[6].text, "plain"); // an empty text draws nothing
 }
 
@@ -172,10 +174,8 @@ TEST_F(MenuFileTest, TheCornerPictureFillsTheFourCornersAndLeavesTheMiddle)
     QuadVertex q[4];
     std::memcpy(q, bytes.data(), sizeof q);
     const float du = 0.5f / 1600, dv = 0.5f / 900;
-    const QuadVertex expected[4] = {{0, 0.5f, 0, du, 1 + dv},
-                                    {0, 1, 0, du, dv},
-                                    {0.28125f, 0.5f, 0, 1 + du, 1 + dv},
-                                    {0.28125f, 1, 0, 1 + du, dv}};
+    const QuadVertex expected[4] = {
+        {0, 0.5f, 0, du, 1 + dv}, {0, 1, 0, du, dv}, {0.28125f, 0.5f, 0, 1 + du, 1 + dv}, {0.28125f, 1, 0, 1 + du, dv}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(q[i].x, expected[i].x);
@@ -265,8 +265,8 @@ TEST_F(MenuGLTest, ThePausePageDrawsOverTheFrame)
     if (const char* update = std::getenv("NIMBRELS_UPDATE_GOLDEN"); update && std::string(update) == "1") {
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
         const std::vector<uint8_t> tga = gpu::encodeTga(rgba, kSize, kSize);
-        std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(tga.data()),
-                                                      static_cast<std::streamsize>(tga.size()));
+        std::ofstream(golden, std::ios::binary)
+            .write(reinterpret_cast<const char*>(tga.data()), static_cast<std::streamsize>(tga.size()));
     }
     std::ifstream in(golden, std::ios::binary);
     std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
