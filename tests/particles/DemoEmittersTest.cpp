@@ -13,6 +13,7 @@
 #include "particles/HelicalParticleEmitter.h"
 #include "particles/HelixParticleEmitter.h"
 #include "particles/ThreadParticleEmitter.h"
+#include "particles/VegetationParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "particles/XMLImporterParticlesType.h"
 #include "resources/LoadManager.h"
@@ -169,3 +170,14 @@ TEST_F(DemoEmitters, TheRibbonsAndTrailsHaveTheirTypesAndCounts)
     // The girl's two trails fit their pool.
     EXPECT_GE(trail->getParticleType()->getNumParticles(), 400);
 }
+
+TEST_F(DemoEmitters, TheVegetationTemplateIsNamedLikeItsType)
+{
+    auto* plants = dynamic_cast<VegetationParticleEmitter*>(particles.findEmitterTemplate("vegHierba"));
+    ASSERT_NE(plants, nullptr);
+    EXPECT_EQ(plants->getParticleType(), particles.findType("vegHierba"));
+    // The default image range needs eight images in the atlas.
+    EXPECT_GE(plants->getParticleType()->getDivTexW() * plants->getParticleType()->getDivTexH(), 8);
+}
+
+TEST_F(DemoEmitters, EveryElementBuildsATemplateOfItsOwnName) { EXPECT_EQ(particles.templateCount(), elementCount()); }
