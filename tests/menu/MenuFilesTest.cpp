@@ -255,4 +255,46 @@ TEST_F(MenuFileTest, AMissingFileLeavesItsPageEmpty)
     EXPECT_EQ(dynamic_cast<Menu*>(pause)->getButtons().size(), 1u);
 }
 
+// The demo's four pages with the demo's configuration: every element is
+// made (none lacks its value), and the options page takes the pause page's
+// colours.
+TEST_F(MenuFileTest, TheDemoPagesReadWhole)
+{
+    ConfigValues& config = ConfigValues::getInstance();
+    std::string error;
+    ASSERT_TRUE(config.load(std::string(NIMBRELS_SOURCE_DIR) + "/data/config.xml", &error)) << error;
+    struct Page {
+        const char* file;
+        size_t buttons, labels, images;
+    } pages[] = {
+        {"pauseMenu.xml", 4, 1, 1},
+        {"optionsMenu.xml", 8, 1, 1},
+        {"creditsMenu.xml", 1, 5, 1},
+        {"mainMenu.xml", 4, 1, 1},
+    };
+    XMLImporterMenu reader;
+    prepare(reader, 1280, 720);
+    std::vector<std::unique_ptr<Menu>> read;
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.file);
+        read.push_back(std::make_unique<Menu>(renderer.get()));
+        reader.setMenu(read.back().get());
+        ASSERT_TRUE(reader.parseFile(std::string(NIMBRELS_SOURCE_DIR) + "/data/menu/" + p.file));
+        EXPECT_EQ(read.back()->getButtons().size(), p.buttons);
+        EXPECT_EQ(read.back()->getLabels().size(), p.labels);
+        EXPECT_EQ(read.back()->getImages().size(), p.images);
+        for (const auto& button : read.back()->getButtons())
+            EXPECT_NE(button->getAction(), nullptr) << button->getText();
+    }
+    auto colour = [&](size_t page) {
+        return dynamic_cast<LabelFont*>(read[page]->getLabels()[0].get())->getFont()->getColour();
+    };
+    EXPECT_EQ(colour(1), colour(0));
+    EXPECT_EQ(colour(0), 0xFFE6E6DCu);
+    auto* resolution = dynamic_cast<DoubleRadio*>(read[1]->getButtons()[6].get());
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->valueText(), " < 1280X720 >");
+    config.clear(); // never saved over the source tree
+}
+
 } // namespace
