@@ -146,7 +146,11 @@ TEST_F(MenuFileTest, TheCornerPictureFillsTheFourCornersAndLeavesTheMiddle)
 {
     ContextRender context;
     std::string error;
-    ASSERT_TRUE(context.createDevice({nullptr, 1600, 900, false}, gpu::Backend::Null, &error)) << error;
+    // The picture follows the window of the world's renderer (16:9), not the
+    // device's back buffer.
+    ASSERT_TRUE(context.createDevice({nullptr, 800, 800, false}, gpu::Backend::Null, &error)) << error;
+    RenderNimbrel wide(1600, 900);
+    setCurrentMultiScene(std::make_unique<menutest::ControlledWorld>(&wide, &girl));
     ASSERT_TRUE(platform::writeFileAtomic("picture.fx", kPictureEffect));
     Shader shader;
     auto source = std::make_unique<FileBuffer>("picture.fx", true);
@@ -184,6 +188,7 @@ TEST_F(MenuFileTest, TheCornerPictureFillsTheFourCornersAndLeavesTheMiddle)
         EXPECT_FLOAT_EQ(q[i].v, expected[i].v);
     }
     EXPECT_NEAR(1.0f - 2 * q[2].x, 0.4375f, 1e-6f);
+    setCurrentMultiScene(nullptr);
 }
 
 // ---- GL: the pause page over a frame ----

@@ -120,7 +120,7 @@ TEST_F(DemoWorldTest, TheDemoFinishesLoadingOnceAndSwitchesOnWhatWaitsForIt)
     EXPECT_EQ(current->getCheckpointName(), std::string(kStart) + "_chica") << "the first spawn point by name";
     EXPECT_EQ(current->getShownInterestPoints(), std::vector<std::string>{std::string(kStart) + "_punto01"});
     for (const auto& section : current->getScenes())
-        EXPECT_TRUE(section->isActive()) << section->getName() << ": a map of two keeps both active";
+        EXPECT_EQ(section->isActive(), section->getIndex() < 2) << section->getName() << ": the first two stay active";
 
     // The sun's light comes from where the level put it.
     const Vector3 sun = renderer->getInvDirSun(); // towards the sun
