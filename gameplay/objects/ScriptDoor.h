@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class Controller;
 class InterfaceWorldObject;
 
 class ScriptDoor {
@@ -30,6 +31,8 @@ public:
     // The object is being destroyed: its delayed commands never run, and it
     // is no longer the current caller.
     virtual void forgetObject(InterfaceWorldObject* object) = 0;
+    // The girl's controller as the scripts address it, or null.
+    virtual Controller* getPlayerController() const { return nullptr; }
     // Queues `code` on the owner's track of delayed commands, to run once
     // `milliseconds` have passed, with `caller` as the current caller. No
     // door: nothing runs.

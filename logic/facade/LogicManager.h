@@ -43,7 +43,7 @@ public:
     void forgetObject(InterfaceWorldObject* object) override;
 
     void setPlayerController(Controller* controller);
-    Controller* getPlayerController() const;
+    Controller* getPlayerController() const override;
 
     // The delayed commands due at a fresh reading of the clock.
     void update();
