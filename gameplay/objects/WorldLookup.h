@@ -10,6 +10,8 @@
 #include <string>
 
 class InterfaceWorldObject;
+class NodeSceneRender;
+struct Vector3;
 
 class WorldLookup {
 public:
@@ -17,6 +19,12 @@ public:
 
     // The world's object of that name, or null.
     virtual InterfaceWorldObject* findWorldObject(const std::string& name) = 0;
+    // The render node of the section that holds the point, or null.
+    virtual NodeSceneRender* findRenderNodeAt(const Vector3& point)
+    {
+        (void)point;
+        return nullptr;
+    }
 
     // The open lookup, or null.
     static WorldLookup* get();
