@@ -8,6 +8,7 @@
 #include "gameplay/ai/Controller.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/camera/FixedCameraController.h"
+#include "gameplay/objects/AirCurrent.h"
 #include "gameplay/objects/Altar.h"
 #include "gameplay/objects/AltarRay.h"
 #include "gameplay/objects/BridgePart.h"
@@ -386,6 +387,40 @@ TEST_F(SetPiecesTest, AnOwnerDropsADestroyedPart)
     gone.reset();
     bridge->destroy(); // touches only the live part
     EXPECT_EQ(bridge->getParts(), (std::vector<WorldObject*>{kept}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SetPiecesTest, AnAirCurrentStaysOffUntilActivatedAndANewGameForgetsItUnlessKept)
+{
+    for (bool kept : {false, true}) {
+        AirCurrent::Settings settings;
+        settings.up = Vector3(0, 2, 0); // a level matrix scaled by 2
+        settings.force = 10.0f;
+        settings.enabled = kept;
+        settings.aabb = Box{Vector3(-1, 0, -1), Vector3(1, 5, 1)};
+        AirCurrent* current = make<AirCurrent>("S_corriente", settings);
+        EXPECT_EQ(current->getForce(), Vector3(0, 20, 0));
+        ASSERT_NE(current->getBoundingBox(), nullptr);
+        EXPECT_EQ(current->getBoundingBox()->max, Vector3(1, 5, 1));
+        giveBody(current);
+        current->init();
+        EXPECT_FALSE(inWorld(current)); // loaded currents do not push
+        current->setEnable(true);       // never started: ignored
+        EXPECT_FALSE(current->isEnable());
+        current->activate();
+        EXPECT_TRUE(current->isStarted());
+        EXPECT_TRUE(inWorld(current));
+        current->setPhysicsEnable(false); // its section's switch: nothing
+        EXPECT_TRUE(inWorld(current));
+
+        current->reset();
+        EXPECT_EQ(current->isStarted(), kept);
+        EXPECT_EQ(current->isEnable(), kept);
+        EXPECT_EQ(inWorld(current), kept);
+    }
 }
 
 } // namespace
