@@ -1,8 +1,11 @@
 #include "app/Game.h"
 
 #include "scene/world/CurrentWorld.h"
+#include "app/GameMenuScript.h"
 #include "app/GameStep.h"
+#include "app/GameWorldParts.h"
 #include "app/Window.h"
+#include "engine/config/ConfigValues.h"
 #include "engine/input/InputManager.h"
 #include "resources/LoadManager.h"
 #include "engine/physics/PhysicsManager.h"
@@ -20,16 +23,19 @@
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
 #include "logic/story/XMLImporterPlots.h"
+#include "logic/story/XMLImporterTutorials.h"
 #include "particles/ParticleManager.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/window/Cursor.h"
 #include "render/device/ContextRender.h"
+#include "render/effects/XMLImporterFonts.h"
 #include "resources/XMLImporterShaders.h"
 #include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderNimbrel.h"
+#include "render/menu/FontsUploadCompleteEvent.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
 #include "scene/world/CinematicManager.h"
@@ -48,7 +54,7 @@ Game* getGame() { return gGame; }
 
 void setGame(Game* game) { gGame = game; }
 
-Game::Game() : stepParts_(makeGameStepParts()) { }
+Game::Game() : menuScript_(std::make_unique<GameMenuScript>()), stepParts_(makeGameStepParts()) { }
 
 Game::~Game()
 {
@@ -74,6 +80,8 @@ Game::~Game()
 }
 
 Render* Game::getRender() const { return renderer_.get(); }
+
+MenuScriptDoor* Game::getMenuScriptDoor() const { return menuScript_.get(); }
 
 bool Game::handleEvent(const platform::Event& event)
 {
@@ -104,6 +112,13 @@ void Game::load()
     renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
     renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
+    world->setParts(makeGameWorldParts());
+    XMLImporterFonts fonts(LoadManager::getInstance(), &loaderCounter_, renderer_.get());
+    fonts.parseFile(XMLImporterFonts::kListPath);
+    // The menu pages are read once the renderer has installed every font.
+    renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
+                        std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), window_ ? window_->getWidth() : 0,
+                                                                   window_ ? window_->getHeight() : 0, context_.get()));
 
     ScriptingManager::getInstance().init(kScriptsFolder);
     if (window_)
@@ -118,9 +133,21 @@ void Game::load()
     XMLImporterSplines splines;
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
+    MultiSceneNimbrel* current = world.get();
     setCurrentMultiScene(std::move(world));
+    current->init();
+    ScreenEffectsSetup effects;
     // A timed colour fade that ends by itself lets the pause menu open again.
-    createScreenEffects(*renderer_, [] { LogicManager::getInstance().setPlotActive(false); });
+    effects.onFadeEnd = [] { LogicManager::getInstance().setPlotActive(false); };
+    effects.sun = getCurrentMultiScene()->findObject(screeneffects::kSunObject);
+    if (!effects.sun)
+        debugLog("Game: the world has no \"%s\"; no lens flare and no god rays\n", screeneffects::kSunObject);
+    effects.aspectClass = window_ ? window_->getAspectRatioClass() : 0;
+    effects.fxaa = ConfigValues::getInstance().getBool("render", "fxaa");
+    createScreenEffects(*renderer_, effects);
+    // After the extra textures: the sprite sheets are only looked up.
+    XMLImporterTutorials tutorials;
+    tutorials.parseFile(XMLImporterTutorials::kTutorialFile);
     if (window_) {
         InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
                                                   static_cast<int>(window_->getHeight()));

@@ -5,10 +5,13 @@
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/ThreadsManager.h"
+#include "gameplay/ai/Controller.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "render/menu/MenuManager.h"
+#include "scene/world/CurrentWorld.h"
+#include "scene/world/MultiScene.h"
 
 #include <cstdio>
 #include <memory>
@@ -67,6 +70,7 @@ int runGame(const StartupHooks& hooks)
     auto game = std::make_unique<Game>();
     setGame(game.get());
     MenuManager::getInstance().setGame(game.get());
+    MenuManager::getInstance().setScriptDoor(game->getMenuScriptDoor());
 
     auto window = std::make_unique<Window>(size.width, size.height);
     int status = 0;
@@ -76,6 +80,11 @@ int runGame(const StartupHooks& hooks)
         status = kExitRefused;
     } else {
         game->run();
+        // The girl's tuned values go into the store once, just before it is
+        // written.
+        if (MultiScene* world = getCurrentMultiScene())
+            if (auto* girl = dynamic_cast<Controller*>(world->getPlayerController()))
+                girl->saveConfig();
         // A read-only configuration is the user's choice; any other save
         // that fails is a failure of the run.
         if (!config.save() && config.lastSave() == platform::WriteStatus::Failed)
@@ -83,6 +92,7 @@ int runGame(const StartupHooks& hooks)
     }
 
     MenuManager::getInstance().setGame(nullptr);
+    MenuManager::getInstance().setScriptDoor(nullptr);
     game.reset();
     setGame(nullptr);
     return status;

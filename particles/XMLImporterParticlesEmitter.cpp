@@ -11,6 +11,7 @@
 #include "particles/HelixParticleEmitter.h"
 #include "particles/ParticleManager.h"
 #include "particles/ThreadParticleEmitter.h"
+#include "particles/VegetationParticleEmitter.h"
 #include "particles/ValueErrorReaders.h"
 #include "platform/core/Log.h"
 
@@ -133,6 +134,9 @@ void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const X
             point(pointTemplate<BasicParticleEmitter>(count, type, a));
     } else if (type == "threadParticles") {
         made = lineTemplate<ThreadParticleEmitter>(count, name, particleType);
+        typeName = name;
+    } else if (type == "vegetation") {
+        made = lineTemplate<VegetationParticleEmitter>(count, name, particleType);
         typeName = name;
     } else if (type == "breeze") {
         made = lineTemplate<BreezeParticleEmitter>(count, name, particleType);

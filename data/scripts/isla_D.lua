@@ -59,4 +59,87 @@ defineTrigger("tTutoPlaneo",
     lm:deleteCaller(lm:getCaller())
   end)
 
+-- The API tour, off the play-through route behind the crates: one visit
+-- calls each of the remaining script families once, then the volume is
+-- spent. The follow-ups run on the "tour" track; the credits page it opens
+-- last puts the game in menu mode (Escape or the page's back button closes
+-- it, and the track goes on once it is closed).
+local PLATFORM = D .. "plataforma01"
+local SOUNDS = ".\\data\\sounds\\"
+
+function tourEnd()
+  lm:removeTexture("titulo.dds")
+  lm:setHighQualityRender(false, 0)
+  lm:disactiveModeRenderByScene("Nimbrels_D_asteroidesBalistas", 8)
+  lm:stopLookAt(-1)
+  lm:playCinematic(lm:getIdCinematic(PLATFORM), 0, true)
+  lm:print("tour: done")
+end
+
+defineTrigger("tTourAPI",
+  function(father)
+    lm:deleteCaller(lm:getCaller())
+
+    -- cinematics: the platform's loop, paused, run backward, posed, restarted
+    local platform = lm:getIdCinematic(PLATFORM)
+    lm:print("tour: the platform's loop lasts " .. lm:getCinematicDuration(PLATFORM) .. " ms")
+    lm:pauseCinematic(platform)
+    lm:resumeCinematic(platform)
+    lm:stopCinematic(platform)
+    lm:playInverseCinematic(platform)
+    lm:resetCinematic(0, platform)
+    lm:setAnimationPosition(platform, 0.5)
+
+    -- sound: the glide bed faded in, the wind chained after it
+    lm:fadeSound(".\\data\\sounds\\ambientPlaneo.ogg", 0.5, 2000)
+    lm:setNextSong(SOUNDS .. "ambientPlaneo.ogg", SOUNDS .. "ambientViento.ogg", 0.5, 2000)
+
+    -- delayed commands: one track run at once, one dropped, one paused and resumed
+    lm:delayCommand("tourNow", "lm:print('tour: a track run at once')", 60000, nil)
+    lm:executeTrack("tourNow")
+    lm:delayCommand("tourDropped", "lm:print('tour: never')", 1000, nil)
+    lm:clearTrack("tourDropped")
+    lm:delayCommand("tour", "tourEnd()", 4000, nil)
+    lm:pauseTrack("tour")
+    lm:resumeTrack("tour")
+
+    -- the screen: a white flash, the title card, a story line timed by its length
+    lm:activeFadeToColor(1, 1, 1, 3, 1, 1)
+    lm:uploadTexture(".\\data\\materials\\additional textures\\titulo.dds")
+    lm:showTexture("titulo.dds", 3, 1, 1)
+    lm:showPlot("tourTexto")
+    lm:print("tour: the text lasts " .. lm:getTotalTimeOfPlotLine("tourTexto") .. " ms")
+
+    -- render quality and the section's modes
+    lm:setHighQualityRender(true, 750)
+    lm:activeModeRenderByScene("Nimbrels_D_asteroidesBalistas", 8)
+    lm:setInLowQualityScene("Nimbrels_D_asteroidesBalistas", false)
+
+    -- the girl, the bots, the pad and the camera
+    lm:lookAt(-1, -19, 2, -20)
+    lm:controlVibrate(30000, 30000, 0)
+    lm:setVisibleBot(0, true)
+    facade("setCameraFov", 60)
+    facade("setCameraCollision", true)
+
+    -- guides and triggers
+    lm:showNextInterestPoint(0)
+    lm:hideInterestPoint(D .. "punto02")
+    lm:disableTrigger("demo_start")
+    lm:enableTrigger("demo_start")
+
+    -- an object: its kind, an emitter, data, and then it goes
+    local crate = lm:getWorldObject(D .. "caja03")
+    if crate then
+      lm:print("tour: " .. crate:getWorldObjectType() .. (crate:canActivate() and " can" or " can not") .. " activate")
+      local sparkle = crate:newParticleEmitter("superSalto", 1, true)
+      lm:particleEnable(crate, sparkle, false)
+      crate:setData(SLB.Value())
+      crate:destroy()
+    end
+
+    -- last: the credits page
+    lm:pushMenu(4)
+  end)
+
 lm:print("scripts: isla_D.lua loaded")

@@ -11,6 +11,7 @@
 
 class InterfaceWorldObject;
 class NodeSceneRender;
+struct Matrix;
 struct Vector3;
 
 class WorldLookup {
@@ -25,6 +26,8 @@ public:
         (void)point;
         return nullptr;
     }
+    // The world's current spawn transform (its checkpoint), or null.
+    virtual const Matrix* getCheckpoint() const { return nullptr; }
 
     // The open lookup, or null.
     static WorldLookup* get();

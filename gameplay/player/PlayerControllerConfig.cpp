@@ -194,18 +194,21 @@ bool PlayerController::loadConfig()
     superJumpForceY = superJumpForce.y;
 
     std::string prototype, camera, templates;
-    playerCurrent = PrototypeManager::getInstance()->clonePrototype(kCurrentPrototype);
-    if (playerCurrent) {
-        playerCurrent->setEnable(false);
-        playerCurrent->init();
-        if (auto* current = dynamic_cast<AirCurrent*>(playerCurrent.get()))
-            current->switchOff();
-        playerCurrent->setName(kCurrentPrototype);
-        if (world_)
-            world_->addDynamicObject(playerCurrent.get(), kCurrentPrototype);
-    } else {
-        addName(prototype, kCurrentPrototype);
+    // Her current is made once: the world holds it by name from then on.
+    if (!playerCurrent) {
+        playerCurrent = PrototypeManager::getInstance()->clonePrototype(kCurrentPrototype);
+        if (playerCurrent) {
+            playerCurrent->setEnable(false);
+            playerCurrent->init();
+            if (auto* current = dynamic_cast<AirCurrent*>(playerCurrent.get()))
+                current->switchOff();
+            playerCurrent->setName(kCurrentPrototype);
+            if (world_)
+                world_->addDynamicObject(playerCurrent.get(), kCurrentPrototype);
+        }
     }
+    if (!playerCurrent)
+        addName(prototype, kCurrentPrototype);
 
     airshockCamera = CameraManager::getInstance().getController(kStrikeCamera);
     if (airshockCamera) {

@@ -2,6 +2,7 @@
 #include "logic/facade/LogicManager.h"
 
 #include "logic/story/PlotManager.h"
+#include "logic/story/TutorialManager.h"
 
 #include <cmath>
 
@@ -15,3 +16,9 @@ float LogicManager::getTotalTimeOfPlotLine(const std::string& id)
 {
     return std::trunc(PlotManager::getInstance().getTotalTime(id)) * 1000.0f;
 }
+
+void LogicManager::pushTutorial(const std::string& id) { TutorialManager::getInstance().pushTutorial(id); }
+
+void LogicManager::popTutorial() { TutorialManager::getInstance().popTutorial(); }
+
+void LogicManager::clearTutorials() { TutorialManager::getInstance().clearTutorials(); }

@@ -112,7 +112,10 @@ void registerScreenAndQuality(ScriptClass<LogicManager>& lm)
 void registerStory(ScriptClass<LogicManager>& lm)
 {
     lm.method<&LogicManager::showPlot>("showPlot")
-        .method<&LogicManager::getTotalTimeOfPlotLine>("getTotalTimeOfPlotLine");
+        .method<&LogicManager::getTotalTimeOfPlotLine>("getTotalTimeOfPlotLine")
+        .method<&LogicManager::pushTutorial>("pushTutorial")
+        .method<&LogicManager::popTutorial>("popTutorial")
+        .method<&LogicManager::clearTutorials>("clearTutorials");
 }
 
 void registerWorldObject(ScriptClass<InterfaceWorldObject>& object)

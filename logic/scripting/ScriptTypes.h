@@ -314,8 +314,9 @@ template <class T> struct Arg<T&, std::enable_if_t<std::is_class_v<T>>> {
     {
         using Plain = std::remove_const_t<T>;
         Plain* object = nullptr;
-        if (lua_type(L, i) == LUA_TUSERDATA) {
-            object = toObject<Plain>(L, i);
+        const int type = lua_type(L, i);
+        if (type == LUA_TUSERDATA || type == LUA_TTABLE) {
+            object = toObject<Plain>(L, i); // the class table itself fails there
         }
         if (object == nullptr) {
             luaL_error(L, "Can not get a reference of class %s", className<Plain>(L).c_str());

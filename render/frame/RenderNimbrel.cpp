@@ -227,8 +227,11 @@ void RenderNimbrel::statePostInit()
 void RenderNimbrel::stateRender()
 {
     // The upload step runs every frame; the deferred frame is drawn here.
+    // The current menu page goes over the finished picture, last.
     beginStartUpFrame();
     uploadPending();
+    if (currentMenu)
+        currentMenu->draw(context_);
     endStartUpFrame();
 }
 

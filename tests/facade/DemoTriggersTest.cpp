@@ -22,7 +22,7 @@ TEST_F(DemoTriggersTest, EveryStartIslandTriggerHasBothFunctions)
 {
     run("missing = ''\n"
         "for _, t in ipairs({'tCheckpointD01', 'tPunto01', 'tPunto02', 'tVivaD', 'tAvisoD', 'tResorte01',\n"
-        "                    'tBarril01', 'tGolpeMolinillo01', 'tTutoPlaneo'}) do\n"
+        "                    'tBarril01', 'tGolpeMolinillo01', 'tTutoPlaneo', 'tTourAPI'}) do\n"
         "  for _, edge in ipairs({'onEnter', 'onExit'}) do\n"
         "    if type(_G[edge .. t]) ~= 'function' then missing = missing .. ' ' .. edge .. t end\n"
         "  end\n"

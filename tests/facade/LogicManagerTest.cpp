@@ -202,6 +202,10 @@ TEST_F(LogicManagerTest, ScriptValuesAreIndependentAndReachTheObject)
     platform::LogCapture log;
     LogicManager::getInstance().executeScript("lm:getCaller():setData(nil)", &object);
     EXPECT_TRUE(log.contains("Can not get a reference of class Value"));
+    log.clear();
+    LogicManager::getInstance().executeScript("lm:getCaller():setData(SLB.Value)", &object);
+    EXPECT_TRUE(log.contains("Expected object of type Value at #2")) << "the class where a value is expected";
+    EXPECT_EQ(object.dataString, "two");
     run("local a, b = SLB.Value(), SLB.Value()\n"
         "a:setInt(1); b:setInt(2)\n"
         "weak = setmetatable({}, {__mode = 'k'})\n"

@@ -13,6 +13,7 @@
 #include "particles/HelicalParticleEmitter.h"
 #include "particles/HelixParticleEmitter.h"
 #include "particles/ThreadParticleEmitter.h"
+#include "particles/VegetationParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "particles/XMLImporterParticlesType.h"
 #include "resources/LoadManager.h"
@@ -80,10 +81,12 @@ template <class Kind> void checkPoint(InterfaceParticleEmitter* e, bool readsSiz
     EXPECT_EQ(typeid(*e), typeid(Kind));
     ASSERT_NE(k->getParticleType(), nullptr);
     EXPECT_GE(k->gradient(GradientKind::Color).size(), 2u);
-    if (readsSize)
+    if (readsSize) {
         EXPECT_GE(k->gradient(GradientKind::Size).size(), 2u);
-    if (alwaysInit || k->getSettings().variatonColor)
+    }
+    if (alwaysInit || k->getSettings().variatonColor) {
         EXPECT_GE(k->gradient(GradientKind::InitColor).size(), 2u);
+    }
     k->computeNumParticles();
     EXPECT_GT(k->getNumParticles(), 0u);
     EXPECT_LE(int(k->getNumParticles()), k->getParticleType()->getNumParticles());
@@ -169,3 +172,14 @@ TEST_F(DemoEmitters, TheRibbonsAndTrailsHaveTheirTypesAndCounts)
     // The girl's two trails fit their pool.
     EXPECT_GE(trail->getParticleType()->getNumParticles(), 400);
 }
+
+TEST_F(DemoEmitters, TheVegetationTemplateIsNamedLikeItsType)
+{
+    auto* plants = dynamic_cast<VegetationParticleEmitter*>(particles.findEmitterTemplate("vegHierba"));
+    ASSERT_NE(plants, nullptr);
+    EXPECT_EQ(plants->getParticleType(), particles.findType("vegHierba"));
+    // The default image range needs eight images in the atlas.
+    EXPECT_GE(plants->getParticleType()->getDivTexW() * plants->getParticleType()->getDivTexH(), 8);
+}
+
+TEST_F(DemoEmitters, EveryElementBuildsATemplateOfItsOwnName) { EXPECT_EQ(particles.templateCount(), elementCount()); }
