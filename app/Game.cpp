@@ -129,6 +129,8 @@ void Game::load(LoadReaders& readers)
     // The menu pages are read once the renderer has installed every font.
     renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
                         std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), width, height, context_.get()));
+    // The pictures of the screen effects, the loading screen, the menus and
+    // the tutorials, handed to the renderer's uploads.
     readers.textures = std::make_unique<XMLImporterTextures>(cache, &loaderCounter_, renderer_.get());
     readDataFile(*readers.textures, XMLImporterTextures::kListPath);
 
