@@ -131,8 +131,7 @@ void RenderNimbrel::init(ContextRender* context)
     cascades_.addCasterList(&nearSet_.shadowCasters);
     cascades_.addCasterList(&golemQueue_.getDepthList());
     glow_.init(this, width_, height_, context);
-    for (int level = 0; level < GlowChain::kLevels; ++level)
-        glow_.setWeight(level, kGlowWeights[size_t(level)]);
+    glow_.setWeights(kGlowWeights[0], kGlowWeights[1], kGlowWeights[2], kGlowWeights[3], kGlowWeights[4]);
     // Creation order: diffuse, light, depth, normals and shadow, specular, glow, god rays.
     for (Target t : {kAccDiffuse, kAccLight, kAccDepth, kAccNormalsXYShadow, kAccSpecular, kGlow, kGodRays})
         targets_[size_t(t)].create(context, width_, height_, gpu::Format::A8R8G8B8, gpu::Format::D24S8, true);
