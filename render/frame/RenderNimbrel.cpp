@@ -39,6 +39,7 @@ RenderNimbrel::RenderNimbrel(uint32_t widthWindow, uint32_t heightWindow, std::u
     requestShader("finalMix", "finalMixTech", &finalMixShader_);
     requestShader("finalMix", "shadowsMixTech", &shadowsMixShader_);
     fillShaderGlobals();
+    makeLightingCallbacks();
     const std::string& meshLight = ConfigValues::getInstance().getString(kConfigSection, "meshLight");
     lightVolumeMesh_ = LoadManager::getInstance().getMesh(meshLight, nullptr);
     addMesh(lightVolumeMesh_);
@@ -225,13 +226,24 @@ void RenderNimbrel::statePostInit()
 
 void RenderNimbrel::stateRender()
 {
-    // The upload step runs every frame; the deferred frame is drawn here.
-    // The current menu page goes over the finished picture, last.
-    beginStartUpFrame();
     uploadPending();
-    if (currentMenu)
-        currentMenu->draw(context_);
-    endStartUpFrame();
+    if (!camera_ || !context_) {
+        // Nothing to draw from yet: the cleared screen, and the menu page.
+        beginStartUpFrame();
+        if (currentMenu)
+            currentMenu->draw(context_);
+        endStartUpFrame();
+        return;
+    }
+    widthWindow_ = float(width_);
+    heightWindow_ = float(height_);
+    drawGlowBuffers();
+    RenderToTexture* normals = getTarget(kAccNormalsXYShadow);
+    blur_.render(normals, normals, context_, width_, height_);
+    drawShadowsMix();
+    drawLights();
+    drawFinalMix();
+    composeAndPresent();
 }
 
 // ---- the step ----
