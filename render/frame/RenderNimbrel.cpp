@@ -237,13 +237,24 @@ void RenderNimbrel::stateRender()
     }
     widthWindow_ = float(width_);
     heightWindow_ = float(height_);
+    const auto passDone = [this](const char* pass) {
+        if (passObserver_)
+            passObserver_(pass);
+    };
+    passDone("upload");
     drawGlowBuffers();
+    passDone("glow buffers");
     RenderToTexture* normals = getTarget(kAccNormalsXYShadow);
     blur_.render(normals, normals, context_, width_, height_);
+    passDone("shadow blur");
     drawShadowsMix();
+    passDone("shadows mix");
     drawLights();
+    passDone("lights");
     drawFinalMix();
+    passDone("final mix");
     composeAndPresent();
+    passDone("composition");
 }
 
 // ---- the step ----

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,11 @@ public:
     void setUploadDoneNotice(uint8_t* flag) { uploadDoneNotice_ = flag; }
     // Ends the colour fade and the picture effect (the world's reset).
     void removeFadeEffects();
+
+    // Called after each pass of the frame with the pass's name (the
+    // benchmark times the passes with it); empty: not called.
+    using PassObserver = std::function<void(const char* pass)>;
+    void setPassObserver(PassObserver observer) { passObserver_ = std::move(observer); }
 
     // Selects the state by name; an unknown name keeps the current one.
     bool changeState(std::string_view name);
@@ -153,7 +159,8 @@ private:
 
     InstanceShader* lightVolumeShader_ = nullptr;
     Mesh* lightVolumeMesh_ = nullptr; // the resource cache's
-    bool lightPassTraced_ = false;    // said once that the light pass has nothing to draw with
+    PassObserver passObserver_;
+    bool lightPassTraced_ = false; // said once that the light pass has nothing to draw with
     EntryCallback glowEntry_;
     EntryCallback specularEntry_;
     VariantCallback specularVariant_;

@@ -2,13 +2,14 @@
 // effects: on the recording device the step sizes, the direction each step
 // blurs along, which targets are cleared, the weights of the final pass and
 // the blur in place; on the OpenGL device the bloom lands around the glowing
-// pixels and nowhere else.
+// pixels and nowhere else, and matches its golden picture.
 
 #include "platform/gpu/NullDevice.h"
 #include "render/device/InstanceShader.h"
 #include "render/device/ScreenTargets.h"
 #include "render/frame/GlowChain.h"
 #include "tests/screen/ScreenFixture.h"
+#include "tests/support/GoldenPicture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -290,4 +291,5 @@ TEST_F(GlowChainGLTest, TheBloomBrightensOnlyAroundTheGlowingPixels)
     EXPECT_EQ(at(8, 248), kBase);
     for (uint32_t pixel : frame)
         ASSERT_GE(red(pixel), red(kBase)) << "the bloom only adds";
+    testsupport::expectMatchesGolden(frame, kSize, kSize, "tests/frame/golden/bloom.tga");
 }
