@@ -25,7 +25,9 @@ void CinematicManager::playCinematic(int id, float time, bool loop, bool relativ
 void CinematicManager::playCinematicInverse(int id) { playInverse(id); }
 bool CinematicManager::isCinematicPlaying(int id) const { return isPlaying(id); }
 void CinematicManager::setCinematicPosition(int id, float t) { setPosition(id, t); }
-void CinematicManager::stopCinematic(int id) { stop(id); }
+bool CinematicManager::stopCinematic(int id) { return stop(id); }
+float CinematicManager::getCinematicTime(int id) const { return getTime(id); }
+float CinematicManager::getCinematicDuration(int id) const { return getDuration(id); }
 
 CinematicManager& CinematicManager::getInstance() { return ProcessService<CinematicManager>::get(); }
 
