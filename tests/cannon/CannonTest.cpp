@@ -61,11 +61,13 @@ public:
     {
         calls.push_back("position " + std::to_string(id) + " " + std::to_string(t));
     }
-    void stopCinematic(int id) override
+    bool stopCinematic(int id) override
     {
         calls.push_back("stop " + std::to_string(id));
-        playing.erase(id);
+        return playing.erase(id) != 0;
     }
+    float getCinematicTime(int) const override { return 0.0f; }
+    float getCinematicDuration(int) const override { return 1.0f; }
 
     std::map<std::string, int> ids{{std::string("canonSalir_") + kName, kRiseId}};
     std::set<int> playing;
