@@ -51,33 +51,38 @@ void RenderLoading::init(ContextRender* context)
     context_ = context;
     if (context && context->isOpen())
         font_.create(*context);
-    findTextures();
+    findTextures(false);
 }
 
-void RenderLoading::findTextures()
+void RenderLoading::findTextures(bool last)
 {
+    // Pictures the extra-texture list registers after init are found at the
+    // first upload; only then is a missing one given up on.
     const LoadManager& cache = LoadManager::getInstance();
     const std::string folder = kFolder;
-    spinner_ = cache.findTexture(folder + kSpinner);
+    bool missing = false;
+    auto find = [&](InterfaceTexture*& slot, const std::string& name) {
+        if (slot)
+            return;
+        slot = cache.findTexture(folder + name);
+        if (slot)
+            pendingTextures_.push_back(slot);
+        else
+            missing = true;
+    };
+    find(spinner_, kSpinner);
     for (int i = 0; i < kLogoCount; ++i)
-        logos_[size_t(i)] = cache.findTexture(folder + kLogos[i]);
-    background_ = cache.findTexture(folder + backgroundPath(width_, height_));
-    pendingTextures_.clear();
-    pendingTextures_.push_back(spinner_);
-    pendingTextures_.insert(pendingTextures_.end(), logos_.begin(), logos_.end());
-    pendingTextures_.push_back(background_);
-    texturesFound_ = true;
-    for (InterfaceTexture* t : pendingTextures_)
-        if (!t) {
-            debugLog("RenderLoading: a picture of the loading screen is not in the texture cache; it is not drawn\n");
-            break;
-        }
+        find(logos_[size_t(i)], kLogos[i]);
+    find(background_, backgroundPath(width_, height_));
+    texturesFound_ = !missing || last;
+    if (missing && last)
+        debugLog("RenderLoading: a picture of the loading screen is not in the texture cache; it is not drawn\n");
 }
 
 unsigned RenderLoading::uploadPending()
 {
     if (!texturesFound_)
-        findTextures();
+        findTextures(true);
     bool ready = true;
     if (!pendingTextures_.empty()) {
         ContextRender* context = context_;

@@ -34,7 +34,8 @@ public:
     ~RenderLoading() override;
 
     // Stores the context, makes the font's device object and looks the
-    // pictures up in the texture cache.
+    // pictures up in the texture cache (those not there yet are looked for
+    // again at the first upload).
     void init(ContextRender* context) override;
     void render() override { }
     // dt: seconds.
@@ -73,7 +74,7 @@ protected:
     void drawImage(InterfaceTexture* image, const Matrix& projection, float x0, float y0, float x1, float y1,
                    uint32_t targetWidth, uint32_t targetHeight, float opacity);
     void drawBackground(float opacity);
-    void findTextures();
+    void findTextures(bool last);
 
     Render* owner_;
     float clock_ = 0.0f; // seconds

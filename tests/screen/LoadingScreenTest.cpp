@@ -77,11 +77,13 @@ class LoadingTest : public ScreenTest { };
 
 TEST_F(LoadingTest, TheLogosEndOnFrame1201AndDrawEachPictureFadedWithTheLoadingTechnique)
 {
+    RenderLoading loading(kWidth, kHeight, render.get());
+    loading.init(&context); // before the extra-texture list, as the game does
     registerPictures();
     runTasks();
-    RenderLoading loading(kWidth, kHeight, render.get());
-    loading.init(&context);
     EXPECT_EQ(loading.uploadPending(), 0u) << "every picture arrived and lastPass is loaded";
+    ASSERT_NE(loading.getBackground(), nullptr) << "found at the first upload";
+    ASSERT_NE(loading.getLogo(4), nullptr);
     int frames = 0;
     int drawn = 0;
     while (!loading.phaseDone && frames < 2000) {
