@@ -41,6 +41,9 @@ public:
     // The picture of the effects that lay one over the frame (a cached
     // texture, or none); the others ignore it.
     virtual void setTexture(InterfaceTexture* picture) { (void)picture; }
+    // The god rays' test: the sun is on screen, so the frame fills the
+    // god-ray buffer and draws them. False for every other effect.
+    virtual bool isSunOnScreen() const { return false; }
 
     int getId() const { return id_; }
     float getStart() const { return start_; }       // seconds on the renderer's clock

@@ -39,6 +39,7 @@ RenderNimbrel::RenderNimbrel(uint32_t widthWindow, uint32_t heightWindow, std::u
     requestShader("finalMix", "finalMixTech", &finalMixShader_);
     requestShader("finalMix", "shadowsMixTech", &shadowsMixShader_);
     fillShaderGlobals();
+    makeLightingCallbacks();
     const std::string& meshLight = ConfigValues::getInstance().getString(kConfigSection, "meshLight");
     lightVolumeMesh_ = LoadManager::getInstance().getMesh(meshLight, nullptr);
     addMesh(lightVolumeMesh_);
@@ -131,8 +132,7 @@ void RenderNimbrel::init(ContextRender* context)
     cascades_.addCasterList(&nearSet_.shadowCasters);
     cascades_.addCasterList(&golemQueue_.getDepthList());
     glow_.init(this, width_, height_, context);
-    for (int level = 0; level < GlowChain::kLevels; ++level)
-        glow_.setWeight(level, kGlowWeights[size_t(level)]);
+    glow_.setWeights(kGlowWeights[0], kGlowWeights[1], kGlowWeights[2], kGlowWeights[3], kGlowWeights[4]);
     // Creation order: diffuse, light, depth, normals and shadow, specular, glow, god rays.
     for (Target t : {kAccDiffuse, kAccLight, kAccDepth, kAccNormalsXYShadow, kAccSpecular, kGlow, kGodRays})
         targets_[size_t(t)].create(context, width_, height_, gpu::Format::A8R8G8B8, gpu::Format::D24S8, true);
@@ -226,13 +226,35 @@ void RenderNimbrel::statePostInit()
 
 void RenderNimbrel::stateRender()
 {
-    // The upload step runs every frame; the deferred frame is drawn here.
-    // The current menu page goes over the finished picture, last.
-    beginStartUpFrame();
     uploadPending();
-    if (currentMenu)
-        currentMenu->draw(context_);
-    endStartUpFrame();
+    if (!camera_ || !context_) {
+        // Nothing to draw from yet: the cleared screen, and the menu page.
+        beginStartUpFrame();
+        if (currentMenu)
+            currentMenu->draw(context_);
+        endStartUpFrame();
+        return;
+    }
+    widthWindow_ = float(width_);
+    heightWindow_ = float(height_);
+    const auto passDone = [this](const char* pass) {
+        if (passObserver_)
+            passObserver_(pass);
+    };
+    passDone("upload");
+    drawGlowBuffers();
+    passDone("glow buffers");
+    RenderToTexture* normals = getTarget(kAccNormalsXYShadow);
+    blur_.render(normals, normals, context_, width_, height_);
+    passDone("shadow blur");
+    drawShadowsMix();
+    passDone("shadows mix");
+    drawLights();
+    passDone("lights");
+    drawFinalMix();
+    passDone("final mix");
+    composeAndPresent();
+    passDone("composition");
 }
 
 // ---- the step ----

@@ -11,10 +11,11 @@
 
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "platform/math/Math3D.h"
+#include "render/frame/RenderLight.h"
 
 #include <vector>
 
-class Light : public InterfaceWorldObject {
+class Light : public InterfaceWorldObject, public RenderLight {
 public:
     // One colour key: the colour and intensity the light reaches at `time`.
     struct Key {
@@ -40,10 +41,10 @@ public:
     // Appends a key; the key walk starts again at the first key.
     void addKey(const Vector3& color, float time, float intensity) { keys_.push_back({color, time, intensity}); }
     const std::vector<Key>& getKeys() const { return keys_; }
-    const Vector3& getColor() const { return color_; }
-    float getRadiusFull() const { return radiusFull_; }
-    float getRadiusEnd() const { return radiusEnd_; }
-    float getIntensity() const { return intensity_; }
+    const Vector3& getColor() const override { return color_; }
+    float getRadiusFull() const override { return radiusFull_; }
+    float getRadiusEnd() const override { return radiusEnd_; }
+    float getIntensity() const override { return intensity_; }
     void setIntensity(float intensity) { intensity_ = intensity; }
 
 protected:
