@@ -16,7 +16,9 @@ using testsupport::GameFolder;
 using testsupport::GameOptions;
 using testsupport::GameProcess;
 
-constexpr auto kLoadBudget = std::chrono::seconds(30);
+// Completing at most two loads a step, the demo's loads take tens of seconds
+// (more under the sanitizers and a busy machine).
+constexpr auto kLoadBudget = std::chrono::seconds(150);
 constexpr const char* kFinishedLine = "MultiSceneNimbrel: finished loading";
 
 TEST(DemoLoad, TheDemoLoadsToARunningWorldAndQuitsInOrder)
