@@ -34,6 +34,7 @@ class RenderNimbrel : public Render, public RenderRecordSink {
 public:
     static constexpr const char* kConfigSection = "render";
     static constexpr uint32_t kStartClearColor = 0x00FFFFFF; // the start-up states' clear
+    static constexpr uint32_t kLightClearColor = 0xFFFFFFFF; // the light target starts each frame white
     static constexpr float kLoadingStep = 1.0f / 60.0f;      // seconds per loading-screen frame
     static constexpr float kNormalSplit = 350.0f;            // near / far sets, world units
     static constexpr float kHighQualitySplit = 1000.0f;      // world units
@@ -66,7 +67,12 @@ public:
     // Null is ignored.
     void addRenderObject(RenderObject* record) override;
     void removeRenderObject(RenderObject* record) override;
-    void refreshVisibleSets() override { }
+    // Gathers the sets for the camera and brings their records' level of
+    // detail up to date at once (the girl's respawn).
+    void refreshVisibleSets() override;
+    // The visible nodes split at the split distance from p into the near
+    // and far sets, whose lists are then built (`build`: fill the batches).
+    void gatherVisibleSets(const Vector3& p, bool build);
     void setHighQuality(bool on, float squaredDistance) override;
 
     void setPlayer(RenderActor* player);
@@ -86,9 +92,11 @@ public:
     bool isUploadDone() const { return uploadDone_; }
 
     float getSplitDistance() const { return splitDistance_; }
-    float getFullDetailDistance() const { return nearSet_.fullDetailSquaredDistance; } // squared world units
+    float getFullDetailDistance() const { return nearSet_.fullDetailDistance; } // squared world units
     const VisibleSet& getNearSet() const { return nearSet_; }
     const VisibleSet& getFarSet() const { return farSet_; }
+    VisibleSet& getNearSet() { return nearSet_; }
+    VisibleSet& getFarSet() { return farSet_; }
     const std::vector<ShaderParameter>& getShaderGlobals() const { return shaderGlobals_; }
     RenderToTexture* getTarget(Target t) { return &targets_[size_t(t)]; }
     RenderLoading* getLoadingScreen() const { return loadingScreen_.get(); }
@@ -110,6 +118,11 @@ public:
     const Vector3& getInvDirMoon() const { return invDirMoon_; }
     const Vector3& getPosPlayer() const { return posPlayer_; }
     const Vector3& getPosGolem() const { return posGolem_; }
+    const Vector3& getInvDirSunView() const { return invDirSunView_; }
+    const Vector3& getInvDirMoonView() const { return invDirMoonView_; }
+    const Matrix& getPlayerShadowMatrix() const { return playerShadowMatrix_; }
+    const Matrix& getCameraMatrix() const { return cameraMatrix_; }
+    const Matrix& getCascadeMatrix(int i) const { return cascadeMatrices_[size_t(i)]; }
 
 private:
     using StateHandler = void (RenderNimbrel::*)();
@@ -123,6 +136,11 @@ private:
     void stateUploadInit();
     void statePostInit();
     void stateRender();
+    // The frame's geometry-buffer fill: the four targets cleared, the
+    // opaque lists drawn into all four at once, then the transparent passes
+    // one target each.
+    void drawGeometryBuffer();
+    void makeFrameCallbacks();
     void beginStartUpFrame();
     void endStartUpFrame();
     void readConfiguration();
@@ -147,6 +165,13 @@ private:
 
     VisibleSet nearSet_;
     VisibleSet farSet_;
+    struct NodeDistance {
+        NodeSceneRender* node;
+        float distance; // horizontal, from the camera to the node's sphere centre
+    };
+    std::vector<NodeDistance> visibleNodes_; // reused by every gathering
+    std::vector<NodeSceneRender*> nearNodes_;
+    std::vector<NodeSceneRender*> farNodes_;
     float splitDistance_ = kNormalSplit;
 
     GlowChain glow_;
@@ -180,4 +205,12 @@ private:
     const Vector3* lightColorMoon_ = nullptr;
     float zeroFloat_ = 0.0f;
     Vector3 zeroVector_;
+
+    // The frame's shadow and camera matrices (clip to texture space).
+    Matrix playerShadowMatrix_; // "payerViewProjectionOffset"
+    Matrix cameraMatrix_;       // "cameraViewProjectionOffset"
+    std::array<Matrix, ShadowCascades::kCount> cascadeMatrices_;
+    Vector3 cameraPosition_; // this frame's
+    EntryCallback geometryEntry_;
+    VariantCallback geometryVariant_;
 };
