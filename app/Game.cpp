@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "scene/world/CurrentWorld.h"
+#include "app/GameMenuScript.h"
 #include "app/GameStep.h"
 #include "app/Window.h"
 #include "engine/input/InputManager.h"
@@ -31,6 +32,7 @@
 #include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderNimbrel.h"
+#include "render/menu/FontsUploadCompleteEvent.h"
 #include "render/menu/MenuManager.h"
 #include "scene/animation/AnimationManager.h"
 #include "scene/world/CinematicManager.h"
@@ -49,7 +51,7 @@ Game* getGame() { return gGame; }
 
 void setGame(Game* game) { gGame = game; }
 
-Game::Game() : stepParts_(makeGameStepParts()) { }
+Game::Game() : menuScript_(std::make_unique<GameMenuScript>()), stepParts_(makeGameStepParts()) { }
 
 Game::~Game()
 {
@@ -75,6 +77,8 @@ Game::~Game()
 }
 
 Render* Game::getRender() const { return renderer_.get(); }
+
+MenuScriptDoor* Game::getMenuScriptDoor() const { return menuScript_.get(); }
 
 bool Game::handleEvent(const platform::Event& event)
 {
@@ -105,6 +109,10 @@ void Game::load()
     renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
     renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
+    // The menu pages are read once the renderer has installed every font.
+    renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
+                        std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), window_ ? window_->getWidth() : 0,
+                                                                   window_ ? window_->getHeight() : 0, context_.get()));
 
     ScriptingManager::getInstance().init(kScriptsFolder);
     if (window_)

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class GameMenuScript;
+class MenuScriptDoor;
 class RenderNimbrel;
 class Render;
 
@@ -40,6 +42,8 @@ public:
     bool isQuitRequested() const override { return quit_; }
 
     Render* getRender() const;
+    // The game logic the menus' new-game action drives.
+    MenuScriptDoor* getMenuScriptDoor() const;
     LoaderCounter& getLoaderCounter() { return loaderCounter_; }
 
     // Builds what the load sequence builds (renderer, world, readers).
@@ -49,6 +53,7 @@ private:
     // Destroyed after the destructor's body, as the last thing the game owns.
     LoaderCounter loaderCounter_;
     std::unique_ptr<RenderNimbrel> renderer_;
+    std::unique_ptr<GameMenuScript> menuScript_;
     std::unique_ptr<StepParts> stepParts_;
     bool active_ = true;
     bool minimised_ = false;

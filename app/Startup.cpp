@@ -70,6 +70,7 @@ int runGame(const StartupHooks& hooks)
     auto game = std::make_unique<Game>();
     setGame(game.get());
     MenuManager::getInstance().setGame(game.get());
+    MenuManager::getInstance().setScriptDoor(game->getMenuScriptDoor());
 
     auto window = std::make_unique<Window>(size.width, size.height);
     int status = 0;
@@ -91,6 +92,7 @@ int runGame(const StartupHooks& hooks)
     }
 
     MenuManager::getInstance().setGame(nullptr);
+    MenuManager::getInstance().setScriptDoor(nullptr);
     game.reset();
     setGame(nullptr);
     return status;

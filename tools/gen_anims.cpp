@@ -223,9 +223,9 @@ Set girl()
         action("chicaVar2", 3.0f),
         action("idleStop", 0.4f),
         action("idleStopLeft", 0.4f),
-        cycle("chicaWalk", 1.0f),
+        cycle("chicaWalk", 0.7f), // walk, run and sprint share one length: their phases line up
         cycle("run", 0.7f),
-        cycle("sprint", 0.5f),
+        cycle("sprint", 0.7f),
         action("superJumpLeft", 0.6f),
         action("superJumpRight", 0.6f),
         action("JumpIdle", 0.5f),

@@ -8,13 +8,31 @@
 // instance meshes fill two buffers in turn (the one a frame writes is never
 // the one the previous frame's draw reads), so a second baseline copies into
 // two buffers in turn as well: it shows how much of the ratio that costs.
+//
+// Then the demo's emitter set at once: the demo's particle types (the names,
+// kinds and pools of its type files, drawn with the bench's quad) and its
+// emitter template files, with what a busy moment of the demo runs: the
+// lights' and wisps' halos, the girl's two trails, three air currents with
+// their helix ribbons, rings, lines and dust, clouds, fireflies,
+// butterflies, a flock, storm clouds, the guides, two shots' smoke and a
+// field of grass. After ten warm seconds, the CPU time of one step of the
+// registry's update plus every batch's instance fill, against the plain loop
+// and one memcpy over the same number of records.
 
 #include "engine/loading/FileBuffer.h"
 #include "engine/loading/TaskQueue.h"
+#include "gameplay/objects/InterfaceWorldObject.h"
+#include "particles/BasicParticleEmitter.h"
+#include "particles/CloudsParticleEmitter.h"
+#include "particles/EmitterWorld.h"
+#include "particles/HelixParticleEmitter.h"
 #include "particles/ParticleEmitter.h"
 #include "particles/ParticleManager.h"
 #include "particles/ParticleRenderManager.h"
 #include "particles/ParticleTypes.h"
+#include "particles/ThreadParticleEmitter.h"
+#include "particles/VegetationParticleEmitter.h"
+#include "particles/XMLImporterParticlesEmitter.h"
 #include "platform/core/FileSystem.h"
 #include "render/device/ContextRender.h"
 #include "render/device/Material.h"
@@ -22,8 +40,11 @@
 #include "render/device/MeshDoubleBufferInstance.h"
 #include "render/device/Shader.h"
 #include "resources/LoadManager.h"
+#include "scene/animation/SplineManager.h"
+#include "scene/animation/XMLImporterSplines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -95,6 +116,215 @@ template <class F> double bestMs(F&& f)
         fastest = std::min(fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     return fastest;
+}
+
+// Every owner stands at the origin; the ground is a flat island at y = 0.
+class FlatWorld : public EmitterWorld {
+public:
+    bool getOwnerFrame(const InterfaceWorldObject&, EmitterOwnerFrame& frame) override
+    {
+        frame = EmitterOwnerFrame();
+        return true;
+    }
+    bool findObjectPosition(const std::string&, Vector3& position) override
+    {
+        position = {0, 300, 0};
+        return true;
+    }
+    bool castRay(const Vector3& from, const Vector3& to, Vector3& hit, int32_t& group) override
+    {
+        if (to.y >= from.y)
+            return false;
+        hit = {from.x, 0, from.z};
+        group = 2; // island
+        return true;
+    }
+};
+
+constexpr double kDemoGoal = 1.5;
+constexpr int kDemoWarmSteps = 600;
+constexpr int kDemoSteps = 120;
+
+// The demo's types: name, kind and pool, as its type files give them.
+struct DemoType {
+    const char* name;
+    std::unique_ptr<InterfaceParticleType> (*make)(const ParticleTypeSettings&);
+    int records;
+};
+template <class T> std::unique_ptr<InterfaceParticleType> makeType(const ParticleTypeSettings& s)
+{
+    return std::make_unique<T>(s);
+}
+const DemoType kDemoTypes[] = {
+    {"basicHumo", makeType<BasicParticleType>, 3000},
+    {"basicBrillo", makeType<BasicParticleType>, 2000},
+    {"helicalViento", makeType<HelicalParticleType>, 1500},
+    {"clouds", makeType<CloudsParticleType>, 400},
+    {"birdsPajaro", makeType<BirdsParticleType>, 100},
+    {"helixparticulaBrisa", makeType<HelixParticleType>, 4000},
+    {"threadParticlesparticulaEstelaPlaneo", makeType<ThreadParticleType>, 400},
+    {"vegHierba", makeType<VegetationParticleType>, 2000},
+    {"basicLuz", makeType<BasicParticleType>, 2000},
+    {"fFly", makeType<FFlyParticleType>, 300},
+    {"butterFly", makeType<ButterFlyParticleType>, 100},
+    {"basicCanon", makeType<BasicParticleType>, 500},
+};
+
+// An emitter of the template, sized by its own count and started.
+InterfaceParticleEmitter* running(const std::string& name, const Vector3& at)
+{
+    InterfaceParticleEmitter* e = ParticleManager::getInstance()->createEmitter(name, 0, false);
+    if (!e) {
+        std::fprintf(stderr, "bench_particles: the demo has no emitter template %s\n", name.c_str());
+        return nullptr;
+    }
+    e->setPosition(at);
+    e->computeNumParticles();
+    e->start();
+    return e;
+}
+
+int demoSet(ContextRender& context, Shader* shader, Mesh& quad, Material& material)
+{
+    ParticleManager& particles = *ParticleManager::getInstance();
+    ParticleRenderManager& batches = *ParticleRenderManager::getInstance();
+    FlatWorld world;
+    EmitterWorld* previousWorld = EmitterWorld::get();
+    EmitterWorld::set(&world);
+    for (const DemoType& t : kDemoTypes) {
+        ParticleTypeSettings settings;
+        settings.numParticles = t.records;
+        settings.mesh = &quad;
+        settings.shader = shader;
+        settings.material = &material;
+        settings.technique = "drift";
+        particles.addType(t.make(settings), t.name);
+    }
+    batches.buildPendingTypes(&context);
+    const std::string data = std::string(NIMBRELS_SOURCE_DIR) + "/data/";
+    XMLImporterParticlesEmitter templates(particles);
+    for (const char* file : XMLImporterParticlesEmitter::kEmitterFiles) {
+        std::string name(file);
+        name = data + "particles/" + name.substr(name.rfind('\\') + 1);
+        if (!templates.parseFile(name)) {
+            std::fprintf(stderr, "bench_particles: can not read %s\n", name.c_str());
+            return 1;
+        }
+    }
+    XMLImporterSplines splines;
+    splines.parseFile(data + "spline.xml");
+
+    // A busy moment of the demo.
+    for (const char* light : {"luz1", "luz5", "luz5"})
+        for (const char* part : {"_anillos", "_flare1", "_flare2", "_glow"})
+            if (auto* e = dynamic_cast<BasicParticleEmitter*>(running(std::string(light) + part, {3, 2, 1}))) {
+                e->setSizeFactor(1.5f);
+                e->setColorTint(1, 0.9f, 0.7f);
+            }
+    std::vector<ThreadParticleEmitter*> trails;
+    for (float side : {0.01f, -0.01f}) {
+        auto* e = dynamic_cast<ThreadParticleEmitter*>(
+            particles.createEmitter("threadParticlesparticulaEstelaPlaneo", 200, true));
+        if (!e)
+            return 1;
+        e->setOffsets(side, -0.1f);
+        e->start();
+        trails.push_back(e);
+    }
+    InterfaceWorldObject girl;
+    for (ThreadParticleEmitter* e : trails)
+        e->owner = &girl;
+    for (int current = 0; current < 3; ++current) {
+        auto* helix = dynamic_cast<HelixParticleEmitter*>(particles.createEmitter("helixparticulaBrisa", 0, false));
+        if (!helix)
+            return 1;
+        helix->setOwner(&girl);
+        helix->setHeight(8);
+        helix->setHelixCount(32);
+        helix->allocateParticles(1280);
+        helix->stop();
+        helix->start();
+        const Vector3 at(float(current) * 20, 0, 0);
+        for (const char* name : {"aros", "liniasCorriente", "polvo"})
+            running(name, at);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (auto* clouds = dynamic_cast<CloudsParticleEmitter*>(running("nubesCercanas", {float(i) * 40, 30, 0}))) {
+            clouds->setRadius(40);
+            clouds->setSizeScale(2);
+        }
+    for (const char* name : {"fFly", "fFly", "butterFly", "butterFly", "pajaros", "nubarrones", "nubarrones2",
+                             "nubarrones3", "thisway1", "thisWay2", "canonBalaRastroHumo1", "canonBalaRastroHumo1",
+                             "canonBalaRastroHumo2", "canonBalaRastroHumo2", "vientoEnCaraLineas"})
+        running(name, {5, 3, 5});
+    if (auto* grass = dynamic_cast<VegetationParticleEmitter*>(particles.createEmitter("vegHierba", 300, false))) {
+        grass->createInstances();
+        grass->scatter(300, {0, 5, 0}, 25, 1, -1, -1);
+        grass->start();
+    }
+
+    int frame = 0;
+    auto step = [&] {
+        const float a = float(frame++) * kStep;
+        for (ThreadParticleEmitter* e : trails)
+            e->setPosition({std::cos(a) * 10, 5, std::sin(a) * 10});
+        particles.update(kStep);
+        for (const AtomParticleRender& batch : batches.getNormal())
+            batch.mesh->fillInstances(uint32_t(batch.type->getUsedParticles()), uint32_t(batch.type->getStride()));
+    };
+    for (int i = 0; i < kDemoWarmSteps; ++i)
+        step();
+
+    size_t records = 0, bytes = 0;
+    for (const AtomParticleRender& batch : batches.getNormal()) {
+        records += size_t(batch.type->getUsedParticles());
+        bytes += size_t(batch.type->getUsedParticles()) * size_t(batch.type->getStride());
+    }
+    std::vector<BasicParticle> plain(records);
+    std::vector<char> uploads[2] = {std::vector<char>(bytes), std::vector<char>(bytes)};
+    const size_t copied = std::min(bytes, plain.size() * sizeof(BasicParticle));
+    auto plainSteps = [&](int buffers) {
+        for (int i = 0; i < kDemoSteps; ++i) {
+            for (BasicParticle& r : plain) {
+                r.position += r.velocity * kStep;
+                r.lifeLeft -= kStep;
+            }
+            std::memcpy(uploads[i % buffers].data(), plain.data(), copied);
+        }
+    };
+    auto baseline = [&] { plainSteps(1); };
+    auto twoBuffers = [&] { plainSteps(2); };
+    auto ours = [&] {
+        for (int i = 0; i < kDemoSteps; ++i)
+            step();
+    };
+    auto updateOnly = [&] {
+        for (int i = 0; i < kDemoSteps; ++i)
+            particles.update(kStep);
+    };
+    baseline();
+    twoBuffers();
+    double oursMs = 1e30, baseMs = 1e30, twoMs = 1e30, updateMs = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        oursMs = std::min(oursMs, bestMs(ours));
+        baseMs = std::min(baseMs, bestMs(baseline));
+        twoMs = std::min(twoMs, bestMs(twoBuffers));
+        updateMs = std::min(updateMs, bestMs(updateOnly));
+    }
+    const double perStep = 1000.0 / kDemoSteps;
+    std::printf("demo emitter set: %zu live emitters, %zu records in use in %zu batches (%zu bytes a fill)\n",
+                particles.liveCount(), records, batches.getNormal().size(), bytes);
+    std::printf("  update + instance fills: %7.1f us per step (the update alone %.1f us)\n", oursMs * perStep,
+                updateMs * perStep);
+    std::printf("  plain loop + memcpy:     %7.1f us per step\n", baseMs * perStep);
+    std::printf("  plain loop + memcpy into two buffers in turn: %7.1f us per step\n", twoMs * perStep);
+    std::printf("  ratio: %.2f (goal: at most %.1f); against two buffers in turn: %.2f\n", oursMs / baseMs, kDemoGoal,
+                oursMs / twoMs);
+
+    particles.clear();
+    SplineManager::getInstance().clear();
+    EmitterWorld::set(previousWorld);
+    return 0;
 }
 
 } // namespace
@@ -201,7 +431,8 @@ int main()
                 oursMs / twoMs);
 
     particles.clear();
+    const int demo = demoSet(context, shader, quad, material);
     batches.setLoadManager(nullptr);
     std::filesystem::remove_all(folder);
-    return 0;
+    return demo;
 }

@@ -2,15 +2,19 @@
 // The one door through which gameplay reaches the scripts: it runs a code
 // string, or calls a level script's function by name, with an object as the
 // current caller, and tells the scripts that an object is going away, so
-// that its delayed commands are dropped and it stops being the caller. The
+// that its delayed commands are dropped and it stops being the caller; it
+// also queues delayed commands, shows plot lines and gives the girl's
+// controller, which the script facade holds. The
 // script facade implements it and opens it while it lives; with no door open
 // (gameplay without scripts) no script runs and there is nothing to forget.
 // Main thread only.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+class Controller;
 class InterfaceWorldObject;
 
 class ScriptDoor {
@@ -41,6 +45,10 @@ public:
         (void)milliseconds;
         (void)caller;
     }
+    // Shows the plot line of that id, which sets the plot-active flag.
+    virtual void showPlot(const std::string& /*id*/) { }
+    // The girl's controller, or null.
+    virtual Controller* getPlayerController() const { return nullptr; }
 
     // The open door, or null.
     static ScriptDoor* get();

@@ -10,6 +10,7 @@
 #include <string>
 
 class InterfaceWorldObject;
+struct Matrix;
 
 class WorldLookup {
 public:
@@ -17,6 +18,8 @@ public:
 
     // The world's object of that name, or null.
     virtual InterfaceWorldObject* findWorldObject(const std::string& name) = 0;
+    // The world's current spawn transform (its checkpoint), or null.
+    virtual const Matrix* getCheckpoint() const { return nullptr; }
 
     // The open lookup, or null.
     static WorldLookup* get();

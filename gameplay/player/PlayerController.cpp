@@ -266,23 +266,7 @@ void PlayerController::stepAlive(float dt)
 
 // ---- states still to come ------------------------------------------------------
 
-void PlayerController::airshock(float) { }
-void PlayerController::breakState(float) { }
-void PlayerController::breakDrift(float) { }
-void PlayerController::turn(float) { }
-void PlayerController::falling(float) { }
-void PlayerController::fallingToGliding(float) { }
-void PlayerController::floorImpactBackflip(float) { }
-void PlayerController::gliding(float) { }
-void PlayerController::idleChica(float) { }
 void PlayerController::insideCannon(float) { }
 void PlayerController::preInsideCannon(float) { }
-void PlayerController::jump(float) { }
-void PlayerController::run(float) { }
-void PlayerController::sprint(float) { }
 void PlayerController::cannonShot(float) { }
-void PlayerController::limbo(float) { }
-void PlayerController::travel(float) { }
-void PlayerController::recover(float) { }
 void PlayerController::insideTower(float) { }
-void PlayerController::walkTo(float) { }

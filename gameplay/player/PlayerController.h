@@ -7,8 +7,8 @@
 // game world, which hands it the girl after loading, places it at the
 // checkpoints and steps it outside menus. Main thread only.
 //
-// Still to come: the states themselves, the events and contacts, the
-// respawn and the restart; until then every state handler does nothing.
+// Still to come: the cannon and tower states, the events and contacts, the
+// respawn and the restart; until then those state handlers do nothing.
 
 #include "gameplay/ai/Controller.h"
 #include "gameplay/ai/FiniteStateMachine.h"
@@ -24,6 +24,7 @@
 class Camera;
 class CameraController;
 class InputManager;
+class InterfacePhysicsOwner;
 class InstanceSkeletalAnimation;
 class InterfaceParticleEmitter;
 class PlayerWorld;
@@ -107,6 +108,10 @@ public:
     static constexpr float kBoostRest = 0.01f;            // |boost| at most this becomes 0
     static constexpr int32_t kGolemGroup = 8;             // what the frontal bridge ray may hit
     static constexpr float kRadiansToDegrees = 57.295776f;
+    static constexpr uint32_t kJumpKey = 0x20;       // Space
+    static constexpr uint32_t kShiftKey = 0x10;      // either Shift
+    static constexpr uint32_t kStrikeKey = 0x01;     // the left mouse button
+    static constexpr uint32_t kCloseWingsKey = 0x02; // the right mouse button
 
     PlayerController();
     ~PlayerController() override;
@@ -186,6 +191,42 @@ public:
     void stopSprintEffects();
     // The kinematic body's gravity along Y (negative is down; 0 off).
     void setBodyGravity(float gravityAlongY);
+
+    // ---- ground states' helpers ----
+    // A turn animation by the yaw difference (degrees) from her front;
+    // `brake` for the braking turn of a run. Enters "turn".
+    void startTurn(float angleDegrees, bool brake);
+    PlayerAnimation getWalkAnimation() const;
+    // Phase of one of her animations: 0..100 over one pass (0 when it does
+    // not run).
+    float phase(PlayerAnimation a) const;
+    // The Left one of a pair when the running cycle is past its half.
+    PlayerAnimation footChoice(PlayerAnimation left, PlayerAnimation right, PlayerAnimation cycle) const;
+    // Of a direction against her front, degrees in [-180, 180]; positive to
+    // her left.
+    float yawDifferenceDegrees(const Vector3& v) const;
+    void cycleChange(PlayerAnimation cycle);
+    bool jumpConditions() const;
+
+    // ---- air states' helpers ----
+    void startJump(Vector3 direction, bool fromGround, bool spring);
+    void startSuperJump(const Vector3& force, const Vector3& push);
+    void startGlide(const std::string& state);
+    Vector3 steerGlide(float speed);
+    void updateGlideVelocity(float speed);
+    void leanGlide(bool left);
+    void decayGlideLean();
+    void startGlideAction(const std::string& name);
+    void checkAirshock();
+    void releaseAirshock();
+    void applyAirshockHits();
+    void placePlayerCurrent();
+    // A projectile hit: knocked out of the air.
+    void hitInAir();
+    void playGlideIntro();
+    // Pitch rotation (radians; positive lowers her front).
+    void pitchBy(float radians);
+    void updatePitch();
 
     // The record of one of her animations (null before setPlayer).
     SkeletalAnimationInfo* anim(PlayerAnimation a) const { return animations[static_cast<size_t>(a)]; }
@@ -335,8 +376,8 @@ public:
     bool arrowInvert = false;
 
 private:
-    // The state handlers, in the order of the state table. Each state's
-    // issue gives it its body; until then a state stands still.
+    // The state handlers, in the order of the state table (ground states in
+    // PlayerGroundStates.cpp, air states in PlayerAirStates.cpp).
     void airshock(float dt);
     void breakState(float dt);
     void breakDrift(float dt);
@@ -367,6 +408,18 @@ private:
     // Camera forward (eye to target) and left (up x forward), normalised.
     void cameraAxes(Vector3& forward, Vector3& left) const;
     bool keyDown(uint32_t key);
+    bool jumpPressed();
+    void playBrakeSound();
+    void setCameraGliding(bool on);
+    // The wind emitters in front of the camera; started when asked.
+    void placeWind(bool start);
+    void stopWind();
+    void vibrateOnPad(int left, int right);
+    void startGlideTrails();
+    void stopGlideTrails();
+    void switchOffPlayerCurrent();
+    // The landing of a glide on `ground` (null: the ground below).
+    void landFromGlide(InterfacePhysicsOwner* ground);
     Vector3 savedVector(Vector3 PlayerController::*field) const;
 
     PlayerWorld* world_ = nullptr;

@@ -2,7 +2,8 @@
 // What the girl's controller needs of the game world and its renderer: the
 // map section at a point (whose emitters follow her), the forced
 // checkpoint of the bridge, the world's dynamic objects (her own air
-// current) and the two screen effects of her death. The game world
+// current), the two screen effects of her death and whether the tutorials
+// run. The game world
 // implements it and hands it to PlayerController::setWorld; without one
 // those steps are skipped. Main thread only.
 
@@ -33,4 +34,7 @@ public:
     // The colour fade: colour (0..1), times, then switched on.
     virtual void showScreenColor(const std::string& name, const Vector3& color, float duration, float fadeIn,
                                  float fadeOut) = 0;
+
+    // Whether the tutorials run (the glide start then tells the scripts).
+    virtual bool isTutorialEnabled() const { return false; }
 };

@@ -12,6 +12,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "render/menu/MenuManager.h"
+#include "scene/world/CurrentWorld.h"
+#include "scene/world/MultiScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +69,12 @@ void LogicManager::forgetObject(InterfaceWorldObject* object)
     if (object != nullptr && caller == object->scriptHandle()) {
         caller = ScriptHandle{};
     }
+}
+
+const Matrix* LogicManager::getCheckpoint() const
+{
+    MultiScene* world = getCurrentMultiScene();
+    return world ? world->getCheckpoint() : nullptr;
 }
 
 void LogicManager::setPlayerController(Controller* controller)

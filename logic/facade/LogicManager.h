@@ -41,9 +41,12 @@ public:
                       InterfaceWorldObject* caller) override;
     // Drops the object's delayed commands and forgets it as the caller.
     void forgetObject(InterfaceWorldObject* object) override;
+    // ScriptDoor: the script API's delayCommand and showPlot below.
+    // The current world's spawn transform, or null.
+    const Matrix* getCheckpoint() const override;
 
     void setPlayerController(Controller* controller);
-    Controller* getPlayerController() const;
+    Controller* getPlayerController() const override;
 
     // The delayed commands due at a fresh reading of the clock.
     void update();
@@ -176,7 +179,7 @@ public:
     // ---- script API: story and tutorials (LogicManagerStory.cpp) ----
     // Shows the plot line; the plot-active flag goes up when it is shown
     // (an id with no line is said by name, and neither shows nor sets it).
-    void showPlot(const std::string& id);
+    void showPlot(const std::string& id) override;
     // The line's length truncated to whole seconds, in milliseconds (2.7 s
     // gives 2000); 0 for an id with no line.
     float getTotalTimeOfPlotLine(const std::string& id);

@@ -5,22 +5,18 @@ void TextPlotEffect::setText(float duration, float fadeIn, float fadeOut, uint32
 {
     font_ = nullptr;
     for (const auto& font : fonts_) {
-        if (font->face == face && font->height == height && font->weight == weight && font->italic == italic) {
+        if (font->getFace() == face && font->getHeight() == height && font->getWeight() == weight &&
+            font->isItalic() == italic) {
             font_ = font.get();
             break;
         }
     }
     if (!font_) {
-        auto font = std::make_unique<Font>();
-        font->face = face;
-        font->height = height;
-        font->weight = weight;
-        font->italic = italic;
-        fonts_.push_back(std::move(font));
+        fonts_.push_back(std::make_unique<Font>(colour, height, face, weight, format, italic));
         font_ = fonts_.back().get();
     }
-    font_->colour = colour;
-    font_->format = format;
+    font_->setColour(colour);
+    font_->setFormat(format);
     text_.clear();
     setTimes(duration, fadeIn, fadeOut);
     rect_ = rect;
@@ -29,5 +25,5 @@ void TextPlotEffect::setText(float duration, float fadeIn, float fadeOut, uint32
 void TextPlotEffect::setColour(uint32_t colour)
 {
     if (font_)
-        font_->colour = colour;
+        font_->setColour(colour);
 }

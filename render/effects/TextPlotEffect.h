@@ -5,31 +5,13 @@
 // set on the font found), the current font, the text and its rectangle.
 // Owned by the renderer; main thread only.
 
+#include "render/effects/Font.h"
 #include "render/frame/Effect.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-// One drawable font: face, height, weight and italic, with the colour and
-// alignment it draws in.
-// Still to come: the glyphs it draws with.
-struct Font {
-    uint32_t colour = 0; // ARGB
-    int height = 0;      // pixels
-    std::string face;
-    int weight = 0;
-    int format = 0; // TextAlignment flags
-    bool italic = false;
-};
-
-struct TextRect {
-    int left = 0; // pixels
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
 
 class TextPlotEffect : public Effect {
 public:

@@ -237,8 +237,10 @@ void RenderNimbrel::stateRender()
     heightWindow_ = float(height_);
     uploadPending();
     if (!camera_ || !context_) {
-        // Nothing to draw from yet: the cleared screen.
+        // Nothing to draw from yet: the cleared screen, and the menu page.
         beginStartUpFrame();
+        if (currentMenu)
+            currentMenu->draw(context_);
         endStartUpFrame();
         return;
     }
@@ -258,7 +260,13 @@ void RenderNimbrel::stateRender()
     drawGeometryBuffer();
 
     // The lighting, the composition and the post passes draw on these
-    // targets; until they do, the frame ends with the picture presented.
+    // targets; until they do, the frame ends with the current menu page
+    // over the picture, presented.
+    if (currentMenu) {
+        context_->beginScene();
+        currentMenu->draw(context_);
+        context_->endScene();
+    }
     context_->present();
 }
 

@@ -4,11 +4,11 @@
 // thread only.
 
 class InstanceShader;
-class Texture;
+class InterfaceTexture;
 
 class Image {
 public:
-    Image(float x, float y, float width, float height, Texture* texture, InstanceShader* variant)
+    Image(float x, float y, float width, float height, InterfaceTexture* texture, InstanceShader* variant)
         : x(x), y(y), width(width), height(height), texture(texture), variant(variant)
     {
     }
@@ -18,11 +18,11 @@ public:
 
     virtual void draw() { }
 
-    Texture* getTexture() const { return texture; }
+    InterfaceTexture* getTexture() const { return texture; }
     InstanceShader* getVariant() const { return variant; }
 
 protected:
     float x, y, width, height; // as the menu file gives them (fractions of the window)
-    Texture* texture;
-    InstanceShader* variant; // may be null: the picture never draws
+    InterfaceTexture* texture; // of the resource cache; may be null: the picture never draws
+    InstanceShader* variant;   // may be null: the picture never draws
 };

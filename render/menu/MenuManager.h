@@ -13,6 +13,7 @@
 #include <vector>
 
 class MenuMode;
+class MenuScriptDoor;
 class Render;
 
 // Menu page ids, as the renderer registers the pages and scripts pass them
@@ -32,6 +33,10 @@ public:
     // The game whose menu-mode flag the stack switches (none: no flag).
     void setGame(MenuMode* owner) { game = owner; }
     MenuMode* getGame() const { return game; }
+    // The game logic the new-game action drives (none: it only closes the
+    // menus and places the camera).
+    void setScriptDoor(MenuScriptDoor* door) { scriptDoor = door; }
+    MenuScriptDoor* getScriptDoor() const { return scriptDoor; }
 
     // Opens the page of the id over the others. Scripts may pass any id: one
     // without a registered page is stacked but shows nothing new.
@@ -57,5 +62,6 @@ private:
     static void showCursor(bool show);
 
     MenuMode* game = nullptr; // the game, set by the entry function
-    std::vector<int> stack;   // open page ids, the top last
+    MenuScriptDoor* scriptDoor = nullptr;
+    std::vector<int> stack; // open page ids, the top last
 };

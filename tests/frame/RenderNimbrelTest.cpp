@@ -489,4 +489,40 @@ TEST(ShadowCascadesTest, SpheresAreSortedByTheBoxTheCascadeCameraSees)
         EXPECT_EQ(ShadowCascades::classify(camera, 15.0f, c.center, c.radius), c.side) << c.name;
 }
 
+// The current menu page: its input runs in the renderer's update, and the
+// frame draws it once the renderer is drawing frames.
+TEST_F(RenderNimbrelTest, TheCurrentMenuPageIsDrivenAndDrawnEveryFrame)
+{
+    struct CountingPage : MenuPage {
+        void draw(ContextRender* c) override
+        {
+            ++draws;
+            drawnWith = c;
+        }
+        void handleInput() override { ++inputs; }
+        int draws = 0, inputs = 0;
+        ContextRender* drawnWith = nullptr;
+    };
+    make();
+    auto page = std::make_unique<CountingPage>();
+    CountingPage* shown = page.get();
+    render->addMenu(1, std::move(page));
+    render->update(1.0f / 60.0f);
+    frame();
+    EXPECT_EQ(shown->inputs, 0);
+    EXPECT_EQ(shown->draws, 0);
+    render->setCurrentMenu(1);
+    ASSERT_TRUE(render->changeState("render"));
+    render->update(1.0f / 60.0f);
+    frame();
+    EXPECT_EQ(shown->inputs, 1);
+    EXPECT_EQ(shown->draws, 1);
+    EXPECT_EQ(shown->drawnWith, &context);
+    render->clearCurrentMenu();
+    render->update(1.0f / 60.0f);
+    frame();
+    EXPECT_EQ(shown->inputs, 1);
+    EXPECT_EQ(shown->draws, 1);
+}
+
 } // namespace

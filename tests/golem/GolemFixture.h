@@ -1,8 +1,11 @@
 #pragma once
 // Shared by the golem tests: a world lookup over a name table, a skeleton
 // type with the eight bones the golem's body parts follow (and a root),
-// and the physics world reset around each test.
+// the configuration the AI reads, and the physics world reset around each
+// test.
 
+#include "engine/config/ConfigValues.h"
+#include "engine/config/Value.h"
 #include "engine/physics/PhysicsManager.h"
 #include "engine/physics/RigidObject.h"
 #include "engine/physics/ShapeAttributes.h"
@@ -50,6 +53,17 @@ protected:
 
     void SetUp() override
     {
+        // The sound manager reads its volumes when first made, the AI its section.
+        ConfigValues& config = ConfigValues::getInstance();
+        config.setValue("system", "volume", std::make_unique<Value>(10));
+        config.setValue("system", "volumeEffects", std::make_unique<Value>(10));
+        config.setValue("ia", "coneVisionAngle", std::make_unique<Value>(90.0f));
+        config.setValue("ia", "coneVisionDistance", std::make_unique<Value>(20.0f));
+        config.setValue("ia", "sphereAuditionRadius", std::make_unique<Value>(5.0f));
+        config.setValue("ia", "idleWaitTime", std::make_unique<Value>(3000));
+        config.setValue("ia", "wanderSpeed", std::make_unique<Value>(5.0f));
+        config.setValue("ia", "chaseSpeed", std::make_unique<Value>(8.0f));
+        config.setValue("ia", "distanceToWaypoint", std::make_unique<Value>(0.5f));
         PhysicsManager::getInstance().reset();
         previous_ = WorldLookup::get();
         WorldLookup::set(&lookup);

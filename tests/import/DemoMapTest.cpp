@@ -6,6 +6,14 @@
 #include "ImportTestSupport.h"
 
 #include "engine/physics/PhysicObject.h"
+#include "gameplay/ai/AIDefender.h"
+#include "gameplay/ai/AIManager.h"
+#include "gameplay/objects/Ballista.h"
+#include "gameplay/objects/Golem.h"
+#include "gameplay/objects/Handcuff.h"
+#include "gameplay/triggers/PrototypeManager.h"
+#include "gameplay/triggers/WayPointManager.h"
+#include "scene/animation/AnimationManager.h"
 #include "gameplay/camera/AirshockCameraController.h"
 #include "gameplay/camera/CinematicCameraController.h"
 #include "gameplay/camera/FixedCameraController.h"
@@ -21,6 +29,8 @@
 namespace {
 
 constexpr const char* kStart = "Nimbrels_D_asteroidesBalistas";
+constexpr const char* kGolemIsland = "Nimbrels_I_islaPinguino";
+constexpr const char* kBridge = "Nimbrels_J_PuenteYEntradaTorre";
 
 // Reads the game folder's map.
 class DemoMapTest : public importtest::ReaderFixture {
@@ -39,16 +49,63 @@ protected:
 
 } // namespace
 
-TEST_F(DemoMapTest, TheStartIslandAndTheSkyInMapOrder)
+TEST_F(DemoMapTest, TheIslandsTheBridgeAndTheSkyInMapOrder)
 {
     const auto& scenes = world->getScenes();
-    ASSERT_EQ(scenes.size(), 2u);
+    ASSERT_EQ(scenes.size(), 4u);
     EXPECT_EQ(scenes[0]->getName(), kStart);
-    EXPECT_TRUE(scenes[0]->isContainer());
-    EXPECT_EQ(scenes[1]->getName(), "meshes");
-    EXPECT_FALSE(scenes[1]->isContainer());
+    EXPECT_EQ(scenes[1]->getName(), kGolemIsland);
+    EXPECT_EQ(scenes[2]->getName(), kBridge);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(scenes[i]->isContainer()) << scenes[i]->getName();
+    EXPECT_EQ(scenes[3]->getName(), "meshes");
+    EXPECT_FALSE(scenes[3]->isContainer());
     for (const char* sky : {"planoMarDeNubes1", "planoMarDeNubes2", "planoMarDeNubes3", "sol", "luna"})
-        EXPECT_NE(scenes[1]->getObjects().count(std::string("meshes_") + sky), 0u) << sky;
+        EXPECT_NE(scenes[3]->getObjects().count(std::string("meshes_") + sky), 0u) << sky;
+}
+
+TEST_F(DemoMapTest, TheGolemInItsChainsItsPathAndTheBallista)
+{
+    loadAll(); // the sections' boxes come from their loaded meshes
+    for (const auto& section : world->getScenes())
+        section->computeBounds();
+    // The golem is the bot prototype, standing strictly inside its island.
+    AIManager* bots = AIManager::getInstance();
+    WorldObject* golem = bots->getPrototypeObject(AIDefender::kPrototypeName);
+    ASSERT_NE(dynamic_cast<Golem*>(golem), nullptr);
+    EXPECT_EQ(golem->getName(), std::string(kGolemIsland) + "_golem");
+    EXPECT_EQ(bots->spawnRequestCount(), 1u);
+    EXPECT_EQ(world->getSceneByPosition(golem->getPosition()), world->getSceneByName(kGolemIsland));
+    ASSERT_NE(golem->getAnimationInstance(), nullptr);
+    for (const char* animation : AIDefender::kAnimationNames)
+        EXPECT_NE(AnimationManager::getInstance().findAnimation(animation), nullptr) << animation;
+    EXPECT_NE(AnimationManager::getInstance().findAnimation("idle"), nullptr); // what the bot clone starts
+
+    const std::string prefix = std::string(kGolemIsland) + "_";
+    auto* chains = dynamic_cast<Handcuff*>(ReaderFixture::object(prefix + "golemHandcuff", kGolemIsland));
+    ASSERT_NE(chains, nullptr);
+    for (const std::string& part : chains->getPartNames())
+        EXPECT_NE(ReaderFixture::object(prefix + part, kGolemIsland), nullptr) << part;
+    for (const char* part : Golem::kPartNames)
+        EXPECT_NE(world->findObject(part), nullptr) << part;
+    EXPECT_NE(world->findObject(Golem::kStatueCollision), nullptr);
+
+    // Twelve waypoints in byte order, the 5th, 9th and 10th on the bridge.
+    const std::vector<Vector3> path = WayPointManager::getInstance().getWaypointsByPrefix("golem");
+    ASSERT_EQ(path.size(), 12u);
+    for (size_t i = 1; i < path.size(); ++i)
+        EXPECT_GT(path[i].z, path[i - 1].z) << "waypoint " << i + 1;
+    for (size_t i : {4u, 8u, 9u})
+        EXPECT_EQ(world->getSceneByPosition(path[i]), world->getSceneByName(kBridge)) << "waypoint " << i + 1;
+
+    // The ballista shoots the prototype its level names.
+    auto* ballista = dynamic_cast<Ballista*>(object("ballesta01"));
+    ASSERT_NE(ballista, nullptr);
+    EXPECT_EQ(ballista->getSettings().projectile, "bala");
+    EXPECT_NE(ballista->getAnimationInstance(), nullptr);
+    EXPECT_NE(AnimationManager::getInstance().findAnimation(Ballista::kShotAction), nullptr);
+    ASSERT_NE(PrototypeManager::getInstance()->getPrototype("bala"), nullptr);
+    EXPECT_EQ(object("bala"), nullptr);
 }
 
 TEST_F(DemoMapTest, ObjectsCarryTheSectionPrefixAndSectionLocalNumbers)
@@ -68,7 +125,7 @@ TEST_F(DemoMapTest, ObjectsCarryTheSectionPrefixAndSectionLocalNumbers)
     EXPECT_EQ(girl->getName(), std::string(kStart) + "_chica");
     EXPECT_EQ(object("chica"), nullptr);
     const auto& spawns = world->getSpawnPoints();
-    ASSERT_EQ(spawns.size(), 3u);
+    ASSERT_EQ(spawns.size(), 4u);
     EXPECT_EQ(spawns.begin()->first, std::string(kStart) + "_chica");
     EXPECT_EQ(std::next(spawns.begin())->first, std::string(kStart) + "_spawn_D01");
 
@@ -172,6 +229,11 @@ TEST_F(DemoMapTest, TheGroundAndTheGirlGetTheirBodiesOnceTheirMeshesHaveLoaded)
         EXPECT_TRUE(object(solid)->getPhysicObject()->isInWorld()) << solid;
     }
     EXPECT_EQ(object("limites")->getPhysicObject(), nullptr);
+    // The projectile prototype has its sphere, kept out of the world.
+    PhysicObject* bolt = PrototypeManager::getInstance()->getPrototype("bala")->getPhysicObject();
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->getGroup(), CollisionGroups::kProjectile);
+    EXPECT_FALSE(bolt->isInWorld());
     ASSERT_NE(world->getPlayer()->getPhysicObject(), nullptr);
     EXPECT_EQ(world->getPlayer()->getPhysicObject()->getGroup(), CollisionGroups::kPlayer);
 

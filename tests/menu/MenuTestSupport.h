@@ -106,6 +106,7 @@ protected:
     // One input update in which these keys went down (and were let go after).
     void press(std::initializer_list<uint32_t> keys)
     {
+        input->update(); // the keys of the previous press are up again
         for (uint32_t key : keys)
             platform::inputSystem().keyEvent(key, true);
         input->update();

@@ -81,10 +81,12 @@ template <class Kind> void checkPoint(InterfaceParticleEmitter* e, bool readsSiz
     EXPECT_EQ(typeid(*e), typeid(Kind));
     ASSERT_NE(k->getParticleType(), nullptr);
     EXPECT_GE(k->gradient(GradientKind::Color).size(), 2u);
-    if (readsSize)
+    if (readsSize) {
         EXPECT_GE(k->gradient(GradientKind::Size).size(), 2u);
-    if (alwaysInit || k->getSettings().variatonColor)
+    }
+    if (alwaysInit || k->getSettings().variatonColor) {
         EXPECT_GE(k->gradient(GradientKind::InitColor).size(), 2u);
+    }
     k->computeNumParticles();
     EXPECT_GT(k->getNumParticles(), 0u);
     EXPECT_LE(int(k->getNumParticles()), k->getParticleType()->getNumParticles());

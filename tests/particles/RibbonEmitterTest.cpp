@@ -177,8 +177,9 @@ TEST_F(Ribbons, ARibbonGrowsFadesAndStartsAgain)
         const bool wasGrowing = ribbon.growing;
         e->update(1.0f / 60.0f);
         ASSERT_LE(ribbon.count, 39u);
-        if (ribbon.growing && wasGrowing && int(ribbon.head) <= 1)
+        if (ribbon.growing && wasGrowing && int(ribbon.head) <= 1) {
             EXPECT_EQ(ribbon.count, 0u) << step;
+        }
         if (ribbon.growing && wasGrowing && ribbon.count > 0) {
             grew = true;
             const HelixParticle& p = e->records()[0];

@@ -284,6 +284,13 @@ public:
     // Keys held from now on; the first query of each registers it, so a
     // step with the keys down comes before the one that should see them.
     void press(uint32_t key) { system.keyEvent(key, true); }
+    // Pressed and registered: the next step sees it held (and pressed).
+    void hold(uint32_t key)
+    {
+        system.keyEvent(key, true);
+        input->isKeyDown(key);
+        input->isKeyPressed(key);
+    }
     void release(uint32_t key) { system.keyEvent(key, false); }
     // Input, physics, the controller; the clock moves one step.
     void step(int steps = 1)

@@ -196,12 +196,13 @@ TEST(PlayerStep, BridgeCurrentsPushUnlessTheGolemOrAnObstacleIsInTheWay)
         Vector3 expected; // velocity after the step
     };
     const Case cases[] = {
-        {"free: the frontal push", "walkTo", false, false, false, moving + (stateAcceleration + force * 0.3f) * kStep},
-        {"free, lateral on: both pushes", "walkTo", false, false, true,
+        {"free: the frontal push", "noSuchState", false, false, false,
+         moving + (stateAcceleration + force * 0.3f) * kStep},
+        {"free, lateral on: both pushes", "noSuchState", false, false, true,
          moving + (stateAcceleration + force * 0.3f + lateralForce * 0.3f) * kStep},
-        {"behind the golem: no frontal push, the rest cut to 35 %", "walkTo", true, false, true,
+        {"behind the golem: no frontal push, the rest cut to 35 %", "noSuchState", true, false, true,
          moving + (stateAcceleration + lateralForce * 0.3f) * 0.35f * kStep},
-        {"lateral blocked: the frontal push cut too", "walkTo", false, true, true,
+        {"lateral blocked: the frontal push cut too", "noSuchState", false, true, true,
          moving + (stateAcceleration + force * 0.3f) * 0.35f * kStep},
         {"standing: only the current moves her", "idleChica", false, false, false, Vector3(0, 0, 0.5f)},
     };
@@ -275,10 +276,9 @@ TEST(PlayerStep, AtRestTheTravelPushAddsNothingAndTheBoostLiftsHer)
 {
     StandingRig rig;
     PlayerController& pc = *rig.controller;
-    pc.changeState("walkTo"); // no limits: the raw integration shows
+    pc.changeState("noSuchState"); // a state without a handler adds nothing
     rig.step();
     EXPECT_EQ(pc.velocity, Vector3());
-    pc.changeState("cannonShot");
     pc.boost = 1.0f;
     pc.velocity = Vector3(2, 0, 0);
     pc.direction = Vector3(1, 0, 0);

@@ -73,10 +73,10 @@ TEST_F(PlotManagerTest, ShowingSetsUpBothEffects)
     EXPECT_FLOAT_EQ(text()->getFadeIn(), 0.5f);
     EXPECT_FLOAT_EQ(text()->getFadeOut(), 0.25f);
     EXPECT_FLOAT_EQ(text()->getStart(), 1.0f);
-    EXPECT_EQ(text()->getFont()->colour, 0xFFFFFFFFu);
-    EXPECT_EQ(shadow()->getFont()->colour, PlotManager::kShadowColour);
-    EXPECT_EQ(text()->getFont()->face, "DejaVu Sans");
-    EXPECT_EQ(text()->getFont()->format, 1);
+    EXPECT_EQ(text()->getFont()->getColour(), 0xFFFFFFFFu);
+    EXPECT_EQ(shadow()->getFont()->getColour(), PlotManager::kShadowColour);
+    EXPECT_EQ(text()->getFont()->getFace(), "DejaVu Sans");
+    EXPECT_EQ(text()->getFont()->getFormat(), 1);
     EXPECT_EQ(text()->getText(), "") << "the text comes with the first step";
 
     addLine("tutor", {{"t", 0, -1}}, "tutorialPlot");

@@ -54,7 +54,7 @@ protected:
 
     TextPlotEffect* text(const char* name = "plot") { return effect<TextPlotEffect>(name); }
     TextPlotEffect* shadow(const char* name = "plotShadow") { return effect<TextPlotEffect>(name); }
-    static uint32_t alphaOf(const TextPlotEffect* e) { return e->getFont() ? e->getFont()->colour >> 24 : 999u; }
+    static uint32_t alphaOf(const TextPlotEffect* e) { return e->getFont() ? e->getFont()->getColour() >> 24 : 999u; }
     static void steps(int n, float dt = 0.5f)
     {
         for (int i = 0; i < n; ++i)
