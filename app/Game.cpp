@@ -4,6 +4,7 @@
 #include "app/GameMenuScript.h"
 #include "app/GameStep.h"
 #include "app/Window.h"
+#include "engine/config/ConfigValues.h"
 #include "engine/input/InputManager.h"
 #include "resources/LoadManager.h"
 #include "engine/physics/PhysicsManager.h"
@@ -28,6 +29,7 @@
 #include "platform/input/VirtualKeys.h"
 #include "platform/window/Cursor.h"
 #include "render/device/ContextRender.h"
+#include "render/effects/XMLImporterFonts.h"
 #include "resources/XMLImporterShaders.h"
 #include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
@@ -109,6 +111,8 @@ void Game::load()
     renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
     renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
+    XMLImporterFonts fonts(LoadManager::getInstance(), &loaderCounter_, renderer_.get());
+    fonts.parseFile(XMLImporterFonts::kListPath);
     // The menu pages are read once the renderer has installed every font.
     renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
                         std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), window_ ? window_->getWidth() : 0,
@@ -128,8 +132,15 @@ void Game::load()
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
     setCurrentMultiScene(std::move(world));
+    ScreenEffectsSetup effects;
     // A timed colour fade that ends by itself lets the pause menu open again.
-    createScreenEffects(*renderer_, [] { LogicManager::getInstance().setPlotActive(false); });
+    effects.onFadeEnd = [] { LogicManager::getInstance().setPlotActive(false); };
+    effects.sun = getCurrentMultiScene()->findObject(screeneffects::kSunObject);
+    if (!effects.sun)
+        debugLog("Game: the world has no \"%s\"; no lens flare and no god rays\n", screeneffects::kSunObject);
+    effects.aspectClass = window_ ? window_->getAspectRatioClass() : 0;
+    effects.fxaa = ConfigValues::getInstance().getBool("render", "fxaa");
+    createScreenEffects(*renderer_, effects);
     // After the extra textures: the sprite sheets are only looked up.
     XMLImporterTutorials tutorials;
     tutorials.parseFile(XMLImporterTutorials::kTutorialFile);

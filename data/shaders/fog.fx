@@ -2,7 +2,7 @@
 // cube seen along each pixel's view ray, by the depth of the geometry buffer.
 
 float4x4 viewProjection;
-float view_d = 200.0;          // distance at which the fog is complete, world units
+float view_d = 0.866;          // 0.5 / tan(fov / 2): the distance of the half-height screen plane
 float aspect_ratio = 1.7778;
 float zFar = 1000.0;
 float3 front = { 0, 0, 1 };
@@ -28,9 +28,12 @@ fragment psFog {
         vec3 scene = texture(diffuseTexture, vUV).rgb;
         float depth = texture(depthTexture, vUV).r * zFar;   // the buffer stores -view z / far
         vec2 ndc = vUV * 2.0 - 1.0;
-        vec3 ray = normalize(front - left * ndc.x * aspect_ratio - up * ndc.y);
+        // The pixel's view ray: the screen plane sits 2 view_d half-heights ahead.
+        vec3 ray = normalize(front * (2.0 * view_d) - left * ndc.x * aspect_ratio - up * ndc.y);
         vec3 sky = texture(cubeTexture, ray).rgb;
-        float amount = depth <= 0.0 ? 0.0 : clamp(depth / max(view_d, 1e-3), 0.0, 1.0);
+        // Clear up to a third of the far distance, then thickening to the far plane.
+        float fogStart = zFar / 3.0;
+        float amount = depth <= 0.0 ? 0.0 : clamp((depth - fogStart) / max(zFar - fogStart, 1e-3), 0.0, 1.0);
         outColor = vec4(mix(scene, sky, amount * clamp(delta, 0.0, 1.0)), 1.0);
     }
 }

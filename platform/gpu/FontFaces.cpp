@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SYNTHESIS_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +54,8 @@ struct FontFaces::Impl {
         Bytes bytes; // FreeType reads the face from them for the font's life
         FT_Face face = nullptr;
         FontInfo info;
+        bool emboldened = false; // bold asked of a face that has no bold
+        bool slanted = false;    // italic asked of a face that has no italic
     };
 
     FT_Library library = nullptr;
@@ -143,9 +146,15 @@ FontHandle FontFaces::createFont(int height, int weight, bool italic, std::strin
     const Impl::Resource* bestResource = nullptr;
     const Impl::Face* best = nullptr;
     int bestCost = 0;
+    // A family the game did not install falls back to the default one.
+    bool known = false;
+    for (const auto& [id, resource] : impl_->resources)
+        for (const Impl::Face& face : resource.faces)
+            known = known || sameNameIgnoringCase(face.family, faceName);
+    const std::string_view family = known ? faceName : std::string_view(kDefaultFamily);
     for (const auto& [id, resource] : impl_->resources) {
         for (const Impl::Face& face : resource.faces) {
-            if (!sameNameIgnoringCase(face.family, faceName))
+            if (!sameNameIgnoringCase(face.family, family))
                 continue;
             const int cost = (face.italic != italic ? kItalicMismatchCost : 0) + std::abs(face.weight - weight);
             if (!best || cost < bestCost) {
@@ -174,6 +183,12 @@ FontHandle FontFaces::createFont(int height, int weight, bool italic, std::strin
     font.info.height = height;
     font.info.weight = best->weight;
     font.info.italic = best->italic;
+    // What the face lacks is made up: a heavier outline for bold, a shear for italic.
+    font.emboldened = weight >= kBoldWeight && best->weight < kBoldWeight;
+    font.slanted = italic && !best->italic;
+    if (font.emboldened)
+        font.info.weight = weight;
+    font.info.italic = best->italic || font.slanted;
     font.info.ascender = pixels(face->size->metrics.ascender);
     font.info.descender = -pixels(face->size->metrics.descender);
     font.info.lineHeight = pixels(face->size->metrics.height);
@@ -207,9 +222,18 @@ bool FontFaces::renderGlyph(FontHandle font, uint32_t codePoint, FontGlyph& out)
     if (it == impl_->fonts.end())
         return false;
     FT_Face face = it->second.face;
-    if (FT_Load_Char(face, FT_ULong(codePoint), FT_LOAD_RENDER) != 0)
+    const bool synthetic = it->second.emboldened || it->second.slanted;
+    if (FT_Load_Char(face, FT_ULong(codePoint), synthetic ? FT_LOAD_DEFAULT : FT_LOAD_RENDER) != 0)
         return false;
     const FT_GlyphSlot slot = face->glyph;
+    if (synthetic) {
+        if (it->second.slanted && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_GlyphSlot_Oblique(slot);
+        if (it->second.emboldened)
+            FT_GlyphSlot_Embolden(slot);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return false;
+    }
     const FT_Bitmap& bitmap = slot->bitmap;
     out.left = slot->bitmap_left;
     out.top = slot->bitmap_top;

@@ -47,6 +47,8 @@ public:
     static constexpr int kBoldWeight = 600; // from this weight on a face counts as bold
     static constexpr int kRegularWeight = 400;
     static constexpr int kMaxHeight = 1024; // pixels
+    // The family a font of an uninstalled family is made from.
+    static constexpr const char* kDefaultFamily = "DejaVu Sans";
 
     static FontFaces& instance();
     ~FontFaces();
@@ -61,10 +63,13 @@ public:
     bool removeMemoryFont(FontResourceHandle resource);
 
     // A font of an installed face whose family name matches `faceName`
-    // (letter case ignored), the face nearest in italic flag and then in
-    // weight. A positive height is the cell height (ascender plus
-    // descender), a negative one the em height, in pixels. Null when no
-    // installed face has that family or the height is 0 or out of range.
+    // (letter case ignored; a family not installed falls back to
+    // kDefaultFamily), the face nearest in italic flag and then in weight.
+    // Bold asked of a family without a bold face is emboldened, italic
+    // without an italic face sheared. A positive height is the cell height
+    // (ascender plus descender), a negative one the em height, in pixels.
+    // Null when neither family is installed or the height is 0 or out of
+    // range.
     FontHandle createFont(int height, int weight, bool italic, std::string_view faceName);
     void releaseFont(FontHandle font);
 

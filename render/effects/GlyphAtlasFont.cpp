@@ -190,17 +190,10 @@ void GlyphAtlasFont::drawText(std::string_view text, const TextRect& rect, int f
     if (view.width == 0 || view.height == 0)
         return;
 
-    // Lines and their block, aligned in the rectangle.
-    std::vector<std::string_view> lines;
-    for (size_t start = 0;;) {
-        const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
+    // The block of lines, aligned in the rectangle; no allocation per text.
+    const int lineCount = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     const int lineHeight = info_.lineHeight > 0 ? info_.lineHeight : info_.height;
-    const int blockHeight = lineHeight * static_cast<int>(lines.size());
+    const int blockHeight = lineHeight * lineCount;
     int top = rect.top;
     if (format & kTextBottom)
         top = rect.bottom - blockHeight;
@@ -209,7 +202,11 @@ void GlyphAtlasFont::drawText(std::string_view text, const TextRect& rect, int f
 
     vertices_.clear();
     const float targetW = static_cast<float>(view.width), targetH = static_cast<float>(view.height);
-    for (std::string_view line : lines) {
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
         const int width = measure(line);
         int pen = rect.left;
         if (format & kTextRight)
@@ -224,6 +221,7 @@ void GlyphAtlasFont::drawText(std::string_view text, const TextRect& rect, int f
             pen += g.advance;
         }
         top += lineHeight;
+        start = end + 1;
     }
     if (vertices_.empty() || !prepareDevice(*device))
         return;

@@ -8,11 +8,20 @@
 
 #include <functional>
 
+class InstanceShader;
+
 class ShowColorEffect : public Effect {
 public:
     using EndAction = std::function<void()>;
 
-    explicit ShowColorEffect(Render* render) : Effect(render) { }
+    static constexpr const char* kTechnique = "colorTechnique";
+
+    // Queues its variant's request on the renderer (when there is one).
+    explicit ShowColorEffect(Render* render);
+
+    // The image so far towards the colour by the alpha ("color", "delta").
+    void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
+                float height) override;
 
     void onEnd() override
     {
@@ -29,8 +38,10 @@ public:
         color_[2] = blue;
     }
     const float* getColor() const { return color_; }
+    InstanceShader* getVariant() const { return variant_; }
 
 private:
+    InstanceShader* variant_ = nullptr; // served by the renderer's upload step
     float color_[3] = {0.0f, 0.0f, 0.0f};
     EndAction endAction_;
 };

@@ -6,15 +6,27 @@
 
 #include "render/frame/Effect.h"
 
+class InstanceShader;
 class InterfaceTexture;
 
 class ShowTextureEffect2D : public Effect {
 public:
-    explicit ShowTextureEffect2D(Render* render) : Effect(render) { }
+    static constexpr const char* kTechnique = "texTechnique";
+
+    // Queues its variant's request (`technique` of "postEffects") on the
+    // renderer (when there is one).
+    explicit ShowTextureEffect2D(Render* render, const char* technique = kTechnique);
+
+    // The picture over the image so far ("mixTexture", "delta"); nothing
+    // until the picture is uploaded.
+    void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
+                float height) override;
 
     virtual void setTexture(InterfaceTexture* picture) { picture_ = picture; }
     InterfaceTexture* getTexture() const { return picture_; }
+    InstanceShader* getVariant() const { return variant_; }
 
-private:
+protected:
+    InstanceShader* variant_ = nullptr; // served by the renderer's upload step
     InterfaceTexture* picture_ = nullptr;
 };

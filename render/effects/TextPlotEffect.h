@@ -13,12 +13,23 @@
 #include <string>
 #include <vector>
 
+class InstanceShader;
+
 class TextPlotEffect : public Effect {
 public:
-    explicit TextPlotEffect(Render* render) : Effect(render) { }
+    static constexpr const char* kTechnique = "PlainTechnique";
 
-    // Takes the cached font of that face, height, weight and italic (made
-    // when there is none) with the colour and format given; the text becomes
+    // Queues its variant's request on the renderer (when there is one).
+    explicit TextPlotEffect(Render* render);
+
+    // Copies the image so far, then draws the text (when there is one) with
+    // the current font in the rectangle.
+    void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
+                float height) override;
+
+    // Takes the cached font of that face, height, weight and italic (made,
+    // with its device object on the renderer's context, when there is none)
+    // with the colour and format given; the text becomes
     // empty; the times and the rectangle are stored.
     void setText(float duration, float fadeIn, float fadeOut, uint32_t colour, const std::string& face, int height,
                  int weight, int format, bool italic, const TextRect& rect);
@@ -29,8 +40,10 @@ public:
     const Font* getFont() const { return font_; }
     const TextRect& getRect() const { return rect_; }
     size_t getFontCount() const { return fonts_.size(); }
+    InstanceShader* getVariant() const { return variant_; }
 
 private:
+    InstanceShader* variant_ = nullptr; // served by the renderer's upload step
     std::vector<std::unique_ptr<Font>> fonts_;
     Font* font_ = nullptr; // into fonts_
     TextRect rect_;

@@ -1,5 +1,34 @@
 #include "render/effects/TutorialEffect.h"
 
+#include "render/effects/ScreenPass.h"
+
+TutorialEffect::TutorialEffect(Render* render) : Effect(render)
+{
+    screenpass::request(render, screenpass::kPostEffects, kTechnique, &variant_);
+}
+
+void TutorialEffect::render(ContextRender*, float alpha, const Matrix& viewProjection, RenderToTexture* source,
+                            float width, float height)
+{
+    if (!sheet_ || !sheet_->isUploaded())
+        return;
+    const float halfW = frameWidth_ * scale_ * 0.5f, halfH = frameHeight_ * scale_ * 0.5f;
+    const float centreX = position_.x * width, centreY = position_.y * height;
+    const float topLeft[2] = {centreX - halfW, centreY - halfH};
+    const float bottomRight[2] = {centreX + halfW, centreY + halfH};
+    screenpass::draw(variant_, viewProjection, source, width, height, [&](InstanceShader& v) {
+        v.setTexture("mixTexture", sheet_);
+        v.setFloat("delta", alpha);
+        v.setInt("currentFrame", getCurrentFrame());
+        v.setFloat("frameWidth", stepAcross_);
+        v.setFloat("frameHeight", stepDown_);
+        v.setInt("rows", rows_);
+        v.setInt("columns", columns_);
+        v.setVector2("topLeftCorner", topLeft);
+        v.setVector2("bottomRightCorner", bottomRight);
+    });
+}
+
 void TutorialEffect::setSpriteAnimation(float duration, float fadeIn, float fadeOut, float frameWidth,
                                         float frameHeight, int rows, int columns, float scale, const Vector2& position,
                                         std::shared_ptr<const int> frame)

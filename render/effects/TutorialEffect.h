@@ -11,11 +11,21 @@
 
 #include <memory>
 
+class InstanceShader;
 class InterfaceTexture;
 
 class TutorialEffect : public Effect {
 public:
-    explicit TutorialEffect(Render* render) : Effect(render) { }
+    static constexpr const char* kTechnique = "tutorialTechnique";
+
+    // Queues its variant's request on the renderer (when there is one).
+    explicit TutorialEffect(Render* render);
+
+    // The current frame of the sheet in a rectangle of the frame's size
+    // times the scale around the position; nothing until the sheet is
+    // uploaded.
+    void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
+                float height) override;
 
     // Stores the times, the frame size (pixels), the sheet layout, the
     // scale, the centre (fractions of the screen) and the frame number; the
@@ -34,8 +44,10 @@ public:
     int getColumns() const { return columns_; }
     float getScale() const { return scale_; }
     const Vector2& getPosition() const { return position_; }
+    InstanceShader* getVariant() const { return variant_; }
 
 private:
+    InstanceShader* variant_ = nullptr; // served by the renderer's upload step
     InterfaceTexture* sheet_ = nullptr; // the resource cache's
     std::shared_ptr<const int> frame_;
     float frameWidth_ = 0.0f;

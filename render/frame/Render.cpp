@@ -191,25 +191,7 @@ unsigned Render::uploadFonts()
 {
     // A font whose file did not arrive, or that the font registry refuses,
     // is said once and leaves the list: the loading screen always ends.
-    const bool served = removeDone(pendingFonts_, [](FontTTF* font) {
-        if (!font->isLoaded())
-            return false;
-        if (font->isInstalled())
-            return true;
-        const FileBuffer* bytes = font->getFileBuffer();
-        if (!bytes || !bytes->hasData()) {
-            debugLog("Render: font %s has no data\n", font->getPath().c_str());
-            return true;
-        }
-        const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes->getData()), bytes->getSize());
-        const gpu::FontResourceHandle handle = gpu::FontFaces::instance().addMemoryFont(data);
-        if (!handle) {
-            debugLog("Render: font %s is not a font the registry takes\n", font->getPath().c_str());
-            return true;
-        }
-        font->setInstalled(handle);
-        return true;
-    });
+    const bool served = removeDone(pendingFonts_, [](FontTTF* font) { return font->upload() || font->isLoaded(); });
     if (served && pendingFonts_.empty())
         sendEvent(kFontsDone);
     return unsigned(pendingFonts_.size());

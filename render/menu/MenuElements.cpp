@@ -4,6 +4,7 @@
 #include "render/device/ContextRender.h"
 #include "render/device/InstanceShader.h"
 #include "render/device/InterfaceTexture.h"
+#include "render/frame/Render.h"
 #include "render/menu/ButtonFont.h"
 #include "render/menu/CheckBox.h"
 #include "render/menu/DoubleRadio.h"
@@ -11,6 +12,8 @@
 #include "render/menu/LabelFont.h"
 #include "render/menu/MenuText.h"
 #include "render/menu/SplineButton.h"
+#include "scene/world/CurrentWorld.h"
+#include "scene/world/MultiScene.h"
 
 #include <string>
 
@@ -80,8 +83,16 @@ void ImageMenu::draw()
     gpu::Device* device = context ? context->getDevice() : nullptr;
     if (!device || !texture || !texture->isUploaded() || !variant || !variant->ensureEffect(context))
         return;
+    // The window of the current world's renderer; without a world, the back
+    // buffer (the same size).
     uint32_t screenW = 0, screenH = 0;
-    device->surfaceSize(device->backBuffer(), screenW, screenH);
+    MultiScene* world = getCurrentMultiScene();
+    if (Render* render = world ? world->getRenderer() : nullptr) {
+        screenW = render->getWidth();
+        screenH = render->getHeight();
+    } else {
+        device->surfaceSize(device->backBuffer(), screenW, screenH);
+    }
     if (screenW == 0 || screenH == 0)
         return;
     const float W = static_cast<float>(screenW), H = static_cast<float>(screenH);

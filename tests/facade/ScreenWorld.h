@@ -33,6 +33,8 @@ protected:
         render_ = std::make_unique<RenderNimbrel>(16, 16);
         render_->init(&context_);
         createScreenEffects(*render_, [] { LogicManager::getInstance().setPlotActive(false); });
+        // The lens flare is on from the start; the tests count only what they switch on.
+        render_->deactivateEffect(render_->getEffect("lensFlareEffect"));
         auto world = std::make_unique<MultiSceneNimbrel>(render_.get());
         auto section = std::make_unique<SceneNimbrel>(kSection, false);
         section_ = section.get();

@@ -81,8 +81,8 @@ TEST(FontFaces, TheFaceIsChosenByFamilyThenItalicThenWeight)
         {"weight 0 is regular", "DejaVu Sans", 0, false, true, 400},
         {"letter case is ignored", "dejavu sans", 400, false, true, 400},
         {"no italic face: the nearest weight", "DejaVu Sans", 400, true, true, 400},
-        {"unknown family", "Nimbrels Serif", 400, false, false, 0},
-        {"a system font is not installed", "DejaVu Serif", 400, false, false, 0},
+        {"unknown family: the default family", "verdana", 700, false, true, 700},
+        {"a system font is not installed: the default", "DejaVu Serif", 400, false, true, 400},
     };
     for (const Case& c : cases) {
         FontHandle font = fonts.faces.createFont(24, c.weight, c.italic, c.family);
@@ -95,6 +95,36 @@ TEST(FontFaces, TheFaceIsChosenByFamilyThenItalicThenWeight)
         EXPECT_EQ(info.weight, c.chosenWeight) << c.name;
         fonts.faces.releaseFont(font);
     }
+}
+
+TEST(FontFaces, WhatAFamilyLacksIsMadeUp)
+{
+    FontFaces& faces = FontFaces::instance();
+    FontResourceHandle regular = faces.addMemoryFont(fileBytes(kRegularFile));
+    ASSERT_TRUE(regular);
+    FontHandle plain = faces.createFont(40, 400, false, "Arial");
+    FontHandle heavy = faces.createFont(40, 700, false, "Arial");
+    FontHandle slanted = faces.createFont(40, 400, true, "Arial");
+    ASSERT_TRUE(plain && heavy && slanted) << "an unknown family falls back to the default one";
+    FontInfo info;
+    ASSERT_TRUE(faces.fontInfo(heavy, info));
+    EXPECT_EQ(info.weight, 700);
+    ASSERT_TRUE(faces.fontInfo(slanted, info));
+    EXPECT_TRUE(info.italic);
+    const auto ink = [&](FontHandle font) {
+        FontGlyph glyph;
+        EXPECT_TRUE(faces.renderGlyph(font, 'l', glyph));
+        return std::accumulate(glyph.coverage.begin(), glyph.coverage.end(), 0);
+    };
+    EXPECT_GT(ink(heavy), ink(plain) * 5 / 4) << "bold without a bold face is emboldened";
+    FontGlyph upright, sheared;
+    ASSERT_TRUE(faces.renderGlyph(plain, 'l', upright));
+    ASSERT_TRUE(faces.renderGlyph(slanted, 'l', sheared));
+    EXPECT_GT(sheared.width, upright.width + 2) << "italic without an italic face is sheared";
+    for (FontHandle f : {plain, heavy, slanted})
+        faces.releaseFont(f);
+    faces.removeMemoryFont(regular);
+    EXPECT_FALSE(faces.createFont(40, 400, false, "Arial")) << "nothing to fall back to";
 }
 
 TEST(FontFaces, HeightsGlyphsAndLifetimes)

@@ -146,7 +146,11 @@ TEST_F(MenuFileTest, TheCornerPictureFillsTheFourCornersAndLeavesTheMiddle)
 {
     ContextRender context;
     std::string error;
-    ASSERT_TRUE(context.createDevice({nullptr, 1600, 900, false}, gpu::Backend::Null, &error)) << error;
+    // The picture follows the window of the world's renderer (16:9), not the
+    // device's back buffer.
+    ASSERT_TRUE(context.createDevice({nullptr, 800, 800, false}, gpu::Backend::Null, &error)) << error;
+    RenderNimbrel wide(1600, 900);
+    setCurrentMultiScene(std::make_unique<menutest::ControlledWorld>(&wide, &girl));
     ASSERT_TRUE(platform::writeFileAtomic("picture.fx", kPictureEffect));
     Shader shader;
     auto source = std::make_unique<FileBuffer>("picture.fx", true);
@@ -184,6 +188,7 @@ TEST_F(MenuFileTest, TheCornerPictureFillsTheFourCornersAndLeavesTheMiddle)
         EXPECT_FLOAT_EQ(q[i].v, expected[i].v);
     }
     EXPECT_NEAR(1.0f - 2 * q[2].x, 0.4375f, 1e-6f);
+    setCurrentMultiScene(nullptr);
 }
 
 // ---- GL: the pause page over a frame ----
@@ -285,6 +290,71 @@ TEST_F(MenuGLTest, ThePausePageDrawsOverTheFrame)
         off += differs;
     }
     EXPECT_LT(off, pixels.size() / 100) << "pixels off the golden picture";
+}
+
+// The text font: a block aligned by its flags inside its rectangle, and
+// nothing drawn outside it.
+TEST_F(MenuGLTest, TextIsAlignedInItsRectangleAndClippedToIt)
+{
+    Font font(0xFFFFFFFFu, 20, "DejaVu Sans", 400, 0, false);
+    ASSERT_TRUE(font.create(context));
+    const TextRect rect{40, 60, 216, 196};
+    struct Box {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    };
+    auto inked = [&](std::string_view text, int format, const TextRect& r) {
+        font.setFormat(format);
+        const std::vector<uint32_t> pixels = drawn([&] { font.drawText(text, r); });
+        Box box;
+        for (int y = 0; y < int(kSize); ++y)
+            for (int x = 0; x < int(kSize); ++x)
+                if (pixels[size_t(y) * kSize + size_t(x)] != kClearColour) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x + 1);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+        return box;
+    };
+    struct Case {
+        int format;
+        const char* name;
+    } cases[] = {{0, "left top"},       {1, "center top"},  {2, "right top"},    {4, "left vcenter"},
+                 {5, "center vcenter"}, {8, "left bottom"}, {10, "right bottom"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Box b = inked("Menu\nOptions", c.format, rect);
+        ASSERT_GE(b.right, 0) << "nothing drawn";
+        EXPECT_GE(b.left, rect.left);
+        EXPECT_LE(b.right, rect.right);
+        EXPECT_GE(b.top, rect.top);
+        EXPECT_LE(b.bottom, rect.bottom);
+        const int middleX = (b.left + b.right) / 2, middleY = (b.top + b.bottom) / 2;
+        if (c.format & 2)
+            EXPECT_LE(rect.right - b.right, 4);
+        else if (c.format & 1)
+            EXPECT_NEAR(middleX, (rect.left + rect.right) / 2, 3);
+        else
+            EXPECT_LE(b.left - rect.left, 4);
+        if (c.format & 8)
+            EXPECT_LE(rect.bottom - b.bottom, 8);
+        else if (c.format & 4)
+            EXPECT_NEAR(middleY, (rect.top + rect.bottom) / 2, 4);
+        else
+            EXPECT_LE(b.top - rect.top, 8);
+        // Two lines: the block is taller than one line of text.
+        EXPECT_GT(b.bottom - b.top, 30);
+    }
+    // A text wider and taller than its rectangle stays inside it.
+    const TextRect narrow{100, 100, 140, 110};
+    const Box clipped = inked("A caption far too long to fit", 1, narrow);
+    ASSERT_GE(clipped.right, 0);
+    EXPECT_GE(clipped.left, narrow.left);
+    EXPECT_LE(clipped.right, narrow.right);
+    EXPECT_GE(clipped.top, narrow.top);
+    EXPECT_LE(clipped.bottom, narrow.bottom);
+    // An empty text draws nothing.
+    EXPECT_LT(inked("", 0, rect).right, 0);
 }
 
 } // namespace
