@@ -3,6 +3,7 @@
 #include "scene/world/CurrentWorld.h"
 #include "app/GameMenuScript.h"
 #include "app/GameStep.h"
+#include "app/GameWorldParts.h"
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/input/InputManager.h"
@@ -111,6 +112,7 @@ void Game::load()
     renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
     renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
+    world->setParts(makeGameWorldParts());
     XMLImporterFonts fonts(LoadManager::getInstance(), &loaderCounter_, renderer_.get());
     fonts.parseFile(XMLImporterFonts::kListPath);
     // The menu pages are read once the renderer has installed every font.
@@ -131,7 +133,9 @@ void Game::load()
     XMLImporterSplines splines;
     splines.parseFile(XMLImporterSplines::kSplineFile);
 
+    MultiSceneNimbrel* current = world.get();
     setCurrentMultiScene(std::move(world));
+    current->init();
     ScreenEffectsSetup effects;
     // A timed colour fade that ends by itself lets the pause menu open again.
     effects.onFadeEnd = [] { LogicManager::getInstance().setPlotActive(false); };

@@ -5,7 +5,10 @@
 #include "gameplay/ai/AIDefender.h"
 #include "gameplay/objects/WorldLookup.h"
 #include "render/device/ShaderParameter.h"
+#include "render/frame/RemoveRenderObjectEvent.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
+#include "render/frame/RenderRecordSink.h"
 #include "resources/LoadManager.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
 
@@ -29,6 +32,9 @@ constexpr LookInfo kLooks[] = {
     {"golemTransf", "transfShader", "transfShaderTechnique", "transfShader", "transfShaderGlowTechnique"},
     {"golem", "defaultShader", "toonTechnique", nullptr, "transfShader"},
 };
+
+// The running game renderer, or null (tests, tools).
+RenderNimbrel* renderer() { return dynamic_cast<RenderNimbrel*>(RenderRecordSink::get()); }
 
 WorldObject* findObject(const std::string& name)
 {
@@ -62,10 +68,16 @@ void Golem::applyLook(RenderObject& record, Look look, bool glowTechnique)
 
 void Golem::changeLook(Look look)
 {
-    // The renderer's golem queue and edge list take the record again once
-    // the renderer keeps them; until then the record changes in place.
-    if (renderObject)
-        applyLook(*renderObject, look);
+    if (!renderObject)
+        return;
+    // Out of the golem queue and the edge list while its slots change, then
+    // pending in both again: nothing is rebuilt per frame.
+    RenderNimbrel* frame = renderer();
+    if (frame)
+        frame->clearGolem(this);
+    applyLook(*renderObject, look);
+    if (frame)
+        frame->setGolem(this);
 }
 
 void Golem::startTransformation()
@@ -92,6 +104,21 @@ void Golem::activate()
 void Golem::init()
 {
     WorldObject::init();
+    // Hidden copies in the other looks, so that their materials and effects
+    // upload with the level; the renderer drops them when the uploads are done.
+    if (RenderNimbrel* frame = renderer(); frame && renderObject) {
+        std::unique_ptr<RenderObject> transformation = renderObject->clone();
+        transformation->setVisible(false);
+        applyLook(*transformation, Look::Transformation);
+        auto awake = std::make_unique<RenderObject>();
+        *awake = *renderObject;
+        awake->setVisible(false);
+        applyLook(*awake, Look::Awake, false);
+        for (std::unique_ptr<RenderObject>* copy : {&transformation, &awake}) {
+            frame->addRenderObject(copy->get());
+            frame->addEvent(Render::kUploadsDone, std::make_unique<RemoveRenderObjectEvent>(std::move(*copy)));
+        }
+    }
     if (animation) {
         for (int i = 0; i < kPartCount; ++i) {
             if (bones_[i] < 0)

@@ -12,6 +12,7 @@
 #include "gameplay/objects/EntityRegistry.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "engine/util/MathHelpers.h"
+#include "render/frame/RenderActor.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ class InstanceSkeletalAnimation;
 class PhysicObject;
 class RenderObject;
 
-class WorldObject : public InterfaceWorldObject, public InterfacePhysicsOwner {
+class WorldObject : public InterfaceWorldObject, public InterfacePhysicsOwner, public RenderActor {
 public:
     static constexpr int kEntityKind = EntityRegistry::kKindWorldObject;
     static constexpr int kNoNumber = -100; // number of an object no level file numbered
@@ -65,7 +66,7 @@ public:
     // ---- parts ----
     // Takes the record; the previous one leaves the renderer and is deleted.
     void setRenderInstance(std::unique_ptr<RenderObject> record);
-    RenderObject* getRenderInstance() const { return renderObject.get(); }
+    RenderObject* getRenderInstance() const override { return renderObject.get(); }
     // Takes the instance; it also becomes the render record's skinning.
     void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> instance);
     InstanceSkeletalAnimation* getAnimationInstance() const { return animation.get(); }

@@ -136,7 +136,7 @@ void XMLImporterScene::onObj(std::string_view, const XMLAttributes& attributes)
         const Vector3 p = matrix.translation();
         WayPointManager::getInstance().addWaypoint(name, p.x, p.y, p.z);
     } else if (objType == "airCurrentPosition") {
-        auto* girl = state_.world ? dynamic_cast<PlayerController*>(state_.world->getPlayerController()) : nullptr;
+        PlayerController* girl = state_.world ? &state_.world->getPlayerControllerObject() : nullptr;
         if (girl)
             girl->setAirCurrentPosition(getAttributeVec3(a, "position", Vector3()) + state_.sectionOffset,
                                         getAttributeString(a, "type", kNoName));

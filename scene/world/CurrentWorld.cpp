@@ -1,5 +1,6 @@
 #include "scene/world/CurrentWorld.h"
 
+#include "gameplay/ai/AIManager.h"
 #include "scene/world/MultiSceneNimbrel.h"
 
 namespace {
@@ -20,6 +21,9 @@ void setCurrentMultiScene(std::unique_ptr<MultiSceneNimbrel> world)
         gCurrentWorld.reset();
     }
     gCurrentWorld = std::move(world);
-    if (gCurrentWorld)
+    if (gCurrentWorld) {
+        // The current world takes the bots spawned from now on.
+        AIManager::getInstance()->setWorld(gCurrentWorld.get());
         gCurrentWorld->loadCinematics();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The current world. Making a world current unloads and deletes the
-// previous one, then reads the new world's cinematics. Main thread only.
+// previous one, makes the new one the bot registry's world, then reads its
+// cinematics. Main thread only.
 
 #include <memory>
 

@@ -123,7 +123,7 @@ public:
     // From the named objects' boxes (only their two corners, transformed by
     // each object's world matrix); a noContains section gets bounds that
     // contain nothing.
-    void computeBounds();
+    virtual void computeBounds();
 
     // ---- the render node (each does nothing without one) ----
     void setRenderNode(NodeSceneRender* node) { renderNode_ = node; }

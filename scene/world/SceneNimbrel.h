@@ -60,7 +60,7 @@ public:
     // vegetation template (sized to its total) into which its records
     // scatter, then one started emitter per cloud, firefly, butterfly and
     // flock record; the records and totals are then dropped.
-    void createEmitters();
+    virtual void createEmitters();
 
     const std::map<int, std::list<std::unique_ptr<WorldObject>>>& getBots() const { return bots_; }
     const std::vector<EmitterInfo>& getEmitterRecords() const { return records_; }

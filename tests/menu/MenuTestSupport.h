@@ -41,7 +41,7 @@ struct FakeController : InterfaceController {
 // The game world with a girl's controller.
 class ControlledWorld : public MultiSceneNimbrel {
 public:
-    ControlledWorld(Render* renderer, InterfaceController* controller)
+    ControlledWorld(RenderNimbrel* renderer, InterfaceController* controller)
         : MultiSceneNimbrel(renderer), controller_(controller)
     {
     }
@@ -77,6 +77,7 @@ protected:
         testsupport::setRenderConfig(config);
         renderer = std::make_unique<RenderNimbrel>(64, 64);
         auto effect = std::make_unique<CountedEffect>();
+        effect->setTimes(Effect::kEndless, 0, 0); // as the load sequence makes it: the world steps the renderer
         menuEffect = effect.get();
         renderer->addEffect("menuEffect", std::move(effect));
         auto w = std::make_unique<ControlledWorld>(renderer.get(), &girl);

@@ -192,7 +192,7 @@ TEST_F(WorldTest, DynamicObjectsQueueTheirRecordsWithTheRenderer)
 TEST_F(WorldTest, TheGameWorldKeepsItsGirlSpawnPointsAndInterestPoints)
 {
     EXPECT_EQ(world.getPlayer(), nullptr);
-    EXPECT_EQ(world.getPlayerController(), nullptr);
+    EXPECT_EQ(world.getPlayerController(), nullptr) << "not before the girl is set up";
     FakeObject girl(log, "chica");
     world.setPlayer(&girl);
     EXPECT_EQ(world.getPlayer(), &girl);

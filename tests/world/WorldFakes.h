@@ -11,9 +11,10 @@
 #include "particles/ParticleTypes.h"
 #include "particles/VegetationParticleEmitter.h"
 #include "render/frame/NodeSceneRenderNimbrel.h"
-#include "render/frame/Render.h"
+#include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
 #include "render/lights/Light.h"
+#include "tests/support/RenderConfig.h"
 
 #include <algorithm>
 #include <functional>
@@ -221,22 +222,45 @@ private:
     }
 };
 
-// Keeps the nodes it makes (so they live as long as the sections use them)
-// and the dynamic records it is handed.
-class RecordingRender : public Render {
+// The game's renderer (made with the section "render" it reads) that
+// keeps the nodes it makes (so they live as long as the sections use them),
+// records the dynamic records it is handed and counts its steps and frames.
+class RecordingRender : private testsupport::RenderConfig, public RenderNimbrel {
 public:
+    RecordingRender() : RenderNimbrel(64, 64) { }
     NodeSceneRender* newNodeSceneRender(const InterfaceRenderSection& section) override
     {
         nodes.push_back(std::make_unique<NodeSceneRenderNimbrel>(section));
         return nodes.back().get();
     }
-    void addRenderObject(RenderObject* record) override { added.push_back(record); }
-    void removeRenderObject(RenderObject* record) override { removed.push_back(record); }
-    void render() override { ++frames; }
+    void addRenderObject(RenderObject* record) override
+    {
+        added.push_back(record);
+        RenderNimbrel::addRenderObject(record);
+    }
+    void removeRenderObject(RenderObject* record) override
+    {
+        removed.push_back(record);
+        RenderNimbrel::removeRenderObject(record);
+    }
+    void update(float dt) override
+    {
+        ++steps;
+        if (onUpdate)
+            onUpdate();
+        RenderNimbrel::update(dt);
+    }
+    void render() override
+    {
+        ++frames;
+        RenderNimbrel::render();
+    }
 
     std::vector<std::unique_ptr<NodeSceneRender>> nodes;
     std::vector<RenderObject*> added;
     std::vector<RenderObject*> removed;
+    std::function<void()> onUpdate;
+    int steps = 0;
     int frames = 0;
 };
 
