@@ -272,14 +272,18 @@ void RenderNimbrel::stateRender()
 
 void RenderNimbrel::makeFrameCallbacks()
 {
-    geometryEntry_ = [](InstanceShader* variant, const CameraView*, RenderObject* record, Mesh*, Material*) {
-        variant->setFloat("alpha", record->getAlpha() >= 0.0f ? record->getAlpha() : 1.0f);
+    // The per-entry names are looked up once per run of a variant, by the
+    // per-variant callback that starts the run.
+    geometryEntry_ = [this](InstanceShader* variant, const CameraView*, RenderObject* record, Mesh*, Material*) {
+        variant->setFloat(entryHandles_.alpha, record->getAlpha() >= 0.0f ? record->getAlpha() : 1.0f);
         if (InterfaceTexture* lightmap = record->getLightmap())
-            variant->setTexture("lightMapTex_0", lightmap);
+            variant->setTexture(entryHandles_.lightMap, lightmap);
         if (InterfaceTexture* normals = record->getNormalMap())
-            variant->setTexture("normalMapTex_0", normals);
+            variant->setTexture(entryHandles_.normalMap, normals);
     };
     geometryVariant_ = [this](InstanceShader* variant, const CameraView* camera, RenderObject*) {
+        entryHandles_ = {variant->getParameter("alpha"), variant->getParameter("lightMapTex_0"),
+                         variant->getParameter("normalMapTex_0")};
         if (!camera)
             return;
         variant->setMatrix("view", camera->getView());

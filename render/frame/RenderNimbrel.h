@@ -11,6 +11,7 @@
 // moon. While it lives it is the sink world objects hand their records to
 // before deleting them. Made by the game, which owns it; main thread only.
 
+#include "render/device/InstanceShader.h"
 #include "render/device/RenderToTexture.h"
 #include "render/frame/EdgeRenderList.h"
 #include "render/frame/GlowChain.h"
@@ -211,6 +212,12 @@ private:
     Matrix cameraMatrix_;       // "cameraViewProjectionOffset"
     std::array<Matrix, ShadowCascades::kCount> cascadeMatrices_;
     Vector3 cameraPosition_; // this frame's
+    struct EntryHandles {
+        ShaderParameterHandle alpha = kNoShaderParameter;
+        ShaderParameterHandle lightMap = kNoShaderParameter;
+        ShaderParameterHandle normalMap = kNoShaderParameter;
+    };
+    EntryHandles entryHandles_; // of the variant whose run is being drawn
     EntryCallback geometryEntry_;
     VariantCallback geometryVariant_;
 };

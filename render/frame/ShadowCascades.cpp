@@ -86,27 +86,25 @@ void ShadowCascades::render(Render& renderer, ContextRender* context)
     for (auto& list : drawn_)
         list.clear();
     rest_.clear();
-    auto sideOf = [](const CameraView& camera, float width, const RenderEntry& entry) {
-        BoundingSphere sphere;
-        if (!entry.renderObject || !entry.renderObject->getWorldSphere(sphere))
-            return Side::Crossing; // no sphere: wherever it may be
-        return classify(camera, width, sphere.center, sphere.radius);
-    };
+    // An entry without a sphere may be anywhere: it crosses every box.
     for (const RenderEntryList* list : casterLists_) {
         for (const RenderEntry& entry : *list) {
-            const Side side = sideOf(*cameras_[0], kWidths[0], entry);
+            Caster c{entry, {}, entry.renderObject && entry.renderObject->getWorldSphere(c.sphere)};
+            const Side side =
+                c.hasSphere ? classify(*cameras_[0], kWidths[0], c.sphere.center, c.sphere.radius) : Side::Crossing;
             if (side != Side::Outside)
                 drawn_[0].push_back(entry);
             if (side != Side::Inside)
-                rest_.push_back(entry);
+                rest_.push_back(c);
         }
     }
-    for (const RenderEntry& entry : rest_) {
-        const Side side = sideOf(*cameras_[1], kWidths[1], entry);
+    for (const Caster& c : rest_) {
+        const Side side =
+            c.hasSphere ? classify(*cameras_[1], kWidths[1], c.sphere.center, c.sphere.radius) : Side::Crossing;
         if (side != Side::Outside)
-            drawn_[1].push_back(entry);
+            drawn_[1].push_back(c.entry);
         if (side != Side::Inside)
-            drawn_[2].push_back(entry);
+            drawn_[2].push_back(c.entry);
     }
     for (int i = 0; i < kCount; ++i) {
         renderShadowMap(targets_[size_t(i)], context, [&] {

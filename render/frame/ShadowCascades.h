@@ -8,6 +8,7 @@
 // thread only.
 
 #include "render/device/RenderToTexture.h"
+#include "render/device/MeshHeader.h"
 #include "render/frame/CameraView.h"
 #include "render/frame/RenderEntry.h"
 
@@ -55,7 +56,12 @@ private:
     std::vector<const RenderEntryList*> casterLists_;
     std::array<std::unique_ptr<CameraView>, kCount> cameras_;
     std::array<RenderEntryList, kCount> drawn_; // L0, L1, L2; reused every frame
-    RenderEntryList rest_;                      // R1; reused every frame
+    struct Caster {
+        RenderEntry entry;
+        BoundingSphere sphere; // world space
+        bool hasSphere;
+    };
+    std::vector<Caster> rest_; // what passes on from cascade 0; reused every frame
 };
 
 class PlayerShadowTarget : public RenderToTexture {
