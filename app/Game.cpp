@@ -32,6 +32,7 @@
 #include "render/device/ContextRender.h"
 #include "render/effects/XMLImporterFonts.h"
 #include "resources/XMLImporterShaders.h"
+#include "resources/XMLImporterTextures.h"
 #include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderNimbrel.h"
@@ -119,6 +120,11 @@ void Game::load()
     renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
                         std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), window_ ? window_->getWidth() : 0,
                                                                    window_ ? window_->getHeight() : 0, context_.get()));
+
+    // The pictures of the screen effects, the loading screen, the menus and
+    // the tutorials, handed to the renderer's uploads.
+    XMLImporterTextures extraTextures(LoadManager::getInstance(), &loaderCounter_, renderer_.get());
+    extraTextures.parseFile(XMLImporterTextures::kListPath);
 
     ScriptingManager::getInstance().init(kScriptsFolder);
     if (window_)

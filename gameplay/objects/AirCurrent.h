@@ -5,9 +5,8 @@
 // whose clone the girl's strike places). Off after loading until something
 // activates it: its body is out of the physics world while it is off.
 // Main thread only.
-//
-// Still to come: the reset, the box and the type-specific set-up of its
-// ribbons and dust (ribbon count, emission radius, particle life).
+// A new game switches off and forgets the currents the level does not keep
+// on. Its physics follows only its own switch.
 
 #include "engine/util/MathHelpers.h"
 #include "gameplay/objects/WorldObject.h"
@@ -47,6 +46,11 @@ public:
     void setEnable(bool on) override;
     std::unique_ptr<WorldObject> clone() override;
     void setSoundName(const std::string& s) override;
+    // Unless kept on: its sound stopped, off and never started.
+    void reset() override;
+    // The level's "aabb", or none.
+    const Box* getBoundingBox() override { return settings_.aabb ? &*settings_.aabb : nullptr; }
+    void setPhysicsEnable(bool /*on*/) override { }
 
     // On: its sound (once), its body queued into the world, its emitters
     // placed at its foot pointing up and started.

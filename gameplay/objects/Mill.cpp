@@ -1,6 +1,7 @@
 #include "gameplay/objects/Mill.h"
 
 #include "engine/xml/XMLAttributes.h"
+#include "gameplay/objects/WorldLookup.h"
 
 #include <string>
 
@@ -23,4 +24,38 @@ Mill::Mill(const XMLAttributes& attributes, const std::string& type, const std::
     }
     enabled = initialEnabled_;
     staticObject = getAttributeBool(attributes, "staticObject", true);
+}
+
+namespace {
+
+ScriptHandle findHandle(const std::string& name)
+{
+    WorldLookup* world = WorldLookup::get();
+    InterfaceWorldObject* object = world ? world->findWorldObject(name) : nullptr;
+    return dynamic_cast<WorldObject*>(object) ? object->scriptHandle() : ScriptHandle{};
+}
+
+WorldObject* resolveObject(ScriptHandle handle)
+{
+    return static_cast<WorldObject*>(ScriptHandled<InterfaceWorldObject>::resolve(handle));
+}
+
+} // namespace
+
+void Mill::init()
+{
+    tower_ = findHandle(towerName_);
+    helix_ = findHandle(helixName_);
+    initialEnabled_ = enabled;
+}
+
+WorldObject* Mill::getTower() const { return resolveObject(tower_); }
+WorldObject* Mill::getHelix() const { return resolveObject(helix_); }
+
+void Mill::update(float /*dt*/)
+{
+    if (!enabled)
+        return;
+    if (WorldObject* helix = getHelix())
+        helix->rotate(0.0f, 0.0f, helixSpeed_);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A wall whose body scripts switch on and off. Owned by its section. Main
-// thread only.
-//
-// Still to come: its reset; this keeps the level settings.
+// An invisible wall whose body the scripts switch on and off (through the
+// physics calls; its section's physics switch leaves it alone). A new game
+// puts the body back as the level says. Owned by its section. Main thread
+// only.
 
 #include "gameplay/objects/WorldObject.h"
 
@@ -13,6 +13,10 @@ public:
         : WorldObject("physicalWall"), initialEnabled_(enabled), initialPhysics_(physicsEnable)
     {
     }
+
+    void reset() override;
+    void setPhysicsEnable(bool /*on*/) override { }
+
     bool getInitialEnabled() const { return initialEnabled_; }
     bool getInitialPhysics() const { return initialPhysics_; }
 

@@ -10,7 +10,9 @@
 #include <string>
 
 class InterfaceWorldObject;
+class NodeSceneRender;
 struct Matrix;
+struct Vector3;
 
 class WorldLookup {
 public:
@@ -18,6 +20,12 @@ public:
 
     // The world's object of that name, or null.
     virtual InterfaceWorldObject* findWorldObject(const std::string& name) = 0;
+    // The render node of the section that holds the point, or null.
+    virtual NodeSceneRender* findRenderNodeAt(const Vector3& point)
+    {
+        (void)point;
+        return nullptr;
+    }
     // The world's current spawn transform (its checkpoint), or null.
     virtual const Matrix* getCheckpoint() const { return nullptr; }
 

@@ -343,7 +343,9 @@ void PlayerController::jump(float)
     acceleration = a;
     jumpForce += gravityFloor;
     velocity = jumpForce;
-    if (onGround || velocity.y >= 0.0f) {
+    // Only the vertical speed keeps her in the jump: a descending jump that
+    // already stands on something (a ledge stepped onto) still ends below.
+    if (velocity.y >= 0.0f) {
         checkAirshock();
         return;
     }

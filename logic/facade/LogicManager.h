@@ -91,6 +91,7 @@ public:
     // WorldLookup, over the current world: "chica" is the girl; any other
     // name is looked up section by section in map order.
     InterfaceWorldObject* findWorldObject(const std::string& name) override;
+    NodeSceneRender* findRenderNodeAt(const Vector3& point) override;
     // The world first, then the trigger registry; null when neither has it.
     InterfaceWorldObject* getWorldObject(const std::string& name);
     void activateWorldObjectByName(const std::string& name);

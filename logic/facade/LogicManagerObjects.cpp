@@ -38,6 +38,13 @@ InterfaceWorldObject* LogicManager::findWorldObject(const std::string& name)
     return world->findObject(name);
 }
 
+NodeSceneRender* LogicManager::findRenderNodeAt(const Vector3& point)
+{
+    MultiScene* world = getCurrentMultiScene();
+    Scene* section = world ? world->getSceneAt(point) : nullptr;
+    return section ? section->getRenderNode() : nullptr;
+}
+
 InterfaceWorldObject* LogicManager::getWorldObject(const std::string& name)
 {
     if (InterfaceWorldObject* object = findWorldObject(name)) {

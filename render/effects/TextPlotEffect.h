@@ -5,7 +5,7 @@
 // set on the font found), the current font, the text and its rectangle.
 // Owned by the renderer; main thread only.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/frame/Effect.h"
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include "render/frame/Effect.h"
 #include "render/frame/MenuPage.h"
 #include "render/frame/RenderEntry.h"
+#include "resources/PendingTextureList.h"
 
 #include <cstdint>
 #include <functional>
@@ -67,7 +68,7 @@ protected:
     uint32_t height_;
 };
 
-class Render : public InterfaceRender {
+class Render : public InterfaceRender, public PendingTextureList {
 public:
     // Events of the upload step, sent through the renderer's own lists.
     static constexpr const char* kShadersDone = "shaderToUploadComplead";
@@ -114,7 +115,7 @@ public:
 
     // ---- the upload lists ----
     void addShaderRequest(std::unique_ptr<ShaderRequest> request);
-    void addTexture(InterfaceTexture* texture);
+    void addTexture(InterfaceTexture* texture) override;
     void addMesh(Mesh* mesh);
     void addFont(FontTTF* font);
     size_t getShaderRequestCount() const { return shaderRequests_.size(); }

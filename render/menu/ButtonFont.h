@@ -2,7 +2,7 @@
 // A text button: its caption drawn with the selected font while selected,
 // else with the normal one. Owns both fonts. Main thread only.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/menu/Button.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // configuration (its action does the toggling). CheckBoxFont draws the
 // caption with "ON" or "OFF" in the right half. Main thread only.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/menu/Button.h"
 
 #include <memory>

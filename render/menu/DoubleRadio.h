@@ -4,7 +4,7 @@
 // action moves with the side keys. DoubleRadioFont draws the caption with
 // " < firstXsecond >" in the right half. Main thread only.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/menu/Button.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // more dark copies around it that outline it. Owns its font. Main thread
 // only.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/menu/Label.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // shadow colour; captions with a value keep the value in the right half.
 // Main thread only.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 // that its action steps while it is selected. SplineButtonFont draws the
 // caption with " < n >" in the right half. Main thread only.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/menu/Button.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "render/device/ContextRender.h"
 #include "render/device/InterfaceTexture.h"
 #include "render/device/Shader.h"
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/menu/ButtonFont.h"
 #include "render/menu/CheckBox.h"
 #include "render/menu/ConfigActions.h"

@@ -24,7 +24,9 @@ int CinematicManager::getCinematicId(const std::string& name) const { return get
 void CinematicManager::playCinematic(int id, float time, bool loop, bool relative) { play(id, time, loop, relative); }
 bool CinematicManager::isCinematicPlaying(int id) const { return isPlaying(id); }
 void CinematicManager::setCinematicPosition(int id, float t) { setPosition(id, t); }
-void CinematicManager::stopCinematic(int id) { stop(id); }
+bool CinematicManager::stopCinematic(int id) { return stop(id); }
+float CinematicManager::getCinematicTime(int id) const { return getTime(id); }
+float CinematicManager::getCinematicDuration(int id) const { return getDuration(id); }
 
 CinematicManager& CinematicManager::getInstance() { return ProcessService<CinematicManager>::get(); }
 

@@ -83,7 +83,9 @@ public:
     void playCinematic(int id, float time, bool loop, bool relative) override;
     bool isCinematicPlaying(int id) const override;
     void setCinematicPosition(int id, float t) override;
-    void stopCinematic(int id) override;
+    bool stopCinematic(int id) override;
+    float getCinematicTime(int id) const override;
+    float getCinematicDuration(int id) const override;
 
     // Deletes every cinematic and pending event; the ids go on counting.
     void clear();

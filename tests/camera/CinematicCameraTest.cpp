@@ -34,11 +34,15 @@ public:
     {
         calls.push_back("pose " + std::to_string(id) + " " + std::to_string(int(t)));
     }
-    void stopCinematic(int id) override
+    bool stopCinematic(int id) override
     {
         calls.push_back("stop " + std::to_string(id));
+        const bool was = playing && id == 7;
         playing = false;
+        return was;
     }
+    float getCinematicTime(int) const override { return 0.0f; }
+    float getCinematicDuration(int) const override { return 1.0f; }
 
     std::vector<std::string> calls;
     bool playing = false;

@@ -97,7 +97,13 @@ public:
     void playCinematic(int id, float, bool, bool) override { played.push_back(id); }
     bool isCinematicPlaying(int id) const override { return id >= 0 && id == playing; }
     void setCinematicPosition(int id, float t) override { posed.push_back({id, t}); }
-    void stopCinematic(int id) override { stopped.push_back(id); }
+    bool stopCinematic(int id) override
+    {
+        stopped.push_back(id);
+        return id >= 0 && id == playing;
+    }
+    float getCinematicTime(int) const override { return 0.0f; }
+    float getCinematicDuration(int) const override { return 0.0f; }
     std::map<std::string, int> ids;
     std::vector<int> played;
     std::vector<int> stopped;

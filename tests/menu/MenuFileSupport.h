@@ -2,7 +2,7 @@
 // Menu pages read from fixture files, with fonts that record their draws
 // instead of drawing, and the configuration values the options page binds.
 
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 #include "render/menu/ButtonFont.h"
 #include "render/menu/Menu.h"
 #include "render/menu/XMLImporterMenu.h"

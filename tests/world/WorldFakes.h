@@ -14,6 +14,7 @@
 #include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
 #include "render/lights/Light.h"
+#include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 
 #include <algorithm>
@@ -227,7 +228,7 @@ private:
 // records the dynamic records it is handed and counts its steps and frames.
 class RecordingRender : private testsupport::RenderConfig, public RenderNimbrel {
 public:
-    RecordingRender() : RenderNimbrel(64, 64) { }
+    RecordingRender() : RenderNimbrel(64, 64, std::make_unique<testsupport::QuickLoading>()) { }
     NodeSceneRender* newNodeSceneRender(const InterfaceRenderSection& section) override
     {
         nodes.push_back(std::make_unique<NodeSceneRenderNimbrel>(section));

@@ -1,4 +1,4 @@
-#include "render/effects/GlyphAtlasFont.h"
+#include "render/device/GlyphAtlasFont.h"
 
 #include "platform/core/Log.h"
 

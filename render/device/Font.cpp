@@ -1,4 +1,4 @@
-#include "render/effects/Font.h"
+#include "render/device/Font.h"
 
 Font::Font(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue, int height, std::string face, int weight,
            int format, bool italic)
