@@ -33,6 +33,7 @@
 #include "render/lights/Light.h"
 #include "resources/LoadManager.h"
 #include "tests/support/BoxMesh.h"
+#include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 
 #include <algorithm>
@@ -263,7 +264,7 @@ bool runOn(gpu::Backend backend, const char* name, uint32_t width, uint32_t heig
         std::deque<Matrix> places;
         std::vector<std::unique_ptr<RenderObject>> records;
         std::vector<std::unique_ptr<Section>> sections;
-        auto renderer = std::make_unique<RenderNimbrel>(width, height);
+        auto renderer = std::make_unique<RenderNimbrel>(width, height, std::make_unique<testsupport::QuickLoading>());
         renderer->init(&context);
         CameraView camera(75.0f, width, height, 0.1f, 3950.0f, {0, 40, 0}, {0, 0, 60}, {0, 1, 0});
         renderer->setCamera(&camera);

@@ -20,6 +20,7 @@
 #include "resources/LoadManager.h"
 #include "resources/XMLImporterShaders.h"
 #include "tests/support/BoxMesh.h"
+#include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
 
@@ -121,7 +122,7 @@ TEST_F(GLShadowTest, TheCascadeHoldsTheCasterAndTheGroundCarriesItsShadow)
     Section section;
     section.records = {&ground, &caster};
 
-    renderer = std::make_unique<RenderNimbrel>(kSize, kSize);
+    renderer = std::make_unique<RenderNimbrel>(kSize, kSize, std::make_unique<testsupport::QuickLoading>());
     renderer->init(&context);
     NodeSceneRender* node = renderer->newNodeSceneRender(section);
     node->setLowQuality(false);
