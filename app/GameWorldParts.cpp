@@ -2,6 +2,7 @@
 
 #include "logic/facade/LogicManager.h"
 #include "logic/story/PlotManager.h"
+#include "logic/story/TutorialManager.h"
 #include "render/effects/ShowColorEffect.h"
 #include "render/menu/MenuManager.h"
 
@@ -31,5 +32,7 @@ bool GameWorldParts::setScreenColor(Effect* effect, const Vector3& color)
     fade->setColor(color.x, color.y, color.z);
     return true;
 }
+
+bool GameWorldParts::isTutorialEnabled() { return TutorialManager::getInstance().isEnabled(); }
 
 std::unique_ptr<WorldParts> makeGameWorldParts() { return std::make_unique<GameWorldParts>(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The game world's parts in the running game: the managers below the world
 // and, above it, the script facade (its delayed commands and its player
-// controller), the plot lines and the menu stack. Main thread only.
+// controller), the plot lines, the tutorials and the menu stack. Main thread only.
 
 #include "scene/world/WorldParts.h"
 
@@ -15,6 +15,7 @@ public:
     void stopAllPlots() override;
     void pushMenu(int id) override;
     bool setScreenColor(Effect* effect, const Vector3& color) override;
+    bool isTutorialEnabled() override;
 };
 
 std::unique_ptr<WorldParts> makeGameWorldParts();

@@ -48,6 +48,9 @@ defineTrigger("tBarril01",
   function(father) lm:handlePlayerEvent(lm:getCallerFather(), 0, true) end,
   function(father) lm:handlePlayerEvent(lm:getCallerFather(), 0, false) end)
 
+-- A new game stops the barrel and its mill.
+defineReset(D .. "molino01")
+
 defineTrigger("tGolpeMolinillo01",
   function(father) lm:handlePlayerEvent(lm:getCaller(), 2, true) end,
   function(father) lm:handlePlayerEvent(lm:getCaller(), 2, false) end)

@@ -1,8 +1,8 @@
-// Separable-looking 9-tap blur of inputTexture; invResolutions holds
-// (1 / width, 1 / height, direction scale).
+// A 17-tap cross blur of inputTexture; invResolutions holds
+// (1 / width, 1 / height, 0).
 
 float4x4 viewProjection;
-float3 invResolutions = { 0.001, 0.001, 1.0 };
+float3 invResolutions = { 0.001, 0.001, 0.0 };
 texture2D inputTexture { filter = linear; mipFilter = none; address = clamp; }
 
 vertex vsScreen {
@@ -18,7 +18,7 @@ fragment psBlur {
     void main()
     {
         const float kWeights[5] = float[](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
-        vec2 texel = invResolutions.xy * invResolutions.z;
+        vec2 texel = invResolutions.xy;
         vec4 sum = texture(inputTexture, vUV) * kWeights[0];
         for (int i = 1; i < 5; ++i) {
             vec2 o = texel * float(i);

@@ -1,5 +1,5 @@
 // The glow chain: cut-off, directional blur steps and the final mix of the
-// five glow levels with their weights.
+// five glow levels with their weights, added onto the frame.
 
 float4x4 viewProjection;
 float3 glow_dir = { 0.001, 0, 0 };      // texel step of one blur direction
@@ -65,5 +65,9 @@ technique glowTech {
     pass p0 { vertex = vsScreen; fragment = psBlurStep; cull = none; depthTest = false; depthWrite = false; }
 }
 technique glowFinalPassTech {
-    pass p0 { vertex = vsScreen; fragment = psFinal; cull = none; depthTest = false; depthWrite = false; }
+    pass p0 {
+        vertex = vsScreen; fragment = psFinal;
+        cull = none; depthTest = false; depthWrite = false;
+        blend = true; blendSrc = one; blendDst = one; colorWrite = rgb;
+    }
 }

@@ -652,6 +652,7 @@ void NullDevice::setUniform(ProgramHandle program, int location, UniformType typ
     NullCall call{NullOp::SetUniform, program.id};
     call.a = uint32_t(type);
     call.b = count;
+    call.bytes = it->second.values[location];
     for (const auto& [name, loc] : it->second.locations)
         if (loc == location)
             call.name = name;

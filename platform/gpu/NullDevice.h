@@ -67,7 +67,7 @@ enum class NullOp : uint8_t {
 //  Draw/DrawIndexed/DrawUP: `a` = first vertex or index, `b` = primitives,
 //  `c` = vertices (indexed: numVertices), `instances`, `id` = program,
 //  `index` = render target 0.
-//  SetUniform: `id` = program, `name`, `a` = type, `b` = count.
+//  SetUniform: `id` = program, `name`, `a` = type, `b` = count, `bytes` = the value.
 struct NullCall {
     NullCall(NullOp op_, uint32_t id_ = 0, uint32_t index_ = 0, uint32_t a_ = 0, uint32_t b_ = 0, uint32_t c_ = 0)
         : op(op_), id(id_), index(index_), a(a_), b(b_), c(c_)
@@ -82,6 +82,7 @@ struct NullCall {
     uint32_t instances = 1;
     float z = 0.0f;
     std::string name;
+    std::vector<uint8_t> bytes;
 };
 
 enum class NullFailure : uint8_t {

@@ -24,7 +24,7 @@ public:
     void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
                 float height) override;
     // |x|, |y| <= 1.3 and z <= 1 of the projected sun; false without one.
-    bool isSunOnScreen() const;
+    bool isSunOnScreen() const override;
     // The test on a projected position.
     static bool isOnScreen(const Vector3& projected);
 

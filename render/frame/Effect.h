@@ -37,6 +37,9 @@ public:
     virtual void onEnd() { }
     // Effects that read the scene's depth (the fog) are given it here.
     virtual void setDepthInput(RenderToTexture* depth) { (void)depth; }
+    // The god rays' test: the sun is on screen, so the frame fills the
+    // god-ray buffer and draws them. False for every other effect.
+    virtual bool isSunOnScreen() const { return false; }
 
     int getId() const { return id_; }
     float getStart() const { return start_; }       // seconds on the renderer's clock

@@ -46,6 +46,7 @@ RenderNimbrel::RenderNimbrel(uint32_t widthWindow, uint32_t heightWindow, std::u
     requestShader("finalMix", "shadowsMixTech", &shadowsMixShader_);
     fillShaderGlobals();
     makeFrameCallbacks();
+    makeLightingCallbacks();
     const std::string& meshLight = ConfigValues::getInstance().getString(kConfigSection, "meshLight");
     lightVolumeMesh_ = LoadManager::getInstance().getMesh(meshLight, nullptr);
     addMesh(lightVolumeMesh_);
@@ -138,8 +139,7 @@ void RenderNimbrel::init(ContextRender* context)
     cascades_.addCasterList(&nearSet_.shadowCasters);
     cascades_.addCasterList(&golemQueue_.getDepthList());
     glow_.init(this, width_, height_, context);
-    for (int level = 0; level < GlowChain::kLevels; ++level)
-        glow_.setWeight(level, kGlowWeights[size_t(level)]);
+    glow_.setWeights(kGlowWeights[0], kGlowWeights[1], kGlowWeights[2], kGlowWeights[3], kGlowWeights[4]);
     // Creation order: diffuse, light, depth, normals and shadow, specular, glow, god rays.
     for (Target t : {kAccDiffuse, kAccLight, kAccDepth, kAccNormalsXYShadow, kAccSpecular, kGlow, kGodRays})
         targets_[size_t(t)].create(context, width_, height_, gpu::Format::A8R8G8B8, gpu::Format::D24S8, true);
@@ -244,6 +244,11 @@ void RenderNimbrel::stateRender()
         endStartUpFrame();
         return;
     }
+    const auto passDone = [this](const char* pass) {
+        if (passObserver_)
+            passObserver_(pass);
+    };
+    passDone("upload");
     cameraPosition_ = camera_->getEyePosition();
     gatherVisibleSets(cameraPosition_, true);
 
@@ -257,17 +262,23 @@ void RenderNimbrel::stateRender()
     const RenderObject* girl = player_ ? player_->getRenderInstance() : nullptr;
     playerShadow_.render(*this, context_, girl && girl->isVisible());
     cascades_.render(*this, context_);
+    passDone("shadow maps");
     drawGeometryBuffer();
+    passDone("geometry buffer");
 
-    // The lighting, the composition and the post passes draw on these
-    // targets; until they do, the frame ends with the current menu page
-    // over the picture, presented.
-    if (currentMenu) {
-        context_->beginScene();
-        currentMenu->draw(context_);
-        context_->endScene();
-    }
-    context_->present();
+    drawGlowBuffers();
+    passDone("glow buffers");
+    RenderToTexture* normals = getTarget(kAccNormalsXYShadow);
+    blur_.render(normals, normals, context_, width_, height_);
+    passDone("shadow blur");
+    drawShadowsMix();
+    passDone("shadows mix");
+    drawLights();
+    passDone("lights");
+    drawFinalMix();
+    passDone("final mix");
+    composeAndPresent();
+    passDone("composition");
 }
 
 void RenderNimbrel::makeFrameCallbacks()

@@ -15,6 +15,7 @@
 #include "render/device/RenderToTexture.h"
 #include "render/frame/EdgeRenderList.h"
 #include "render/frame/GlowChain.h"
+#include "render/frame/ParticleBatches.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderLoading.h"
 #include "render/frame/RenderRecordSink.h"
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +89,11 @@ public:
     // Ends the colour fade and the picture effect (the world's reset).
     void removeFadeEffects();
 
+    // Called after each pass of the frame with the pass's name (the
+    // benchmark times the passes with it); empty: not called.
+    using PassObserver = std::function<void(const char* pass)>;
+    void setPassObserver(PassObserver observer) { passObserver_ = std::move(observer); }
+
     // Selects the state by name; an unknown name keeps the current one.
     bool changeState(std::string_view name);
     std::string_view getStateName() const;
@@ -148,12 +155,32 @@ private:
     void fillShaderGlobals();
     void requestShader(const char* shader, const char* technique, InstanceShader** slot);
 
+    // ---- the frame after the geometry buffer (RenderNimbrelLighting.cpp) ----
+    void makeLightingCallbacks();
+    // The glow buffer, and the god-ray buffer while the sun is on screen.
+    void drawGlowBuffers();
+    // The shadow term and the ambient light onto the light, copied back.
+    void drawShadowsMix();
+    // The specular pre-pass and the light volumes of the near set.
+    void drawLights();
+    void drawFinalMix();
+    // Fog, glow, particles, god rays, the post chain, the last pass, the
+    // menu page, present.
+    void composeAndPresent();
+    bool isSunOnScreen() const;
+    ParticleView makeParticleView() const;
+
     const State* currentState_ = nullptr;
 
     std::array<RenderToTexture, kTargetCount> targets_; // made empty, created by init
 
     InstanceShader* lightVolumeShader_ = nullptr;
     Mesh* lightVolumeMesh_ = nullptr; // the resource cache's
+    PassObserver passObserver_;
+    bool lightPassTraced_ = false; // said once that the light pass has nothing to draw with
+    EntryCallback glowEntry_;
+    EntryCallback specularEntry_;
+    VariantCallback specularVariant_;
 
     std::unique_ptr<CameraView> playerShadowCamera_; // made by init
     PlayerShadowTarget playerShadow_;

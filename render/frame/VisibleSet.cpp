@@ -65,8 +65,7 @@ void VisibleSet::rebuild(const std::vector<NodeSceneRender*>& newNodes)
     shadowCasters.clear();
     lights.clear();
     for (NodeSceneRender* node : nodes) {
-        for (const auto& [name, light] : node->getLights())
-            lights.push_back(light.get());
+        node->appendRenderLights(lights);
         if (node->isLowQuality())
             continue;
         for (const RenderObject* record : node->getObjects())

@@ -15,7 +15,7 @@
 
 class CameraView;
 class ContextRender;
-class Light;
+class RenderLight;
 class NodeSceneRender;
 class RenderObject;
 
@@ -39,6 +39,6 @@ struct VisibleSet {
     RenderQueue queue;                   // this frame's passes 0-5
     RenderEntryList glowList;            // this frame's pass 7
     RenderEntryList shadowCasters;       // pass 6 of the nodes; kept between rebuilds
-    std::vector<Light*> lights;          // of the nodes' sections; kept between rebuilds
+    std::vector<RenderLight*> lights;    // of the nodes' sections; kept between rebuilds
     float fullDetailDistance = 0.0f;     // squared; nearer objects draw at full detail
 };

@@ -8,6 +8,7 @@
 
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "platform/math/Math3D.h"
+#include "render/frame/RenderLight.h"
 
 #include <cstddef>
 #include <vector>
@@ -20,7 +21,7 @@ struct LightKey {
     float intensity = 1.0f;
 };
 
-class Light : public InterfaceWorldObject {
+class Light : public InterfaceWorldObject, public RenderLight {
 public:
     Light() = default;
     Light(const Vector3& position, const Vector3& color, float radiusFull, float radiusEnd, float intensity)
@@ -43,10 +44,10 @@ public:
     // keys never changes. The time spent in the current key is kept.
     void addKey(const Vector3& color, float duration, float intensity);
     const std::vector<LightKey>& getKeys() const { return keys_; }
-    const Vector3& getColor() const { return color_; }
-    float getRadiusFull() const { return radiusFull_; }
-    float getRadiusEnd() const { return radiusEnd_; }
-    float getIntensity() const { return intensity_; }
+    const Vector3& getColor() const override { return color_; }
+    float getRadiusFull() const override { return radiusFull_; }
+    float getRadiusEnd() const override { return radiusEnd_; }
+    float getIntensity() const override { return intensity_; }
     void setIntensity(float intensity) { intensity_ = intensity; }
     float getKeyTime() const { return keyTime_; }
     // Positions in the key list; the list's size when there is none.

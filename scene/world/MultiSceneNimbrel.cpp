@@ -330,6 +330,8 @@ const std::string& MultiSceneNimbrel::getSceneName(const Scene* section) const
     return section ? section->getName() : none;
 }
 
+bool MultiSceneNimbrel::isTutorialEnabled() const { return parts_ && parts_->isTutorialEnabled(); }
+
 bool MultiSceneNimbrel::hasScreenEffect(const std::string& name) const
 {
     return nimbrelRenderer_ && nimbrelRenderer_->getEffect(name);

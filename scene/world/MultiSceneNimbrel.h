@@ -123,6 +123,7 @@ public:
     void restartScreenEffect(const std::string& name, float duration, float fadeIn, float fadeOut) override;
     void showScreenColor(const std::string& name, const Vector3& color, float duration, float fadeIn,
                          float fadeOut) override;
+    bool isTutorialEnabled() const override;
     // The girl's controller runs: the girl is there and her set-up found
     // everything it needs.
     bool isPlayerReady() const { return playerReady_; }

@@ -73,6 +73,8 @@ public:
     virtual bool setScreenColor(Effect* effect, const Vector3& color) = 0;
     // A level author's error, said once where they see it.
     virtual void reportError(const std::string& message) = 0;
+    // Whether the tutorials run (the girl's glide start tells the scripts).
+    virtual bool isTutorialEnabled() = 0;
 };
 
 // The world's parts over the process-wide managers of the floors below the
@@ -124,4 +126,5 @@ public:
         return false;
     }
     void reportError(const std::string& message) override;
+    bool isTutorialEnabled() override { return false; }
 };

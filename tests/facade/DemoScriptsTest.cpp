@@ -64,7 +64,7 @@ TEST_F(DemoScriptsTest, EveryTriggerOfTheStartIslandHasBothFunctions)
             "assert(type(onEnter" + name + ") == 'function' and type(onExit" + name + ") == 'function')", nullptr);
         EXPECT_TRUE(log.lines().empty()) << name << ": " << (log.lines().empty() ? "" : log.lines().front());
     }
-    EXPECT_EQ(triggers, 5);
+    EXPECT_EQ(triggers, 7);
 }
 
 } // namespace

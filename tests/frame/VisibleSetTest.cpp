@@ -24,6 +24,11 @@ public:
     std::vector<RenderObject*> getRenderRecords() const override { return records; }
     std::vector<RenderObject*> getLowDetailRenderRecords() const override { return lowRecords; }
     const LightMap& getLights() const override { return lights; }
+    void appendRenderLights(std::vector<RenderLight*>& out) const override
+    {
+        for (const auto& [name, light] : lights)
+            out.push_back(light.get());
+    }
     const Vector3& getBoundsMin() const override { return box.min; }
     const Vector3& getBoundsMax() const override { return box.max; }
 

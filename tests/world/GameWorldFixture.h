@@ -68,6 +68,7 @@ public:
     }
     Camera* getRenderCamera() override { return &camera; }
     bool hasRandomCameras() override { return randomCameras; }
+    bool isTutorialEnabled() override { return tutorials; }
     void setRandomCamera(bool on) override { add("setRandomCamera", on ? "1" : "0"); }
     void resetAllCameras() override { add("resetAllCameras"); }
     void updateCameras(float, const Vector3& playerPosition) override
@@ -96,6 +97,7 @@ public:
     NimbrelCameraController orbit{&camera};
     TowerCameraController tower{{}, {}, {}, 1};
     bool randomCameras = true;
+    bool tutorials = false;
     InterfacePhysicsOwner* contactObject = nullptr;
     InterfaceCollisionHandler* contactHandler = nullptr;
     Controller* scriptController = nullptr;

@@ -359,3 +359,11 @@ TEST(GameWorldLifetime, TheWorldLeavesTheRendererAndTheBotRegistryClean)
 }
 
 } // namespace
+
+TEST_F(GameWorldTest, TheGirlAsksWhetherTheTutorialsRunThroughTheWorld)
+{
+    const PlayerWorld& girls = world;
+    EXPECT_FALSE(girls.isTutorialEnabled());
+    parts().tutorials = true;
+    EXPECT_TRUE(girls.isTutorialEnabled());
+}
