@@ -4,6 +4,7 @@
 #include "app/GameMenuScript.h"
 #include "app/GameStep.h"
 #include "app/GameWorldParts.h"
+#include "app/LoadReaders.h"
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/input/InputManager.h"
@@ -33,6 +34,9 @@
 #include "render/effects/XMLImporterFonts.h"
 #include "resources/XMLImporterShaders.h"
 #include "resources/XMLImporterTextures.h"
+#include "particles/XMLImporterParticlesEmitter.h"
+#include "particles/XMLImporterParticlesType.h"
+#include "scene/import/XMLImporterMap.h"
 #include "render/effects/ScreenEffects.h"
 #include "render/frame/Render.h"
 #include "render/frame/RenderNimbrel.h"
@@ -49,6 +53,8 @@ Game* gGame = nullptr;
 constexpr const char* kShadersFile = ".\\data\\shaders\\shaders.xml";
 constexpr const char* kScriptsFolder = ".\\data\\scripts\\";
 constexpr const char* kSoundsFile = ".\\data\\sounds\\sounds.xml";
+constexpr const char* kMaterialsLodFile = ".\\data\\materials_lod.xml";
+constexpr const char* kMaterialsFile = ".\\data\\materials.xml";
 } // namespace
 
 Game* getGame() { return gGame; }
@@ -104,40 +110,52 @@ bool Game::handleEvent(const platform::Event& event)
     return false;
 }
 
-void Game::load()
+void Game::load(LoadReaders& readers)
 {
-    // Shader loads are not counted against any owner.
-    XMLImporterShaders shaders(LoadManager::getInstance(), nullptr);
-    shaders.parseFile(kShadersFile);
+    LoadManager& cache = LoadManager::getInstance();
+    const uint32_t width = window_ ? window_->getWidth() : 0;
+    const uint32_t height = window_ ? window_->getHeight() : 0;
 
-    renderer_ = std::make_unique<RenderNimbrel>(window_ ? window_->getWidth() : 0, window_ ? window_->getHeight() : 0);
+    // Shader loads are not counted against any owner.
+    readers.shaders = std::make_unique<XMLImporterShaders>(cache, nullptr);
+    readDataFile(*readers.shaders, kShadersFile);
+
+    renderer_ = std::make_unique<RenderNimbrel>(width, height);
     renderer_->init(getContext());
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
     world->setParts(makeGameWorldParts());
-    XMLImporterFonts fonts(LoadManager::getInstance(), &loaderCounter_, renderer_.get());
-    fonts.parseFile(XMLImporterFonts::kListPath);
+    readers.fonts = std::make_unique<XMLImporterFonts>(cache, &loaderCounter_, renderer_.get());
+    readDataFile(*readers.fonts, XMLImporterFonts::kListPath);
     // The menu pages are read once the renderer has installed every font.
     renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
-                        std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), window_ ? window_->getWidth() : 0,
-                                                                   window_ ? window_->getHeight() : 0, context_.get()));
-
+                        std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), width, height, context_.get()));
     // The pictures of the screen effects, the loading screen, the menus and
     // the tutorials, handed to the renderer's uploads.
-    XMLImporterTextures extraTextures(LoadManager::getInstance(), &loaderCounter_, renderer_.get());
-    extraTextures.parseFile(XMLImporterTextures::kListPath);
+    readers.textures = std::make_unique<XMLImporterTextures>(cache, &loaderCounter_, renderer_.get());
+    readDataFile(*readers.textures, XMLImporterTextures::kListPath);
 
     ScriptingManager::getInstance().init(kScriptsFolder);
     if (window_)
-        platform::setCursorPos(static_cast<int>(window_->getWidth() / 2), static_cast<int>(window_->getHeight() / 2));
+        platform::setCursorPos(static_cast<int>(width / 2), static_cast<int>(height / 2));
 
-    XMLImporterPlots texts;
-    texts.parseFile(XMLImporterPlots::kTextsFile);
+    readers.texts = std::make_unique<XMLImporterPlots>();
+    readDataFile(*readers.texts, XMLImporterPlots::kTextsFile);
+    readers.sounds = std::make_unique<XMLImporterSounds>(world.get());
+    readDataFile(*readers.sounds, kSoundsFile);
+    readers.splines = std::make_unique<XMLImporterSplines>();
+    readDataFile(*readers.splines, XMLImporterSplines::kSplineFile);
+    // The first definition of a name wins: the detail levels' file first.
+    for (const char* materials : {kMaterialsLodFile, kMaterialsFile}) {
+        if (!cache.loadMaterials(world.get(), materials))
+            platform::tellUser(std::string("Data file ") + materials + " was not read");
+    }
 
-    XMLImporterSounds sounds(world.get());
-    sounds.parseFile(kSoundsFile);
-
-    XMLImporterSplines splines;
-    splines.parseFile(XMLImporterSplines::kSplineFile);
+    readers.map = std::make_unique<XMLImporterMap>(&cache);
+    readers.map->setWorld(world.get());
+    readers.map->setWindowSize(static_cast<int>(width), static_cast<int>(height));
+    readDataFile(*readers.map, XMLImporterMap::kMapFile);
+    readers.map->setWorld(nullptr);
+    DebugController::getInstance()->setPlayerController(&world->getPlayerControllerObject());
 
     MultiSceneNimbrel* current = world.get();
     setCurrentMultiScene(std::move(world));
@@ -145,27 +163,41 @@ void Game::load()
     ScreenEffectsSetup effects;
     // A timed colour fade that ends by itself lets the pause menu open again.
     effects.onFadeEnd = [] { LogicManager::getInstance().setPlotActive(false); };
-    effects.sun = getCurrentMultiScene()->findObject(screeneffects::kSunObject);
+    effects.sun = current->findObject(screeneffects::kSunObject);
     if (!effects.sun)
         debugLog("Game: the world has no \"%s\"; no lens flare and no god rays\n", screeneffects::kSunObject);
     effects.aspectClass = window_ ? window_->getAspectRatioClass() : 0;
     effects.fxaa = ConfigValues::getInstance().getBool("render", "fxaa");
     createScreenEffects(*renderer_, effects);
+
+    // The particle meshes count against the world: it finishes loading with them.
+    readers.particleTypes = std::make_unique<XMLImporterParticlesType>(cache, *ParticleManager::getInstance());
+    readers.particleTypes->setLoaderCounter(current);
+    for (const char* types : XMLImporterParticlesType::kTypeFiles)
+        readDataFile(*readers.particleTypes, types);
+    readers.particleEmitters = std::make_unique<XMLImporterParticlesEmitter>(*ParticleManager::getInstance());
+    readers.particleEmitters->readAll();
     // After the extra textures: the sprite sheets are only looked up.
-    XMLImporterTutorials tutorials;
-    tutorials.parseFile(XMLImporterTutorials::kTutorialFile);
+    readers.tutorials = std::make_unique<XMLImporterTutorials>();
+    readDataFile(*readers.tutorials, XMLImporterTutorials::kTutorialFile);
+
+    current->createRenderNodes();
     if (window_) {
-        InputManager::getInstance().setScreenSize(static_cast<int>(window_->getWidth()),
-                                                  static_cast<int>(window_->getHeight()));
-        PlotManager::getInstance().setScreen(window_->getWidth(), window_->getHeight());
+        InputManager::getInstance().setScreenSize(static_cast<int>(width), static_cast<int>(height));
+        PlotManager::getInstance().setScreen(width, height);
     }
     DebugController::getInstance()->setRender(renderer_.get());
-    CameraManager::getInstance().setRender(renderer_.get());
+    CameraManager& cameras = CameraManager::getInstance();
+    cameras.setRender(renderer_.get());
+    cameras.setActiveController(MultiSceneNimbrel::kOrbitCamera);
+    renderer_->setCamera(cameras.getCamera());
 }
 
 void Game::run()
 {
-    load();
+    // The readers live until the loop has ended and the window is gone.
+    LoadReaders readers;
+    load(readers);
     if (window_)
         window_->show();
     platform::SystemEventSource events;

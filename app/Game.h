@@ -15,6 +15,7 @@
 class GameMenuScript;
 class MenuScriptDoor;
 class RenderNimbrel;
+struct LoadReaders;
 class Render;
 
 class Game : public App, public LoopTarget {
@@ -46,8 +47,9 @@ public:
     MenuScriptDoor* getMenuScriptDoor() const;
     LoaderCounter& getLoaderCounter() { return loaderCounter_; }
 
-    // Builds what the load sequence builds (renderer, world, readers).
-    void load();
+    // The load sequence: builds the renderer and the world and has every
+    // data reader (kept in `readers`) start reading its files.
+    void load(LoadReaders& readers);
 
 private:
     // Destroyed after the destructor's body, as the last thing the game owns.

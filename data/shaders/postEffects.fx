@@ -41,68 +41,78 @@ vertex vsScreen {
     }
 }
 
+// Each effect of the chain draws into a cleared target: the overlays compose
+// the image so far (diffuseTexture) with what they lay over it themselves.
+
 // A full-screen colour fade: the frame towards `color` by delta.
 fragment psColor {
     in vec2 vUV;
     out vec4 outColor : COLOR0;
-    void main() { outColor = vec4(color, clamp(delta, 0.0, 1.0)); }
+    void main()
+    {
+        vec3 c = texture(diffuseTexture, vUV).rgb;
+        outColor = vec4(mix(c, color, clamp(delta, 0.0, 1.0)), 1.0);
+    }
 }
 
-// A picture over the frame, its alpha scaled by delta and masked by mixTexture.
+// A picture (mixTexture) over the frame by its alpha, faded by delta; the
+// warning vignette and the menu backdrop are laid the same way.
 fragment psTex {
     in vec2 vUV;
     out vec4 outColor : COLOR0;
     void main()
     {
-        vec4 c = texture(diffuseTexture, vUV);
-        float mask = texture(mixTexture, vUV).a;
-        outColor = vec4(c.rgb, c.a * mask * clamp(delta, 0.0, 1.0));
+        vec3 c = texture(diffuseTexture, vUV).rgb;
+        vec4 p = texture(mixTexture, vUV);
+        outColor = vec4(mix(c, p.rgb, p.a * clamp(delta, 0.0, 1.0)), 1.0);
     }
 }
 
-fragment psWarning {
-    in vec2 vUV;
-    out vec4 outColor : COLOR0;
-    void main()
-    {
-        vec4 c = texture(diffuseTexture, vUV);
-        vec4 m = texture(mixTexture, vUV);
-        outColor = vec4(mix(c.rgb, m.rgb, m.a * 0.5), c.a * clamp(delta, 0.0, 1.0));
-    }
-}
-
-// One frame of a sprite sheet of rows x columns frames, drawn into the
-// rectangle topLeftCorner..bottomRightCorner of the quad.
+// One frame of a sprite sheet (mixTexture) of rows x columns frames, laid
+// into the pixel rectangle topLeftCorner..bottomRightCorner of the frame.
 fragment psTutorial {
     in vec2 vUV;
     out vec4 outColor : COLOR0;
     void main()
     {
+        vec3 c = texture(diffuseTexture, vUV).rgb;
+        vec2 pixel = vUV * vec2(textureSize(diffuseTexture, 0));
         vec2 size = max(bottomRightCorner - topLeftCorner, vec2(1e-5));
-        vec2 local = (vUV - topLeftCorner) / size;
-        if (any(lessThan(local, vec2(0.0))) || any(greaterThan(local, vec2(1.0))))
-            discard;
+        vec2 local = (pixel - topLeftCorner) / size;
+        if (any(lessThan(local, vec2(0.0))) || any(greaterThan(local, vec2(1.0)))) {
+            outColor = vec4(c, 1.0);
+            return;
+        }
         int cols = max(columns, 1);
         int frame = clamp(currentFrame, 0, max(rows, 1) * cols - 1);
         vec2 cell = vec2(float(frame % cols), float(frame / cols));
-        vec2 uv = (cell + local) * vec2(frameWidth, frameHeight);
-        vec4 c = texture(diffuseTexture, uv);
-        vec4 m = texture(mixTexture, vUV);
-        outColor = vec4(c.rgb, c.a * m.a * clamp(delta, 0.0, 1.0));
+        vec4 s = texture(mixTexture, (cell + local) * vec2(frameWidth, frameHeight));
+        outColor = vec4(mix(c, s.rgb, s.a * clamp(delta, 0.0, 1.0)), 1.0);
     }
 }
 
+// The frame as it is (the text effects draw their text over the copy).
 fragment psPlain {
     in vec2 vUV;
     out vec4 outColor : COLOR0;
+    void main() { outColor = vec4(texture(diffuseTexture, vUV).rgb, 1.0); }
+}
+
+// One flare sprite: the quad drawn around the origin is moved to `pos` (y
+// down, as the chain's matrix reads it).
+vertex vsFlare {
+    in vec3 inPosition : POSITION;
+    in vec2 inUV : TEXCOORD0;
+    out vec2 vUV;
     void main()
     {
-        vec4 c = texture(diffuseTexture, vUV);
-        outColor = vec4(c.rgb, c.a * clamp(delta, 0.0, 1.0));
+        vUV = inUV;
+        gl_Position = viewProjection * vec4(inPosition.xy + pos, inPosition.z, 1.0);
     }
 }
 
-// One flare sprite of a 2 x 2 atlas (indexTex), turned by spin about its centre.
+// A cell of the 2 x 2 flare atlas (mixTexture, indexTex), turned by spin
+// about its centre, added over the copy of the frame.
 fragment psLensFlare {
     in vec2 vUV;
     out vec4 outColor : COLOR0;
@@ -114,9 +124,8 @@ fragment psLensFlare {
         if (any(lessThan(turned, vec2(0.0))) || any(greaterThan(turned, vec2(1.0))))
             discard;
         vec2 cell = vec2(float(indexTex % 2), float((indexTex / 2) % 2));
-        vec4 flare = texture(diffuseTexture, (cell + turned) * 0.5);
-        float visible = texture(mixTexture, pos).r;
-        outColor = vec4(flare.rgb, flare.a * aplha * visible);
+        vec4 flare = texture(mixTexture, (cell + turned) * 0.5);
+        outColor = vec4(flare.rgb, flare.a * aplha);
     }
 }
 
@@ -167,27 +176,22 @@ fragment psXFAA {
 }
 
 technique colorTechnique {
-    pass p0 { vertex = vsScreen; fragment = psColor; cull = none; depthTest = false; depthWrite = false;
-              blend = true; blendSrc = srcAlpha; blendDst = invSrcAlpha; }
+    pass p0 { vertex = vsScreen; fragment = psColor; cull = none; depthTest = false; depthWrite = false; }
 }
 technique texTechnique {
-    pass p0 { vertex = vsScreen; fragment = psTex; cull = none; depthTest = false; depthWrite = false;
-              blend = true; blendSrc = srcAlpha; blendDst = invSrcAlpha; }
+    pass p0 { vertex = vsScreen; fragment = psTex; cull = none; depthTest = false; depthWrite = false; }
 }
 technique warningTechnique {
-    pass p0 { vertex = vsScreen; fragment = psWarning; cull = none; depthTest = false; depthWrite = false;
-              blend = true; blendSrc = srcAlpha; blendDst = invSrcAlpha; }
+    pass p0 { vertex = vsScreen; fragment = psTex; cull = none; depthTest = false; depthWrite = false; }
 }
 technique tutorialTechnique {
-    pass p0 { vertex = vsScreen; fragment = psTutorial; cull = none; depthTest = false; depthWrite = false;
-              blend = true; blendSrc = srcAlpha; blendDst = invSrcAlpha; }
+    pass p0 { vertex = vsScreen; fragment = psTutorial; cull = none; depthTest = false; depthWrite = false; }
 }
 technique PlainTechnique {
-    pass p0 { vertex = vsScreen; fragment = psPlain; cull = none; depthTest = false; depthWrite = false;
-              blend = true; blendSrc = srcAlpha; blendDst = invSrcAlpha; }
+    pass p0 { vertex = vsScreen; fragment = psPlain; cull = none; depthTest = false; depthWrite = false; }
 }
 technique lensFlareTechnique {
-    pass p0 { vertex = vsScreen; fragment = psLensFlare; cull = none; depthTest = false; depthWrite = false;
+    pass p0 { vertex = vsFlare; fragment = psLensFlare; cull = none; depthTest = false; depthWrite = false;
               blend = true; blendSrc = srcAlpha; blendDst = one; }
 }
 technique godRaysTechnique {
