@@ -1,9 +1,11 @@
 #include "app/GameWorldParts.h"
 
+#include "gameplay/objects/WorldObject.h"
 #include "logic/facade/LogicManager.h"
 #include "logic/story/PlotManager.h"
 #include "logic/story/TutorialManager.h"
 #include "render/effects/ShowColorEffect.h"
+#include "render/effects/WarningEffect.h"
 #include "render/menu/MenuManager.h"
 
 void GameWorldParts::runDelayedCommands(uint32_t nowMs)
@@ -34,5 +36,16 @@ bool GameWorldParts::setScreenColor(Effect* effect, const Vector3& color)
 }
 
 bool GameWorldParts::isTutorialEnabled() { return TutorialManager::getInstance().isEnabled(); }
+
+bool GameWorldParts::setWarningZone(Effect* effect, const Trigger* zone, const WorldObject* watched)
+{
+    auto* warning = dynamic_cast<WarningEffect*>(effect);
+    if (!warning)
+        return false;
+    warning->setZone(zone);
+    warning->setObject(watched);
+    warning->updateDistance();
+    return true;
+}
 
 std::unique_ptr<WorldParts> makeGameWorldParts() { return std::make_unique<GameWorldParts>(); }

@@ -16,6 +16,7 @@ public:
     void pushMenu(int id) override;
     bool setScreenColor(Effect* effect, const Vector3& color) override;
     bool isTutorialEnabled() override;
+    bool setWarningZone(Effect* effect, const Trigger* zone, const WorldObject* watched) override;
 };
 
 std::unique_ptr<WorldParts> makeGameWorldParts();

@@ -1,5 +1,7 @@
 #pragma once
-// The cannon that fires at its fixed aim when the player asks.
+// The cannon that fires at its fixed aim when the player asks: the cannon
+// camera is placed once behind the muzzle when she enters. It never hides
+// or disables itself. Owned by its section. Main thread only.
 
 #include "gameplay/objects/Cannon.h"
 
@@ -12,10 +14,20 @@ public:
     };
 
     CannonSemiAuto(const std::string& prefixedName, const Settings& settings)
-        : Cannon("cannonSemiAuto", prefixedName), settings_(settings)
+        : Cannon("cannonSemiAuto", prefixedName, settings.initialYaw, settings.initialPitch, settings.force),
+          settings_(settings)
     {
     }
     const Settings& getSettings() const { return settings_; }
+
+    const char* getCannonType() const override { return "SEMIAUTO"; }
+    // The object's update (nothing while disabled), then the barrel turn.
+    void update(float dt) override;
+    // The cannon camera off, the shot, the barrel view ends.
+    Vector3 shoot() override;
+
+protected:
+    void onEnter() override;
 
 private:
     Settings settings_;

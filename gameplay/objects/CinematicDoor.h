@@ -19,6 +19,8 @@ public:
     // Starts a run at `time` seconds unless it is playing already.
     virtual void playCinematic(int id, float time, bool loop, bool relative) = 0;
     virtual bool isCinematicPlaying(int id) const = 0;
+    // Runs it backward from its last key to its first, unless it is playing.
+    virtual void playCinematicInverse(int id) { (void)id; }
     // Poses its objects at normalised position t (0 the first key).
     virtual void setCinematicPosition(int id, float t) = 0;
     // False when it was not playing.

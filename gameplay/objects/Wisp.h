@@ -11,6 +11,7 @@
 #include "gameplay/ai/FiniteStateMachine.h"
 #include "gameplay/objects/WorldObject.h"
 
+class Controller;
 class LightEmitter;
 
 class Wisp : public FiniteStateMachine<Wisp>, public WorldObject {
@@ -32,10 +33,14 @@ public:
 
     const Settings& getSettings() const { return settings_; }
     LightEmitter* getLight() const { return light_; }
+    // The controller it flies to (the girl's, when she touches it).
+    void setTarget(Controller* target) { target_ = target; }
+    Controller* getTargetController() const { return target_; }
     const Matrix& getSpawnMatrix() const { return spawnMatrix_; }
 
 private:
     Settings settings_;
-    LightEmitter* light_; // not owned
+    LightEmitter* light_;          // not owned
+    Controller* target_ = nullptr; // not owned
     Matrix spawnMatrix_;
 };

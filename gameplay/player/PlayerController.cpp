@@ -137,14 +137,6 @@ void PlayerController::setAirCurrentPosition(const Vector3& position, const std:
         lateralCurrentSource = position;
 }
 
-void PlayerController::respawn(const Matrix& spawn, bool wind)
-{
-    (void)spawn;
-    (void)wind;
-}
-
-void PlayerController::restart(const Matrix& spawn) { (void)spawn; }
-
 // ---- the step ---------------------------------------------------------------
 
 bool PlayerController::keyDown(uint32_t key) { return input && input->isKeyDown(key); }
@@ -263,10 +255,3 @@ void PlayerController::stepAlive(float dt)
     if (boost < 0.0f)
         boost = 0.0f;
 }
-
-// ---- states still to come ------------------------------------------------------
-
-void PlayerController::insideCannon(float) { }
-void PlayerController::preInsideCannon(float) { }
-void PlayerController::cannonShot(float) { }
-void PlayerController::insideTower(float) { }

@@ -6,9 +6,8 @@
 // its tuning comes from configuration section "player". Embedded in the
 // game world, which hands it the girl after loading, places it at the
 // checkpoints and steps it outside menus. Main thread only.
-//
-// Still to come: the cannon and tower states, the events and contacts, the
-// respawn and the restart; until then those state handlers do nothing.
+// The level reaches her through the contacts of her body and the numbered
+// events of the scripts (PlayerLevel.cpp).
 
 #include "gameplay/ai/Controller.h"
 #include "gameplay/ai/FiniteStateMachine.h"
@@ -21,8 +20,11 @@
 #include <string>
 #include <string_view>
 
+class AirCurrent;
 class Camera;
 class CameraController;
+class Cannon;
+class MovingPlataform;
 class InputManager;
 class InterfacePhysicsOwner;
 class InstanceSkeletalAnimation;
@@ -30,6 +32,7 @@ class InterfaceParticleEmitter;
 class PlayerWorld;
 class Scene;
 class Trigger;
+class Wisp;
 struct SkeletalAnimationInfo;
 
 // The states the controller registers, in the order it registers them.
@@ -112,6 +115,12 @@ public:
     static constexpr uint32_t kShiftKey = 0x10;      // either Shift
     static constexpr uint32_t kStrikeKey = 0x01;     // the left mouse button
     static constexpr uint32_t kCloseWingsKey = 0x02; // the right mouse button
+    static constexpr const char* kTowerCamera = "Nimbrels_K_torre_CameraTower";
+    static constexpr const char* kTowerBridgeCheckpoint = "Nimbrels_K_torre_spawn_K_000";
+    static constexpr const char* kTowerExitCheckpoint = "Nimbrels_K_torre_spawn_K_001";
+    static constexpr const char* kTowerTopCheckpoint = "Nimbrels_K_torre_spawn_K_002";
+    static constexpr const char* kTowerCheckpoint = "Nimbrels_K_torre_spawn_K_003";
+    static constexpr int kEventCount = 19; // event kinds 0 to 18
 
     PlayerController();
     ~PlayerController() override;
@@ -163,9 +172,29 @@ public:
     const Vector3& getFrontalAirCurrentPosition() const { return frontalCurrentSource; }
     const Vector3& getLateralAirCurrentPosition() const { return lateralCurrentSource; }
 
-    // ---- placing (the respawn issue completes these) ----
+    // ---- the level (PlayerLevel.cpp) ----
+    // Back at the spawn transform (a null one leaves her where she is), at
+    // rest in "idleChica"; a cannon ride or a strike in progress ends.
     void respawn(const Matrix& spawn, bool wind);
+    void respawn(const Matrix* spawn, bool wind);
+    // A new game: the zone counts and the bridge modes cleared, then respawn.
     void restart(const Matrix& spawn);
+    // The scripts' numbered events (kinds 0 to 18; others do nothing).
+    void handleEvent(InterfaceWorldObject* object, int kind, bool flag) override;
+    // Her body's contacts, by the other body's collision group.
+    void onCollisionEnter(const ContactPoint& point, InterfacePhysicsOwner* other) override;
+    void onCollisionExit(const ContactPoint& point, InterfacePhysicsOwner* other) override;
+    void enterCannon(Cannon* c);
+    void launch(const Vector3& v);
+    void enterAirCurrent(AirCurrent* current);
+    void leaveAirCurrent(AirCurrent* current);
+    void attractWisp(Wisp* wisp);
+    void rideMovingPlatform(MovingPlataform* platform);
+    void hitTowerObstacle(WorldObject* obstacle);
+    void updateWarningZone(int count, bool show);
+    void moveToTowerTop();
+    // The cannon of the ride while it still exists, else null.
+    Cannon* getRideCannon() const;
 
     // ---- movement helpers ----
     Vector3 getInputDirection();
@@ -245,7 +274,7 @@ public:
     Vector3 frontalCurrentSource;
     Vector3 lateralCurrentSource;
     Camera* camera = nullptr;        // the render camera, not owned
-    WorldObject* cannon = nullptr;   // the cannon she sits in, not owned
+    Cannon* cannon = nullptr;        // the cannon she sits in, not owned (checked through cannonHandle_)
     Trigger* airshockZone = nullptr; // not owned
     int aliveZoneCount = 0;
     Vector3 inputDirection;
@@ -422,7 +451,14 @@ private:
     void landFromGlide(InterfacePhysicsOwner* ground);
     Vector3 savedVector(Vector3 PlayerController::*field) const;
 
+    // The level's side (PlayerLevel.cpp).
+    void endCannonRide();
+    void enterTower();
+    void exitTower();
+    const Matrix* currentCheckpoint() const;
+
     PlayerWorld* world_ = nullptr;
+    ScriptHandle cannonHandle_; // the ride's cannon, so that a cannon gone mid-ride is seen
     PlayerState state_ = PlayerState::kNone;
     std::string setupError_;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 class Scene;
+class Trigger;
 class WorldObject;
 
 class PlayerWorld {
@@ -37,4 +38,19 @@ public:
 
     // Whether the tutorials run (the glide start then tells the scripts).
     virtual bool isTutorialEnabled() const { return false; }
+
+    // ---- the level's side of her ----
+    // The current spawn transform, or null.
+    virtual const Matrix* getCheckpoint() const { return nullptr; }
+    // Switched off (by its id), when the renderer has it.
+    virtual void hideScreenEffect(const std::string& name) { (void)name; }
+    // The warning vignette: endless, fading in over a second, the picture
+    // `texture` (cached, never loaded), watching `watched` stray from `zone`.
+    virtual void showZoneWarning(const std::string& name, const std::string& texture, const Trigger* zone,
+                                 const WorldObject* watched)
+    {
+        (void)name, (void)texture, (void)zone, (void)watched;
+    }
+    // The renderer rebuilds its visible lists for the camera's new place.
+    virtual void refreshVisibility() { }
 };

@@ -20,7 +20,7 @@ public:
     void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
                 float height) override;
 
-    void setTexture(InterfaceTexture* picture) { picture_ = picture; }
+    void setTexture(InterfaceTexture* picture) override { picture_ = picture; }
     InterfaceTexture* getTexture() const { return picture_; }
     InstanceShader* getVariant() const { return variant_; }
 

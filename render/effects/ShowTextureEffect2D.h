@@ -22,7 +22,7 @@ public:
     void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
                 float height) override;
 
-    virtual void setTexture(InterfaceTexture* picture) { picture_ = picture; }
+    void setTexture(InterfaceTexture* picture) override { picture_ = picture; }
     InterfaceTexture* getTexture() const { return picture_; }
     InstanceShader* getVariant() const { return variant_; }
 

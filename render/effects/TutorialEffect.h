@@ -32,7 +32,7 @@ public:
     // frame steps across and down are 1/columns and 1/rows of the sheet.
     void setSpriteAnimation(float duration, float fadeIn, float fadeOut, float frameWidth, float frameHeight, int rows,
                             int columns, float scale, const Vector2& position, std::shared_ptr<const int> frame);
-    void setTexture(InterfaceTexture* sheet) { sheet_ = sheet; }
+    void setTexture(InterfaceTexture* sheet) override { sheet_ = sheet; }
 
     InterfaceTexture* getTexture() const { return sheet_; }
     int getCurrentFrame() const { return frame_ ? *frame_ : 0; }

@@ -25,7 +25,7 @@ public:
     void render(ContextRender* context, float alpha, const Matrix& viewProjection, RenderToTexture* source, float width,
                 float height) override;
 
-    void setTexture(InterfaceTexture* picture) { picture_ = picture; }
+    void setTexture(InterfaceTexture* picture) override { picture_ = picture; }
     void setObject(const InterfaceWorldObject* watched) { watched_ = watched; }
     // The zone and its range (half its box's diagonal).
     void setZone(const Trigger* zone);

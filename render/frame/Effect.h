@@ -8,6 +8,7 @@
 // Main thread only.
 
 class ContextRender;
+class InterfaceTexture;
 class Render;
 class RenderToTexture;
 struct Matrix;
@@ -37,6 +38,9 @@ public:
     virtual void onEnd() { }
     // Effects that read the scene's depth (the fog) are given it here.
     virtual void setDepthInput(RenderToTexture* depth) { (void)depth; }
+    // The picture of the effects that lay one over the frame (a cached
+    // texture, or none); the others ignore it.
+    virtual void setTexture(InterfaceTexture* picture) { (void)picture; }
     // The god rays' test: the sun is on screen, so the frame fills the
     // god-ray buffer and draws them. False for every other effect.
     virtual bool isSunOnScreen() const { return false; }

@@ -22,6 +22,7 @@ CinematicManager::~CinematicManager()
 
 int CinematicManager::getCinematicId(const std::string& name) const { return getId(name); }
 void CinematicManager::playCinematic(int id, float time, bool loop, bool relative) { play(id, time, loop, relative); }
+void CinematicManager::playCinematicInverse(int id) { playInverse(id); }
 bool CinematicManager::isCinematicPlaying(int id) const { return isPlaying(id); }
 void CinematicManager::setCinematicPosition(int id, float t) { setPosition(id, t); }
 bool CinematicManager::stopCinematic(int id) { return stop(id); }

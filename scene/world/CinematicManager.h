@@ -82,6 +82,7 @@ public:
     int getCinematicId(const std::string& name) const override;
     void playCinematic(int id, float time, bool loop, bool relative) override;
     bool isCinematicPlaying(int id) const override;
+    void playCinematicInverse(int id) override;
     void setCinematicPosition(int id, float t) override;
     bool stopCinematic(int id) override;
     float getCinematicTime(int id) const override;

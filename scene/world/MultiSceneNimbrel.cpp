@@ -12,6 +12,7 @@
 #include "render/frame/Effect.h"
 #include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
+#include "resources/LoadManager.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
 #include "scene/world/SceneNimbrel.h"
 #include "scene/world/XMLImporterCinematic.h"
@@ -345,6 +346,25 @@ void MultiSceneNimbrel::restartScreenEffect(const std::string& name, float durat
     nimbrelRenderer_->deactivateEffect(effect);
     effect->setTimes(duration, fadeIn, fadeOut);
     nimbrelRenderer_->activateEffect(effect);
+}
+
+void MultiSceneNimbrel::hideScreenEffect(const std::string& name)
+{
+    if (Effect* effect = nimbrelRenderer_ ? nimbrelRenderer_->getEffect(name) : nullptr)
+        nimbrelRenderer_->deactivateEffectById(effect->getId());
+}
+
+void MultiSceneNimbrel::showZoneWarning(const std::string& name, const std::string& texture, const Trigger* zone,
+                                        const WorldObject* watched)
+{
+    Effect* effect = nimbrelRenderer_ ? nimbrelRenderer_->getEffect(name) : nullptr;
+    if (!effect)
+        return;
+    effect->setTimes(Effect::kEndless, 1.0f, 0.0f);
+    // Cached with the extra textures; never loaded from here.
+    effect->setTexture(parts_->getCache().findTexture(texture));
+    nimbrelRenderer_->activateEffect(effect);
+    parts_->setWarningZone(effect, zone, watched);
 }
 
 void MultiSceneNimbrel::showScreenColor(const std::string& name, const Vector3& color, float duration, float fadeIn,

@@ -121,6 +121,9 @@ public:
     }
     bool hasScreenEffect(const std::string& name) const override;
     void restartScreenEffect(const std::string& name, float duration, float fadeIn, float fadeOut) override;
+    void hideScreenEffect(const std::string& name) override;
+    void showZoneWarning(const std::string& name, const std::string& texture, const Trigger* zone,
+                         const WorldObject* watched) override;
     void showScreenColor(const std::string& name, const Vector3& color, float duration, float fadeIn,
                          float fadeOut) override;
     bool isTutorialEnabled() const override;

@@ -20,6 +20,8 @@ class Controller;
 class InterfaceCollisionHandler;
 class InterfacePhysicsOwner;
 class LoadManager;
+class Trigger;
+class WorldObject;
 
 class WorldParts {
 public:
@@ -71,6 +73,13 @@ public:
     virtual void pushMenu(int id) = 0;
     // The colour of a full-screen colour fade; false when the effect is none.
     virtual bool setScreenColor(Effect* effect, const Vector3& color) = 0;
+    // The warning vignette watches `watched` stray from `zone` from where it
+    // stands now; false when the effect is none.
+    virtual bool setWarningZone(Effect* effect, const Trigger* zone, const WorldObject* watched)
+    {
+        (void)effect, (void)zone, (void)watched;
+        return false;
+    }
     // A level author's error, said once where they see it.
     virtual void reportError(const std::string& message) = 0;
     // Whether the tutorials run (the girl's glide start tells the scripts).

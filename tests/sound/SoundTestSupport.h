@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace soundtest {
 
 constexpr uint32_t kRate = 48000;
@@ -25,6 +27,20 @@ inline std::string scratchFolder()
     const std::string folder = std::string(NIMBRELS_BINARY_DIR) + "/test-scratch/sound";
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+// Tests of other processes may write the same file at the same time: each
+// writes its own copy and moves it into place whole, so a reader never sees
+// one half written.
+inline bool writeWhole(const std::string& path, platform::AudioFileFormat format, int channels,
+                       const std::vector<float>& pcm, size_t frames)
+{
+    const std::string part = path + "." + std::to_string(::getpid()) + ".part";
+    if (!platform::writeAudioFile(part, format, kRate, channels, pcm.data(), frames))
+        return false;
+    std::error_code moved;
+    std::filesystem::rename(part, path, moved);
+    return !moved;
 }
 
 // A sine tone; stereo files carry the same tone on both channels.
@@ -39,10 +55,7 @@ inline std::string writeTone(const std::string& name, float seconds, float ampli
         for (int c = 0; c < channels; ++c)
             pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = v;
     }
-    std::string error;
-    if (!platform::writeAudioFile(path, format, kRate, channels, pcm.data(), frames, &error))
-        return {};
-    return path;
+    return writeWhole(path, format, channels, pcm, frames) ? path : std::string();
 }
 
 struct Level {
@@ -97,9 +110,7 @@ inline std::string noisyOgg(const std::string& name)
                  0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
     }
     const std::string path = scratchFolder() + "/" + name;
-    if (!platform::writeAudioFile(path, platform::AudioFileFormat::OggVorbis, kRate, 1, pcm.data(), frames))
-        return {};
-    return path;
+    return writeWhole(path, platform::AudioFileFormat::OggVorbis, 1, pcm, frames) ? path : std::string();
 }
 
 // The Ogg page checksum (polynomial 0x04C11DB7, not reflected, no final xor).
