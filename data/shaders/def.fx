@@ -12,6 +12,14 @@ float4 bones[216];            // 72 bones x 12 floats: three axis rows, then the
 texture2D diffuseTex_0 { filter = linear; address = wrap; }
 texture2D lightMapTex_0 { filter = linear; address = clamp; }
 texture2D normalMapTex_0 { filter = linear; address = wrap; }
+// The cascaded shadow maps (clip depth seen from the sun) and the matrices
+// from world space onto them; 15, 50 and 110 units across.
+float4x4 globalViewProjectionOffset;
+float4x4 globalMediumViewProjectionOffset;
+float4x4 globalFarViewProjectionOffset;
+texture2D depthTextureGlobal { filter = point; address = clamp; }
+texture2D depthMediumTextureGlobal { filter = point; address = clamp; }
+texture2D depthFarTextureGlobal { filter = point; address = clamp; }
 
 glsl {
     // Float i of the bone palette.
@@ -26,6 +34,31 @@ glsl {
         vec3 r2 = vec3(boneFloat(o + 6), boneFloat(o + 7), boneFloat(o + 8));
         vec3 t = vec3(boneFloat(o + 9), boneFloat(o + 10), boneFloat(o + 11));
         return v.x * r0 + v.y * r1 + v.z * r2 + w * t;
+    }
+
+    // 1 lit, kShadowed in the shadow of the nearest cascade that holds the
+    // point; 1 outside every cascade.
+    const float kShadowed = 0.35;
+    const float kShadowBias = 0.002;
+    float cascadeTerm(mat4 toMap, sampler2D map, vec4 world, out bool inside)
+    {
+        vec4 t = toMap * world;
+        vec3 c = t.xyz / t.w;
+        inside = c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z < 1.0;
+        if (!inside)
+            return 1.0;
+        return c.z - kShadowBias > texture(map, c.xy).r ? kShadowed : 1.0;
+    }
+    float shadowTerm(vec4 world)
+    {
+        bool inside;
+        float s = cascadeTerm(globalViewProjectionOffset, depthTextureGlobal, world, inside);
+        if (inside)
+            return s;
+        s = cascadeTerm(globalMediumViewProjectionOffset, depthMediumTextureGlobal, world, inside);
+        if (inside)
+            return s;
+        return cascadeTerm(globalFarViewProjectionOffset, depthFarTextureGlobal, world, inside);
     }
 }
 
@@ -52,6 +85,7 @@ vertex vsGBuffer {
     out vec3 vNormalView;
     out float vDepth;
     out float vAlpha;
+    out vec4 vWorld;
     void main()
     {
         vec3 p = inPosition;
@@ -78,6 +112,7 @@ vertex vsGBuffer {
         worldNormal = mat3(model) * n;
         vAlpha = alpha;
 #endif
+        vWorld = world;
         vec4 viewPos = view * world;
         vNormalView = mat3(view) * worldNormal;
         vDepth = -viewPos.z / zfar;
@@ -97,6 +132,7 @@ fragment psGBuffer {
     in vec3 vNormalView;
     in float vDepth;
     in float vAlpha;
+    in vec4 vWorld;
     out vec4 outDepth : COLOR0;
     out vec4 outNormal : COLOR1;
     out vec4 outDiffuse : COLOR2;
@@ -120,7 +156,11 @@ fragment psGBuffer {
         light = texture(lightMapTex_0, vUV1);
 #endif
         outDepth = vec4(vDepth, 0.0, 0.0, 1.0);
-        outNormal = vec4(n.xy * 0.5 + 0.5, 1.0, 1.0);
+        float shadow = 1.0;
+#ifdef USE_SHADOWS
+        shadow = shadowTerm(vWorld);
+#endif
+        outNormal = vec4(n.xy * 0.5 + 0.5, shadow, 1.0);
         outDiffuse = vec4(diffuse.rgb, 1.0);
         outLight = light;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Light;
+class RenderLight;
 class RenderObject;
 
 class InterfaceRenderSection {
@@ -27,6 +28,8 @@ public:
     virtual std::vector<RenderObject*> getLowDetailRenderRecords() const = 0;
     // The section's lights by name, for the renderer's light passes.
     virtual const LightMap& getLights() const = 0;
+    // The same lights as the frame draws them, in name order (appended).
+    virtual void appendRenderLights(std::vector<RenderLight*>& out) const { (void)out; }
     // The section's box in world space (minimum and maximum corner).
     virtual const Vector3& getBoundsMin() const = 0;
     virtual const Vector3& getBoundsMax() const = 0;

@@ -63,6 +63,7 @@ public:
     const Vector4& getSphere() const { return sphere_; } // centre x, y, z and radius
 
     const InterfaceRenderSection::LightMap& getLights() const { return section_.getLights(); }
+    void appendRenderLights(std::vector<RenderLight*>& out) const { section_.appendRenderLights(out); }
     const Vector3& getBoundsMin() const { return section_.getBoundsMin(); }
     const Vector3& getBoundsMax() const { return section_.getBoundsMax(); }
 

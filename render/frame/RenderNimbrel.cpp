@@ -3,8 +3,11 @@
 #include "engine/config/ConfigValues.h"
 #include "platform/core/Log.h"
 #include "render/device/ContextRender.h"
+#include "render/device/InstanceShader.h"
+#include "render/frame/RenderObject.h"
 #include "render/frame/CameraView.h"
 #include "render/frame/Effect.h"
+#include "render/frame/Frustum.h"
 #include "render/frame/MenuPage.h"
 #include "render/frame/NodeSceneRenderNimbrel.h"
 #include "render/frame/ParticleBatches.h"
@@ -12,6 +15,9 @@
 #include "render/frame/RenderLoading.h"
 #include "render/frame/ShaderRequest.h"
 #include "resources/LoadManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const Vector3 kUp(0.0f, 1.0f, 0.0f);
@@ -39,6 +45,7 @@ RenderNimbrel::RenderNimbrel(uint32_t widthWindow, uint32_t heightWindow, std::u
     requestShader("finalMix", "finalMixTech", &finalMixShader_);
     requestShader("finalMix", "shadowsMixTech", &shadowsMixShader_);
     fillShaderGlobals();
+    makeFrameCallbacks();
     makeLightingCallbacks();
     const std::string& meshLight = ConfigValues::getInstance().getString(kConfigSection, "meshLight");
     lightVolumeMesh_ = LoadManager::getInstance().getMesh(meshLight, nullptr);
@@ -226,6 +233,8 @@ void RenderNimbrel::statePostInit()
 
 void RenderNimbrel::stateRender()
 {
+    widthWindow_ = float(width_);
+    heightWindow_ = float(height_);
     uploadPending();
     if (!camera_ || !context_) {
         // Nothing to draw from yet: the cleared screen, and the menu page.
@@ -235,13 +244,28 @@ void RenderNimbrel::stateRender()
         endStartUpFrame();
         return;
     }
-    widthWindow_ = float(width_);
-    heightWindow_ = float(height_);
     const auto passDone = [this](const char* pass) {
         if (passObserver_)
             passObserver_(pass);
     };
     passDone("upload");
+    cameraPosition_ = camera_->getEyePosition();
+    gatherVisibleSets(cameraPosition_, true);
+
+    makeTextureMatrix(playerShadowCamera_.get(), playerShadowMatrix_);
+    makeTextureMatrix(camera_, cameraMatrix_);
+    for (int i = 0; i < ShadowCascades::kCount; ++i)
+        makeTextureMatrix(&cascades_.getCamera(i), cascadeMatrices_[size_t(i)]);
+    invDirSunView_ = vec3Normalize(vec3TransformNormal(invDirSun_, camera_->getView()));
+    invDirMoonView_ = vec3Normalize(vec3TransformNormal(invDirMoon_, camera_->getView()));
+
+    const RenderObject* girl = player_ ? player_->getRenderInstance() : nullptr;
+    playerShadow_.render(*this, context_, girl && girl->isVisible());
+    cascades_.render(*this, context_);
+    passDone("shadow maps");
+    drawGeometryBuffer();
+    passDone("geometry buffer");
+
     drawGlowBuffers();
     passDone("glow buffers");
     RenderToTexture* normals = getTarget(kAccNormalsXYShadow);
@@ -257,17 +281,110 @@ void RenderNimbrel::stateRender()
     passDone("composition");
 }
 
+void RenderNimbrel::makeFrameCallbacks()
+{
+    // The per-entry names are looked up once per run of a variant, by the
+    // per-variant callback that starts the run.
+    geometryEntry_ = [this](InstanceShader* variant, const CameraView*, RenderObject* record, Mesh*, Material*) {
+        variant->setFloat(entryHandles_.alpha, record->getAlpha() >= 0.0f ? record->getAlpha() : 1.0f);
+        if (InterfaceTexture* lightmap = record->getLightmap())
+            variant->setTexture(entryHandles_.lightMap, lightmap);
+        if (InterfaceTexture* normals = record->getNormalMap())
+            variant->setTexture(entryHandles_.normalMap, normals);
+    };
+    geometryVariant_ = [this](InstanceShader* variant, const CameraView* camera, RenderObject*) {
+        entryHandles_ = {variant->getParameter("alpha"), variant->getParameter("lightMapTex_0"),
+                         variant->getParameter("normalMapTex_0")};
+        if (!camera)
+            return;
+        variant->setMatrix("view", camera->getView());
+        variant->setFloat("zfar", camera->getFarPlane());
+        variant->setMatrix("payerViewProjectionOffset", playerShadowMatrix_);
+        variant->setMatrix("globalViewProjectionOffset", cascadeMatrices_[0]);
+        variant->setMatrix("globalFarViewProjectionOffset", cascadeMatrices_[2]);
+        variant->setMatrix("globalMediumViewProjectionOffset", cascadeMatrices_[1]);
+        variant->setMatrix("cameraViewProjectionOffset", cameraMatrix_);
+        variant->setVector3("camPos", cameraPosition_);
+    };
+}
+
+void RenderNimbrel::drawGeometryBuffer()
+{
+    ContextRender* c = context_;
+    RenderToTexture& depth = targets_[kAccDepth];
+    RenderToTexture& normals = targets_[kAccNormalsXYShadow];
+    RenderToTexture& diffuse = targets_[kAccDiffuse];
+    RenderToTexture& light = targets_[kAccLight];
+    const std::vector<ShaderParameter>* globals = &shaderGlobals_;
+
+    c->beginScene();
+    // Each target cleared through target 0; the device's depth once, here.
+    depth.setAsRenderTarget(c, 0);
+    c->clear(0, 1.0f, 0, true, true, false);
+    normals.setAsRenderTarget(c, 0);
+    c->clear(0, 1.0f, 0, true, false, false);
+    diffuse.setAsRenderTarget(c, 0);
+    c->clear(0, 1.0f, 0, true, false, false);
+    light.setAsRenderTarget(c, 0);
+    c->clear(kLightClearColor, 1.0f, 0, true, false, false);
+
+    depth.setAsRenderTarget(c, 0);
+    normals.setAsRenderTarget(c, 1);
+    diffuse.setAsRenderTarget(c, 2);
+    light.setAsRenderTarget(c, 3);
+    const RenderObject* girl = player_ ? player_->getRenderInstance() : nullptr;
+    if (girl && girl->isVisible())
+        drawRenderList(playerQueue_.getOpaque(), c, camera_, geometryEntry_, geometryVariant_, globals);
+    drawRenderListCulled(golemQueue_.getOpaque(), c, camera_, geometryEntry_, geometryVariant_, globals);
+    drawRenderList(farSet_.queue.getOpaque(), c, camera_, geometryEntry_, geometryVariant_, globals);
+    drawRenderList(nearSet_.queue.getOpaque(), c, camera_, geometryEntry_, geometryVariant_, globals);
+    drawRenderListCulled(objectQueue_.getOpaque(), c, camera_, geometryEntry_, geometryVariant_, globals);
+    for (uint32_t index : {3u, 2u, 1u})
+        c->setRenderTarget(index, {});
+    c->setBackBufferAsTarget();
+    const gpu::SurfaceHandle mainDepth = c->getDepthStencilSurface();
+    c->endScene();
+    c->setDepthStencilSurface(mainDepth);
+
+    // The transparent passes, each into its target, tested against the
+    // opaque depth (the targets keep the device's depth-stencil).
+    struct Transparent {
+        RenderToTexture* target;
+        RenderEntryList& (RenderQueue::*list)();
+        bool edges;
+    };
+    const Transparent passes[] = {
+        {&depth, &RenderQueue::getAlphaDepth, false},
+        {&normals, &RenderQueue::getAlphaNormals, false},
+        {&diffuse, &RenderQueue::getAlphaColor, true},
+        {&light, &RenderQueue::getAlphaLight, true},
+    };
+    for (const Transparent& t : passes) {
+        if (!t.target->begin(c))
+            continue;
+        drawRenderList((nearSet_.queue.*t.list)(), c, camera_, geometryEntry_, geometryVariant_, globals);
+        drawRenderListCulled((objectQueue_.*t.list)(), c, camera_, geometryEntry_, geometryVariant_, globals);
+        drawRenderListCulled((playerQueue_.*t.list)(), c, camera_, geometryEntry_, geometryVariant_, globals);
+        if (t.edges)
+            drawRenderListCulled(edgeList_.getEdges(), c, camera_, geometryEntry_, geometryVariant_, globals);
+        t.target->end(c);
+    }
+}
+
 // ---- the step ----
 
 void RenderNimbrel::update(float dt)
 {
     Render::update(dt);
+    // The shadow cameras look along the sun's direction; until the world
+    // gives it they stay as they are.
+    const bool sunKnown = vec3LengthSq(invDirSun_) > 0.0f;
     if (player_) {
         posPlayer_ = player_->getPosition();
-        if (playerShadowCamera_)
+        if (playerShadowCamera_ && sunKnown)
             playerShadowCamera_->lookAt(posPlayer_ + invDirSun_ * kPlayerShadowDistance, posPlayer_, kUp);
     }
-    if (camera_) {
+    if (camera_ && sunKnown) {
         const Vector3 p = camera_->getEyePosition();
         cascades_.aim(p + invDirSun_ * kCascadeDistance, p);
     }
@@ -312,11 +429,45 @@ void RenderNimbrel::removeRenderObject(RenderObject* record)
     edgeList_.removeRenderObject(record);
 }
 
+void RenderNimbrel::gatherVisibleSets(const Vector3& p, bool build)
+{
+    setFrustumFromCamera(camera_);
+    const Frustum& frustum = Frustum::getInstance();
+    visibleNodes_.clear();
+    for (const auto& node : nodes_) {
+        const Vector4& s = node->getSphere();
+        if (frustum.testSphere(Vector3(s.x, s.y, s.z), s.w) == Frustum::kOutside)
+            continue;
+        const float dx = s.x - p.x, dz = s.z - p.z;
+        visibleNodes_.push_back({node.get(), std::sqrt(dx * dx + dz * dz)});
+    }
+    std::stable_sort(visibleNodes_.begin(), visibleNodes_.end(),
+                     [](const NodeDistance& a, const NodeDistance& b) { return a.distance > b.distance; });
+    nearNodes_.clear();
+    farNodes_.clear();
+    for (const NodeDistance& n : visibleNodes_)
+        (n.distance < splitDistance_ ? nearNodes_ : farNodes_).push_back(n.node);
+    nearSet_.updateMembership(nearNodes_);
+    nearSet_.buildFrameLists(camera_, p, context_, build);
+    farSet_.updateMembership(farNodes_);
+    farSet_.buildFrameLists(camera_, p, context_, build);
+}
+
+void RenderNimbrel::refreshVisibleSets()
+{
+    if (!camera_)
+        return;
+    const Vector3 p = camera_->getEyePosition();
+    gatherVisibleSets(p, false);
+    nearSet_.snapLods(camera_, p, context_);
+    farSet_.snapLods(camera_, p, context_);
+}
+
 void RenderNimbrel::setHighQuality(bool on, float squaredDistance)
 {
     splitDistance_ = on ? kHighQualitySplit : kNormalSplit;
-    nearSet_.fullDetailSquaredDistance = on ? squaredDistance : 0.0f;
-    farSet_.fullDetailSquaredDistance = on ? squaredDistance : 0.0f;
+    nearSet_.fullDetailDistance = on ? squaredDistance : 0.0f;
+    farSet_.fullDetailDistance = on ? squaredDistance : 0.0f;
 }
 
 void RenderNimbrel::setPlayer(RenderActor* player)

@@ -11,6 +11,7 @@
 // moon. While it lives it is the sink world objects hand their records to
 // before deleting them. Made by the game, which owns it; main thread only.
 
+#include "render/device/InstanceShader.h"
 #include "render/device/RenderToTexture.h"
 #include "render/frame/EdgeRenderList.h"
 #include "render/frame/GlowChain.h"
@@ -36,6 +37,7 @@ class RenderNimbrel : public Render, public RenderRecordSink {
 public:
     static constexpr const char* kConfigSection = "render";
     static constexpr uint32_t kStartClearColor = 0x00FFFFFF; // the start-up states' clear
+    static constexpr uint32_t kLightClearColor = 0xFFFFFFFF; // the light target starts each frame white
     static constexpr float kLoadingStep = 1.0f / 60.0f;      // seconds per loading-screen frame
     static constexpr float kNormalSplit = 350.0f;            // near / far sets, world units
     static constexpr float kHighQualitySplit = 1000.0f;      // world units
@@ -68,7 +70,12 @@ public:
     // Null is ignored.
     void addRenderObject(RenderObject* record) override;
     void removeRenderObject(RenderObject* record) override;
-    void refreshVisibleSets() override { }
+    // Gathers the sets for the camera and brings their records' level of
+    // detail up to date at once (the girl's respawn).
+    void refreshVisibleSets() override;
+    // The visible nodes split at the split distance from p into the near
+    // and far sets, whose lists are then built (`build`: fill the batches).
+    void gatherVisibleSets(const Vector3& p, bool build);
     void setHighQuality(bool on, float squaredDistance) override;
 
     void setPlayer(RenderActor* player);
@@ -93,7 +100,7 @@ public:
     bool isUploadDone() const { return uploadDone_; }
 
     float getSplitDistance() const { return splitDistance_; }
-    float getFullDetailDistance() const { return nearSet_.fullDetailSquaredDistance; } // squared world units
+    float getFullDetailDistance() const { return nearSet_.fullDetailDistance; } // squared world units
     const VisibleSet& getNearSet() const { return nearSet_; }
     const VisibleSet& getFarSet() const { return farSet_; }
     VisibleSet& getNearSet() { return nearSet_; }
@@ -119,6 +126,11 @@ public:
     const Vector3& getInvDirMoon() const { return invDirMoon_; }
     const Vector3& getPosPlayer() const { return posPlayer_; }
     const Vector3& getPosGolem() const { return posGolem_; }
+    const Vector3& getInvDirSunView() const { return invDirSunView_; }
+    const Vector3& getInvDirMoonView() const { return invDirMoonView_; }
+    const Matrix& getPlayerShadowMatrix() const { return playerShadowMatrix_; }
+    const Matrix& getCameraMatrix() const { return cameraMatrix_; }
+    const Matrix& getCascadeMatrix(int i) const { return cascadeMatrices_[size_t(i)]; }
 
 private:
     using StateHandler = void (RenderNimbrel::*)();
@@ -132,6 +144,11 @@ private:
     void stateUploadInit();
     void statePostInit();
     void stateRender();
+    // The frame's geometry-buffer fill: the four targets cleared, the
+    // opaque lists drawn into all four at once, then the transparent passes
+    // one target each.
+    void drawGeometryBuffer();
+    void makeFrameCallbacks();
     void beginStartUpFrame();
     void endStartUpFrame();
     void readConfiguration();
@@ -176,6 +193,13 @@ private:
 
     VisibleSet nearSet_;
     VisibleSet farSet_;
+    struct NodeDistance {
+        NodeSceneRender* node;
+        float distance; // horizontal, from the camera to the node's sphere centre
+    };
+    std::vector<NodeDistance> visibleNodes_; // reused by every gathering
+    std::vector<NodeSceneRender*> nearNodes_;
+    std::vector<NodeSceneRender*> farNodes_;
     float splitDistance_ = kNormalSplit;
 
     GlowChain glow_;
@@ -209,4 +233,18 @@ private:
     const Vector3* lightColorMoon_ = nullptr;
     float zeroFloat_ = 0.0f;
     Vector3 zeroVector_;
+
+    // The frame's shadow and camera matrices (clip to texture space).
+    Matrix playerShadowMatrix_; // "payerViewProjectionOffset"
+    Matrix cameraMatrix_;       // "cameraViewProjectionOffset"
+    std::array<Matrix, ShadowCascades::kCount> cascadeMatrices_;
+    Vector3 cameraPosition_; // this frame's
+    struct EntryHandles {
+        ShaderParameterHandle alpha = kNoShaderParameter;
+        ShaderParameterHandle lightMap = kNoShaderParameter;
+        ShaderParameterHandle normalMap = kNoShaderParameter;
+    };
+    EntryHandles entryHandles_; // of the variant whose run is being drawn
+    EntryCallback geometryEntry_;
+    VariantCallback geometryVariant_;
 };

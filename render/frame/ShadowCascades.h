@@ -3,17 +3,20 @@
 // for everything that casts shadows, and one perspective map that follows
 // the girl. The renderer owns both, creates their targets in its init step,
 // aims their cameras every step and draws them at the start of each frame.
-// Main thread only.
-//
-// Still to come: the drawing of the maps.
+// Each map is drawn through the render-to-target sequence: begun on its
+// own depth-stencil, cleared white (far), the casters drawn, ended. Main
+// thread only.
 
 #include "render/device/RenderToTexture.h"
+#include "render/device/MeshHeader.h"
 #include "render/frame/CameraView.h"
 #include "render/frame/RenderEntry.h"
 
 #include <array>
 #include <memory>
 #include <vector>
+
+class Render;
 
 class ShadowCascades {
 public:
@@ -32,6 +35,17 @@ public:
     void addCasterList(const RenderEntryList* list) { casterLists_.push_back(list); }
     // Every cascade camera looks from eye at target, up +y.
     void aim(const Vector3& eye, const Vector3& target);
+    // Sorts the casters by their spheres against the cascades' boxes (wholly
+    // inside cascade 0: there only; crossing it: cascade 0 and the next
+    // test; outside: the next test, against cascade 1; what reaches cascade
+    // 2 is drawn there untested) and draws each map.
+    void render(Render& renderer, ContextRender* context);
+
+    // Where a sphere lies against the box a cascade camera sees.
+    enum class Side { Inside, Crossing, Outside };
+    static Side classify(const CameraView& camera, float width, const Vector3& center, float radius);
+    // The entries each cascade drew in the last render.
+    const RenderEntryList& getDrawn(int i) const { return drawn_[size_t(i)]; }
 
     CameraView& getCamera(int i) { return *cameras_[size_t(i)]; }
     RenderToTexture* getTarget(int i) { return &targets_[size_t(i)]; }
@@ -41,6 +55,13 @@ private:
     std::array<RenderToTexture, kCount> targets_; // made empty, created by createTargets
     std::vector<const RenderEntryList*> casterLists_;
     std::array<std::unique_ptr<CameraView>, kCount> cameras_;
+    std::array<RenderEntryList, kCount> drawn_; // L0, L1, L2; reused every frame
+    struct Caster {
+        RenderEntry entry;
+        BoundingSphere sphere; // world space
+        bool hasSphere;
+    };
+    std::vector<Caster> rest_; // what passes on from cascade 0; reused every frame
 };
 
 class PlayerShadowTarget : public RenderToTexture {
@@ -52,6 +73,9 @@ public:
     // and the camera it draws with are the renderer's.
     bool create(ContextRender* context, const RenderEntryList* list, CameraView* camera);
     void clear(ContextRender* context) { fill(context, kClearColor); }
+    // The map cleared white and, when `draw` (the girl is visible), her
+    // casters drawn from the camera.
+    void render(Render& renderer, ContextRender* context, bool draw);
 
     const RenderEntryList* getRenderList() const { return renderList_; }
     CameraView* getCamera() const { return camera_; }

@@ -333,3 +333,9 @@ std::vector<RenderObject*> Scene::getLowDetailRenderRecords() const
     }
     return records;
 }
+
+void Scene::appendRenderLights(std::vector<RenderLight*>& out) const
+{
+    for (const auto& [name, light] : lights_)
+        out.push_back(light.get());
+}

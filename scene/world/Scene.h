@@ -84,6 +84,7 @@ public:
     const std::string& getName() const { return name_; }
     const std::map<std::string, WorldObject*>& getObjects() const { return objects_; }
     const std::map<std::string, std::unique_ptr<Light>>& getLights() const override { return lights_; }
+    void appendRenderLights(std::vector<RenderLight*>& out) const override;
     const std::map<std::string, std::unique_ptr<WorldObject>>& getLowDetailObjects() const { return lowDetail_; }
     const std::list<std::unique_ptr<WorldObject>>& getUpdatedObjects() const { return updated_; }
     const std::list<std::unique_ptr<WorldObject>>& getStaticObjects() const { return statics_; }

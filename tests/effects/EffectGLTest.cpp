@@ -248,6 +248,7 @@ TEST_F(EffectGL, EveryDemoEffectBuildsOnThisDevice)
     const std::vector<std::vector<std::pair<std::string, std::string>>> defineSets = {
         {},
         {{"HAS_NORMALS", "1"}},
+        {{"USE_SHADOWS", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}},
         {{"USE_SKINNING", "1"},
          {"HAS_NORMALS", "1"},
          {"DIFFUSEMAP_0_MAP", "1"},

@@ -122,6 +122,7 @@ const TechniqueRequest kRequired[] = {
     {"godRaysGlow", "glowGodRaysTechnique", {{"USE_SKINNING", "1"}}},
     {"eadge", "eadgeTechnique", {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}}},
     {"defaultShader", "defaultShader", {{"HAS_NORMALS", "1"}}},
+    {"defaultShader", "defaultShader", {{"USE_SHADOWS", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}}},
     {"defaultShader",
      "defaultShader",
      {{"USE_SKINNING", "1"},

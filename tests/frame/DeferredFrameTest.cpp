@@ -338,7 +338,11 @@ TEST_F(DeferredFrameTest, OneFrameDrawsItsPassesInOrderAndPresentsOnce)
                                "menu\n"
                                "endScene\n"
                                "present\n";
-    EXPECT_EQ(frameLog(page), golden);
+    // From the glow buffer on (the shadow maps and the geometry buffer before
+    // it have their own log test).
+    const std::string log = frameLog(page);
+    ASSERT_NE(log.find("begin glow"), std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.find("begin glow")), golden);
     EXPECT_TRUE(page->inScene) << "the menu page is drawn in the last pass's scene";
     ASSERT_EQ(effect->sources.size(), 1u);
     EXPECT_EQ(effect->sources[0], screenTargetA()) << "the post chain starts from the composed picture";
@@ -386,8 +390,8 @@ TEST_F(DeferredFrameTest, EveryLightVolumeReceivesItsValuesBeforeEachPass)
     std::map<std::string, std::vector<float>> current;
     bool inVolumes = false;
     for (const gpu::NullCall& call : device->calls()) {
-        if (call.op == gpu::NullOp::Clear && (call.a & gpu::kClearStencil))
-            inVolumes = true;
+        if (call.op == gpu::NullOp::Clear && (call.a & gpu::kClearStencil) && call.c == 128)
+            inVolumes = true; // the light volumes' stencil clear
         if (!inVolumes)
             continue;
         if (call.op == gpu::NullOp::SetUniform && call.name.rfind("light_", 0) == 0) {

@@ -18,6 +18,8 @@
 #include "render/lights/Light.h"
 #include "tests/support/RenderConfig.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 using namespace frametest;
@@ -262,12 +264,19 @@ TEST_F(RenderNimbrelTest, TheStepAimsTheShadowCamerasFromTheSun)
     golem.position = Vector3(-4, 0, 2);
     render->setPlayer(&girl);
     render->setGolem(&golem);
+    CameraView camera(75.0f, 64, 48, 0.1f, 3950.0f, {10, 0, 0}, {0, 0, 0}, {0, 1, 0});
+    render->setCamera(&camera);
+    // Until the world gives the sun's direction the shadow cameras stay.
+    const Vector3 shadowEye = render->getPlayerShadowCamera()->getEye();
+    const Vector3 cascadeEye = render->getCascades().getCamera(0).getEye();
+    render->update(1.0f / 60.0f);
+    EXPECT_EQ(render->getPlayerShadowCamera()->getEye(), shadowEye);
+    EXPECT_EQ(render->getCascades().getCamera(0).getEye(), cascadeEye);
+    EXPECT_EQ(render->getPosPlayer(), girl.position);
     render->setSunDirection(Vector3(0, -1, 0));
     render->setMoonDirection(Vector3(1, 0, 0));
     EXPECT_EQ(render->getInvDirSun(), Vector3(0, 1, 0));
     EXPECT_EQ(render->getInvDirMoon(), Vector3(-1, 0, 0));
-    CameraView camera(75.0f, 64, 48, 0.1f, 3950.0f, {10, 0, 0}, {0, 0, 0}, {0, 1, 0});
-    render->setCamera(&camera);
     render->update(1.0f / 60.0f);
     EXPECT_EQ(render->getPosPlayer(), girl.position);
     EXPECT_EQ(render->getPosGolem(), golem.position);
@@ -319,12 +328,12 @@ TEST_F(RenderNimbrelTest, HighQualityOnThenOffLeavesTheNormalDistances)
     EXPECT_EQ(render->getSplitDistance(), RenderNimbrel::kNormalSplit);
     render->setHighQuality(true, 562500.0f);
     EXPECT_EQ(render->getSplitDistance(), RenderNimbrel::kHighQualitySplit);
-    EXPECT_EQ(render->getNearSet().fullDetailSquaredDistance, 562500.0f);
-    EXPECT_EQ(render->getFarSet().fullDetailSquaredDistance, 562500.0f);
+    EXPECT_EQ(render->getNearSet().fullDetailDistance, 562500.0f);
+    EXPECT_EQ(render->getFarSet().fullDetailDistance, 562500.0f);
     render->setHighQuality(false, 123.0f);
     EXPECT_EQ(render->getSplitDistance(), 350.0f);
-    EXPECT_EQ(render->getNearSet().fullDetailSquaredDistance, 0.0f);
-    EXPECT_EQ(render->getFarSet().fullDetailSquaredDistance, 0.0f);
+    EXPECT_EQ(render->getNearSet().fullDetailDistance, 0.0f);
+    EXPECT_EQ(render->getFarSet().fullDetailDistance, 0.0f);
 }
 
 TEST_F(RenderNimbrelTest, TheWorldsResetEndsTheFadeAndThePicture)
@@ -348,6 +357,136 @@ TEST_F(RenderNimbrelTest, TheWorldsResetEndsTheFadeAndThePicture)
         render->activateEffect(e);
     render->removeFadeEffects();
     EXPECT_EQ(render->getActiveEffects(), (std::vector<Effect*>{o}));
+}
+
+TEST_F(RenderNimbrelTest, TheFrameDrawsTheShadowMapsThenFillsTheGeometryBuffer)
+{
+    make();
+    runTasks();
+    for (int i = 0; i < 3; ++i)
+        frame();
+    ASSERT_EQ(render->getStateName(), "render");
+    CameraView camera(75.0f, 64, 48, 0.1f, 3950.0f, {0, 5, -10}, {0, 0, 0}, {0, 1, 0});
+    render->setCamera(&camera);
+    render->setSunDirection(Vector3(0, -1, 0));
+    render->update(1.0f / 60.0f);
+
+    device->clearCalls();
+    render->render();
+    EXPECT_EQ(device->ruleViolations(), 0u);
+    // The log of targets, clears, scenes and presents, by name.
+    auto surfaceName = [&](uint32_t id) -> std::string {
+        const struct {
+            RenderToTexture* target;
+            const char* name;
+        } known[] = {{&render->getPlayerShadow(), "player"},
+                     {render->getCascades().getTarget(0), "cascade0"},
+                     {render->getCascades().getTarget(1), "cascade1"},
+                     {render->getCascades().getTarget(2), "cascade2"},
+                     {render->getTarget(RenderNimbrel::kAccDepth), "depth"},
+                     {render->getTarget(RenderNimbrel::kAccNormalsXYShadow), "normals"},
+                     {render->getTarget(RenderNimbrel::kAccDiffuse), "diffuse"},
+                     {render->getTarget(RenderNimbrel::kAccLight), "light"}};
+        for (const auto& k : known)
+            if (k.target->getSurface().id == id)
+                return k.name;
+        return id == 0 ? "none" : "other";
+    };
+    std::vector<std::string> log;
+    for (const gpu::NullCall& c : device->calls()) {
+        switch (c.op) {
+        case gpu::NullOp::BeginRenderToSurface: log.push_back("begin " + surfaceName(c.index)); break;
+        case gpu::NullOp::EndRenderToSurface: log.push_back("end"); break;
+        case gpu::NullOp::BeginScene: log.push_back("scene"); break;
+        case gpu::NullOp::EndScene: log.push_back("end scene"); break;
+        case gpu::NullOp::Present: log.push_back("present"); break;
+        case gpu::NullOp::Clear: {
+            char text[64];
+            std::snprintf(text, sizeof text, "clear %08X flags %u", c.b, c.a);
+            log.push_back(text);
+            break;
+        }
+        case gpu::NullOp::SetRenderTarget:
+            log.push_back("target " + std::to_string(c.index) + " " + surfaceName(c.id));
+            break;
+        default: break;
+        }
+    }
+    const std::string all = ::testing::PrintToString(log);
+    auto at = [&](const std::string& entry, size_t from = 0) {
+        const auto it = std::find(log.begin() + long(from), log.end(), entry);
+        return it == log.end() ? std::string::npos : size_t(it - log.begin());
+    };
+    const uint32_t everything = gpu::kClearTarget | gpu::kClearZBuffer | gpu::kClearStencil;
+    char white[64];
+    std::snprintf(white, sizeof white, "clear FFFFFFFF flags %u", everything);
+    // The first clear after position i, up to the next end.
+    auto clearAfter = [&](size_t from) -> std::string {
+        for (size_t k = from + 1; k < log.size() && log[k] != "end"; ++k)
+            if (log[k].rfind("clear", 0) == 0)
+                return log[k];
+        return "none";
+    };
+    // The player's map, then the three cascades, each cleared white.
+    size_t i = 0;
+    for (const char* map : {"player", "cascade0", "cascade1", "cascade2"}) {
+        i = at(std::string("begin ") + map, i);
+        ASSERT_NE(i, std::string::npos) << map << all;
+        EXPECT_EQ(clearAfter(i), white) << map;
+    }
+    // The geometry buffer: each target cleared through target 0, then all
+    // four bound, drawn, and unbound from the last.
+    const std::vector<std::string> gbuffer = {"scene",
+                                              "target 0 depth",
+                                              "clear 00000000 flags 3",
+                                              "target 0 normals",
+                                              "clear 00000000 flags 1",
+                                              "target 0 diffuse",
+                                              "clear 00000000 flags 1",
+                                              "target 0 light",
+                                              "clear FFFFFFFF flags 1",
+                                              "target 0 depth",
+                                              "target 1 normals",
+                                              "target 2 diffuse",
+                                              "target 3 light",
+                                              "target 3 none",
+                                              "target 2 none",
+                                              "target 1 none"};
+    const auto found = std::search(log.begin() + long(i), log.end(), gbuffer.begin(), gbuffer.end());
+    ASSERT_NE(found, log.end()) << all;
+    const size_t endScene = at("end scene", size_t(found - log.begin()));
+    ASSERT_NE(endScene, std::string::npos);
+    // The transparent passes, one target each, never cleared.
+    i = endScene;
+    for (const char* target : {"depth", "normals", "diffuse", "light"}) {
+        i = at(std::string("begin ") + target, i);
+        ASSERT_NE(i, std::string::npos) << target << all;
+        EXPECT_EQ(clearAfter(i), "none") << target;
+    }
+    EXPECT_EQ(log.back(), "present");
+}
+
+TEST(ShadowCascadesTest, SpheresAreSortedByTheBoxTheCascadeCameraSees)
+{
+    // Looking straight down from 300 above the origin: 15 wide, near 0.01, far 500.
+    CameraView camera(15, 15, 0.01f, 500.0f, {0, 300, 0}, {0, 0, 0}, {0, 0, 1});
+    using Side = ShadowCascades::Side;
+    const struct {
+        const char* name;
+        Vector3 center;
+        float radius;
+        Side side;
+    } cases[] = {
+        {"at the centre", {0, 0, 0}, 1, Side::Inside},
+        {"touching the edge from inside", {6.5f, 0, 0}, 1, Side::Inside},
+        {"across the edge", {7.5f, 0, 0}, 1, Side::Crossing},
+        {"touching the edge from outside", {8.5f, 0, 0}, 1, Side::Crossing},
+        {"beside the box", {20, 0, 3}, 1, Side::Outside},
+        {"below the far plane", {0, -250, 0}, 1, Side::Outside},
+        {"across the far plane", {0, -200, 0}, 1, Side::Crossing},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShadowCascades::classify(camera, 15.0f, c.center, c.radius), c.side) << c.name;
 }
 
 // The current menu page: its input runs in the renderer's update, and the

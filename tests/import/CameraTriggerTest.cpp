@@ -90,6 +90,7 @@ TEST_F(ImportTest, ACinematicCameraMakesItsEyeAndTargetObjectsAndStartsOff)
 
 TEST_F(ImportTest, ZoneCamerasByTypeWithTheirCentresRadiiAndFlags)
 {
+    platform::LogCapture log;
     readSection(scene("<obj objType=\"camera\" cameraType=\"fixed\" name=\"camFija\" mtx=\"1 0 0 0 1 0 0 0 1 0 2 0\""
                       " targetMtx=\"1 0 0 0 1 0 0 0 1 5 0 0\"/>"
                       "<obj objType=\"camera\" cameraType=\"fixed\" name=\"camFija15\" radius=\"15\" active=\"0\"/>"
@@ -134,4 +135,8 @@ TEST_F(ImportTest, ZoneCamerasByTypeWithTheirCentresRadiiAndFlags)
     // Two map cameras and the six zone cameras.
     EXPECT_EQ(CameraManager::getInstance().getControllers().size(), 7u);
     EXPECT_TRUE(section()->getObjects().empty());
+    // The active ones without a radius take the whole view for good: said.
+    EXPECT_TRUE(log.contains("camera S_camFija is active and has no radius"));
+    EXPECT_TRUE(log.contains("camera S_camZona is active and has no radius"));
+    EXPECT_EQ(log.count("has no radius"), 2u);
 }

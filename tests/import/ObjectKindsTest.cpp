@@ -179,7 +179,7 @@ TEST_F(ImportTest, KindSettingsTakeTheirAttributesOrTheirDefaults)
     EXPECT_FLOAT_EQ(light->getRadiusEnd(), 40.0f);
     EXPECT_FLOAT_EQ(light->getIntensity(), 0.4f);
     ASSERT_EQ(light->getKeys().size(), 2u);
-    EXPECT_FLOAT_EQ(light->getKeys()[1].time, 0.4f);
+    EXPECT_FLOAT_EQ(light->getKeys()[1].duration, 0.4f);
     EXPECT_FLOAT_EQ(light->getKeys()[1].intensity, 0.333f);
     EXPECT_EQ(light->getEmitterTemplates()[3].name, "luz5_glow");
     EXPECT_EQ(wisp->getSpawnMatrix().translation(), Vector3(0, 10, 0));
