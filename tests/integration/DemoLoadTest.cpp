@@ -36,6 +36,8 @@ TEST(DemoLoad, TheDemoLoadsToARunningWorldAndQuitsInOrder)
     EXPECT_EQ(err.find("Error loading"), std::string::npos) << err;
     EXPECT_EQ(err.find("Data file"), std::string::npos) << "a data file of the sequence did not read:\n" << err;
     EXPECT_EQ(err.find("The level has no girl"), std::string::npos) << err;
+    // Her set-up found every animation, template, camera and her own current.
+    EXPECT_EQ(err.find("The girl cannot play"), std::string::npos) << err;
     // The map's sections were read: the world holds more than none.
     EXPECT_EQ(err.find("finished loading (0 sections)"), std::string::npos) << err;
     EXPECT_NE(err.find("main loop: "), std::string::npos);
