@@ -77,9 +77,25 @@ end
 function deActivateTravel()
 end
 
+-- Progress marks in the trace, read by the play-through test and by anyone
+-- watching a replay: "checkpoint <spawn>" each time the girl's checkpoint
+-- moves (the bare spawn name, "chica" at the start), and
+-- "activateWaypoint<n>" each time the golem reaches waypoint n.
+function traceCheckpoint(spawn)
+  lm:print("checkpoint " .. spawn)
+end
+
+-- A level script that needs a waypoint to do something defines
+-- onWaypoint<n>(); the mark is printed either way.
 kGolemWaypoints = 16
 for i = 0, kGolemWaypoints - 1 do
-  _G["activateWaypoint" .. i] = function() end
+  _G["activateWaypoint" .. i] = function()
+    lm:print("activateWaypoint" .. i)
+    local f = _G["onWaypoint" .. i]
+    if f then
+      f()
+    end
+  end
 end
 
 -- The bridge section's reset after a respawn.
