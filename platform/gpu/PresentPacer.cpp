@@ -8,6 +8,11 @@
 #include <thread>
 
 namespace gpu {
+namespace {
+bool gPacingOnClock = true;
+} // namespace
+
+void PresentPacer::setPacingOnClock(bool on) { gPacingOnClock = on; }
 
 PresentPacer::PresentPacer(int swapInterval, Sleep sleep) : sleep_(std::move(sleep)), onClock_(swapInterval == 0)
 {
@@ -41,6 +46,8 @@ uint32_t PresentPacer::afterSwap()
         if (!onClock_)
             return 0;
     }
+    if (!gPacingOnClock)
+        return 0;
     const uint32_t wait = nextBoundary(start) - start;
     uint32_t passed = 0;
     while (passed < wait && !platform::quitSignalled()) {

@@ -37,6 +37,11 @@ public:
     // boundaries are the whole milliseconds at or just past k * 1000 / 60.
     static uint32_t nextBoundary(uint32_t ms);
 
+    // Off while the game runs on a fake clock (the replay mode), which moves
+    // only between presents: a wait on it would never end. A swap that waits
+    // for the display still paces the game. On by default; main thread only.
+    static void setPacingOnClock(bool on);
+
 private:
     Sleep sleep_;
     bool onClock_;
