@@ -59,6 +59,8 @@ end
 -- onExit hands the view and the girl back when it ends).
 function showIntro()
   lm:print("showIntro")
+  -- A new game starts her at her own spawn.
+  traceCheckpoint("chica")
   facade("setPlayerActive", false)
   lm:setActiveCamera(kIntroCamera, true)
 end
