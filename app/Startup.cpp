@@ -10,7 +10,6 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
-#include "platform/gpu/PresentPacer.h"
 #include "platform/window/Cursor.h"
 #include "render/menu/MenuManager.h"
 #include "scene/world/CurrentWorld.h"
@@ -35,9 +34,9 @@ std::string gameFolderHint()
         return {};
     return "; the game reads its data from the working directory " + here + ", which must be its game folder " + home;
 }
-// Puts a replay's clock in place for the scope of the run: the clock moves
-// only by loop passes, presents do not wait on it, and the cursor is the
-// script's alone.
+// Puts a replay's clock in place for the scope of the run (it moves only by
+// loop passes; presents do not wait on a clock that is not the system's),
+// and keeps the cursor the script's alone.
 class ReplayInstall {
 public:
     explicit ReplayInstall(Replay* replay) : on_(replay != nullptr)
@@ -45,7 +44,6 @@ public:
         if (!on_)
             return;
         platform::setClock(&replay->clock());
-        gpu::PresentPacer::setPacingOnClock(false);
         platform::setCursorVirtual(true);
     }
     ~ReplayInstall()
@@ -53,7 +51,6 @@ public:
         if (!on_)
             return;
         platform::setClock(nullptr);
-        gpu::PresentPacer::setPacingOnClock(true);
         platform::setCursorVirtual(false);
     }
     ReplayInstall(const ReplayInstall&) = delete;

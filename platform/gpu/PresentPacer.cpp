@@ -8,13 +8,9 @@
 #include <thread>
 
 namespace gpu {
-namespace {
-bool gPacingOnClock = true;
-} // namespace
 
-void PresentPacer::setPacingOnClock(bool on) { gPacingOnClock = on; }
-
-PresentPacer::PresentPacer(int swapInterval, Sleep sleep) : sleep_(std::move(sleep)), onClock_(swapInterval == 0)
+PresentPacer::PresentPacer(int swapInterval, Sleep sleep)
+    : sleep_(std::move(sleep)), realSleep_(!sleep_), onClock_(swapInterval == 0)
 {
     if (!sleep_)
         sleep_ = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -46,8 +42,11 @@ uint32_t PresentPacer::afterSwap()
         if (!onClock_)
             return 0;
     }
-    if (!gPacingOnClock)
+    // Sleeping would never move a fake clock: the wait would not end.
+    if (realSleep_ && !platform::usesSystemClock()) {
+        previous_ = start;
         return 0;
+    }
     const uint32_t wait = nextBoundary(start) - start;
     uint32_t passed = 0;
     while (passed < wait && !platform::quitSignalled()) {

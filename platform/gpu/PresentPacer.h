@@ -5,7 +5,9 @@
 // interval 0), or when a driver takes the interval but does not wait,
 // nothing would: each present then waits until the next 1/60 s boundary of
 // the game's clock, as the swap on a 60 Hz display would. A quit signal ends
-// the wait. Main thread only.
+// the wait. Under a fake clock (a test's, a replay's) the real sleep cannot
+// move the clock, so a pacer that sleeps for real does not wait at all: the
+// one moving that clock paces the frames. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +25,8 @@ public:
     static constexpr uint32_t kUnpacedGapMs = 2;
     static constexpr uint32_t kUnpacedRun = 30;
 
-    // `swapInterval` is what the driver took: 0 means nothing waits.
+    // `swapInterval` is what the driver took: 0 means nothing waits. No
+    // `sleep`: the thread sleeps for real.
     explicit PresentPacer(int swapInterval, Sleep sleep = {});
 
     // Called after every buffer swap; returns the milliseconds it waited.
@@ -37,13 +40,9 @@ public:
     // boundaries are the whole milliseconds at or just past k * 1000 / 60.
     static uint32_t nextBoundary(uint32_t ms);
 
-    // Off while the game runs on a fake clock (the replay mode), which moves
-    // only between presents: a wait on it would never end. A swap that waits
-    // for the display still paces the game. On by default; main thread only.
-    static void setPacingOnClock(bool on);
-
 private:
     Sleep sleep_;
+    bool realSleep_; // sleep_ is the thread's own sleep
     bool onClock_;
     bool havePrevious_ = false;
     uint32_t previous_ = 0; // clock at the end of the last present
