@@ -42,6 +42,13 @@ const std::vector<DemoTrack>& demoTracks()
          {{"eye", {{0.0f, {0, 0, 0}, {}}, {3.0f, {14, -5, -16}, {}}, {6.0f, {20, -9, -32}, {}}}, true},
           {"target", {{0.0f, {0, 0, 0}, {}}, {6.0f, {4, -2, -8}, {}}}, true}}},
 
+        // ---- section D, the start island ----
+        // A cannon's rise out of its pit (every cannon's "canonSalir_" +
+        // its full name): 3 m up to the surface in 1.5 s, easing in and out;
+        // the shot plays it backward, and the cannon sinks back where it
+        // waited.
+        {"canonSalir.trk", 1.5f, {{"nodo", {{0.0f, {0, -3, 0}, {}}, {1.5f, {0, 0, 0}, {}}}, true}}},
+
         // ---- golem island ----
         // The altar at rest: its top stone bobs and turns a quarter (a cube
         // looks the same, so the loop joins up).
@@ -64,9 +71,6 @@ const std::vector<DemoTrack>& demoTracks()
           {"target", {{0.0f, {0, 0, 0}, {}}, {3.0f, {-2, 0.5f, -2}, {}}, {8.0f, {-4, 0.8f, -4}, {}}}, true}}},
         // The penguin island rocking a few centimetres up and down.
         {"islaPinguino.trk", 8.0f, {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {0, 0.12f, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
-        // The automatic cannon rising out of its housing (played backwards
-        // after the shot).
-        {"canon02Salir.trk", 1.0f, {{"nodo", {{0.0f, {0, 0, 0}, {}}, {1.0f, {0, 0.8f, 0}, {}}}, true}}},
     };
     return tracks;
 }
