@@ -8,10 +8,9 @@
 // chains and body parts, the moving island's passengers, the cannon and the
 // wisp of the start island.
 
-#include "../import/ImportTestSupport.h"
-#include "WorldFakes.h"
+#include "DemoWorldFixture.h"
 
-#include "app/GameWorldParts.h"
+#include "engine/physics/PhysicsManager.h"
 #include "gameplay/ai/AIDefender.h"
 #include "gameplay/ai/AIManager.h"
 #include "gameplay/camera/CameraManager.h"
@@ -24,117 +23,28 @@
 #include "gameplay/objects/Wisp.h"
 #include "gameplay/player/PlayerController.h"
 #include "gameplay/triggers/TriggerManager.h"
-#include "logic/facade/LogicManager.h"
-#include "logic/scripting/ScriptingManager.h"
-#include "particles/InterfaceParticleEmitter.h"
-#include "particles/ParticleManager.h"
-#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "render/device/ContextRender.h"
 #include "render/frame/RenderObject.h"
 #include "render/lights/LightEmitter.h"
-#include "render/menu/MenuManager.h"
-#include "scene/world/CinematicManager.h"
-#include "scene/world/CurrentWorld.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+using demoworld::kDt;
+using demoworld::kGolemIsland;
 constexpr uint32_t kStepMs = 16;
-constexpr const char* kIsland = "Nimbrels_I_islaPinguino";
-constexpr int kStepBudget = 20; // steps in which the demo must finish loading
 
-std::string onIsland(const std::string& name) { return std::string(kIsland) + "_" + name; }
+std::string onIsland(const std::string& name) { return std::string(kGolemIsland) + "_" + name; }
 
-// The girl's own effects, which the particle files would bring (this world
-// reads no particle files): stand-ins that emit nothing.
-const char* const kGirlEmitters[] = {"superSalto",          "impactoChica",       "impactoChicaCemento",
-                                     "superSaltoOndaSuelo", "superSaltoLineas",   "chicaVolteretaAro",
-                                     "saltoLineas",         "vientoEnCaraLineas", "vientoEnCaraNubes",
-                                     "chicaVoltereta",      "golpeVarka"};
-
-class QuietEmitter : public InterfaceParticleEmitter {
-public:
-    void update(float) override { }
-    std::unique_ptr<InterfaceParticleEmitter> clone() const override { return std::make_unique<QuietEmitter>(); }
-    void setNumParticles(unsigned) override { }
-    unsigned allocateParticles(unsigned n) override { return n; }
-    void computeNumParticles() override { }
-    void releaseParticles() override { }
-    void start() override { active = true; }
-    void stop() override { active = false; }
-    void setPosition(const Vector3& p) override { position_ = p; }
-    Vector3 getPosition() const override { return position_; }
-    void setDirection(const Vector3&) override { }
-    void setParticleType(InterfaceParticleType*, bool) override { }
-
-private:
-    Vector3 position_;
-};
-
-class IslandParts final : public GameWorldParts {
-public:
-    explicit IslandParts(LoadManager& cache) : cache_(cache) { }
-    LoadManager& getCache() override { return cache_; }
-    void clearLevelObjects() override { cache_.clearLevelObjects(); }
-
-private:
-    LoadManager& cache_;
-};
-
-class GolemIslandTest : public importtest::ReaderFixture {
+class GolemIslandTest : public demoworld::DemoWorldFixture {
 protected:
+    demoworld::DemoContent content() const override { return {true, true}; }
     void SetUp() override
     {
-        enter(NIMBRELS_GAME_DIR, std::string(NIMBRELS_GAME_DIR) + "/data/config.xml");
-        ScriptingManager& host = ScriptingManager::getInstance();
-        host.release();
-        ASSERT_TRUE(host.init(std::string(NIMBRELS_GAME_DIR) + "/data/scripts/"));
-        LogicManager::getInstance().restart();
-        ParticleManager::getInstance()->clear();
-        for (const char* name : kGirlEmitters)
-            ParticleManager::getInstance()->addEmitterTemplate(new QuietEmitter, name);
-
-        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));
-        renderer = std::make_unique<worldtest::RecordingRender>();
-        renderer->init(&context);
-        world = std::make_unique<MultiSceneNimbrel>(renderer.get());
-        world->setParts(std::make_unique<IslandParts>(cache));
-        ASSERT_TRUE(readMap());
-        current = world.get();
-        setCurrentMultiScene(std::move(world));
-        current->init();
-        renderer->setCamera(CameraManager::getInstance().getCamera());
-        ASSERT_TRUE(loadWorld()) << "the demo did not finish loading";
+        DemoWorldFixture::SetUp();
+        ASSERT_GT(stepUntilLoaded(), 0) << "the demo did not finish loading";
         ASSERT_TRUE(current->isPlayerReady()) << "the girl cannot play";
         // As the intro's end leaves it: no menu view behind the game.
         ScriptingManager::getInstance().doString("lm:setMenuMode(false)");
-    }
-    void TearDown() override
-    {
-        setCurrentMultiScene(nullptr);
-        CinematicManager::getInstance().clear();
-        MenuManager::getInstance().clear();
-        LogicManager::getInstance().restart();
-        ScriptingManager::getInstance().release();
-        ReaderFixture::TearDown();
-        renderer.reset();
-        ParticleManager::getInstance()->clear();
-    }
-    bool loadWorld()
-    {
-        LoadManager& global = LoadManager::getInstance();
-        for (int step = 1; step <= kStepBudget; ++step) {
-            loadAll();
-            while (ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
-                   global.getFinishedQueue().size() > 0)
-                global.processFinishedTasks();
-            renderer->render();
-            current->update(kDt, false);
-            if (current->isFinishedLoading())
-                return true;
-        }
-        return false;
     }
     // Game steps on the fake clock, out of the menus, in the shell's order:
     // physics, cinematics, then the world.
@@ -169,9 +79,6 @@ protected:
 
     platform::FakeClock clock{100000};
     platform::ScopedClock useClock{clock};
-    ContextRender context;
-    std::unique_ptr<worldtest::RecordingRender> renderer;
-    MultiSceneNimbrel* current = nullptr;
 };
 
 TEST_F(GolemIslandTest, TheIslandHoldsWhatItsLegNeeds)
@@ -181,7 +88,7 @@ TEST_F(GolemIslandTest, TheIslandHoldsWhatItsLegNeeds)
     ASSERT_NE(golem(), nullptr);
     EXPECT_FALSE(golem()->isAwake());
     WorldObject* body = golem()->worldObject;
-    EXPECT_EQ(current->getSceneByPosition(body->getPosition()), current->getSceneByName(kIsland));
+    EXPECT_EQ(current->getSceneByPosition(body->getPosition()), current->getSceneByName(kGolemIsland));
     auto* chains = find<Handcuff>("golemHandcuff");
     ASSERT_NE(chains, nullptr);
     EXPECT_EQ(chains->getParts().size(), 8u) << "its eight links, found at its init";
@@ -283,3 +190,31 @@ TEST_F(GolemIslandTest, AStrikeOnTheAltarWakesTheGolemWhichWalksItsWaypoints)
 }
 
 } // namespace
+
+TEST_F(GolemIslandTest, ANewGameAfterTheStrikePutsTheAltarBackAndDropsThePendingWake)
+{
+    platform::LogCapture trace;
+    standGirlAt(Vector3(5, 1, -0.5f));
+    girl().applyAirshockHits();
+    ASSERT_TRUE(find<Altar>("altar01")->isActivated());
+    play(1000 / kStepMs);
+
+    current->reset(); // a new game, a second before the golem would wake
+    ScriptingManager::getInstance().doString("lm:setMenuMode(false)");
+    play(2);
+    EXPECT_EQ(trace.count("SLB Exception"), 0u);
+    EXPECT_FALSE(find<Altar>("altar01")->isActivated());
+    EXPECT_FALSE(find<AltarRay>("altar01Rayo")->isVisible()) << "its ray goes out";
+    EXPECT_FALSE(
+        CinematicManager::getInstance().isPlaying(CinematicManager::getInstance().getId("altar01_activeIdle")));
+    play(5000 / kStepMs);
+    EXPECT_FALSE(golem()->isAwake()) << "the wake the strike queued was dropped";
+    EXPECT_EQ(trace.count("golem: awake"), 0u);
+
+    // The altar counts again: a strike opens it once more.
+    standGirlAt(Vector3(5, 1, -0.5f));
+    ASSERT_EQ(girl().airshockZone, TriggerManager::getInstance().getTrigger("tGolpeAltar01"));
+    girl().applyAirshockHits();
+    EXPECT_TRUE(find<Altar>("altar01")->isActivated());
+    EXPECT_EQ(trace.count(" struck"), 2u);
+}
