@@ -13,6 +13,7 @@
 #include "gameplay/camera/Camera.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/objects/WorldObject.h"
+#include "gameplay/player/PlayerController.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -152,6 +153,6 @@ void Replay::tracePositions() const
     const Vector3 girl = world->getPlayer()->getPosition();
     const Camera* view = CameraManager::getInstance().getCamera();
     const Vector3 camera = view ? view->getPosition() : Vector3();
-    debugLog("replay step %u: girl at %.2f %.2f %.2f, camera at %.2f %.2f %.2f", step_, girl.x, girl.y, girl.z,
-             camera.x, camera.y, camera.z);
+    debugLog("replay step %u: girl at %.2f %.2f %.2f (%s), camera at %.2f %.2f %.2f", step_, girl.x, girl.y, girl.z,
+             world->getPlayerControllerObject().getStateName().c_str(), camera.x, camera.y, camera.z);
 }

@@ -32,7 +32,8 @@ constexpr const char* kScript = "data/replay/playthrough.txt";
 // The checkpoints of the whole route, in order, and how many of them the
 // script reaches so far. Reaching more (a section that starts to mark its
 // checkpoint) is no failure; leaving the route, or reaching fewer, is.
-const std::vector<std::string> kRoute = {"chica", "spawn_D01", "spawn_I01", "spawn_K_000", "spawn_K_003", "spawn_K_002"};
+const std::vector<std::string> kRoute = {"chica",       "spawn_D01",   "spawn_I01",
+                                         "spawn_K_000", "spawn_K_003", "spawn_K_002"};
 constexpr size_t kReached = 1;
 // The golem's last waypoint (golem01 .. golem12 are waypoints 0 .. 11), once
 // the script wakes it (-1: not yet).
