@@ -177,3 +177,9 @@ fragment psGBuffer {
 technique defaultShader {
     pass p0 { vertex = vsGBuffer; fragment = psGBuffer; }
 }
+
+// The awake golem's look: the same geometry-buffer pass (its outline comes
+// from the edge pass).
+technique toonTechnique {
+    pass p0 { vertex = vsGBuffer; fragment = psGBuffer; }
+}
