@@ -41,6 +41,21 @@ const std::vector<DemoTrack>& demoTracks()
          6.0f,
          {{"eye", {{0.0f, {0, 0, 0}, {}}, {3.0f, {14, -5, -16}, {}}, {6.0f, {20, -9, -32}, {}}}, true},
           {"target", {{0.0f, {0, 0, 0}, {}}, {6.0f, {4, -2, -8}, {}}}, true}}},
+        // bridge: the three pieces of the bridge over the gap, floating until
+        // the bridge assembles ("Nimbrels_J_PuenteYEntradaTorre_puente01",
+        // looping); the semi-automatic cannon's rise out of the landing.
+        {"puenteFlota.trk",
+         4.0f,
+         {{"tramo1",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.6f, 0}, {4, 0, 2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true},
+          {"tramo2",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, -0.5f, 0}, {-3, 2, 0}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true},
+          {"tramo3",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.7f, 0}, {2, -2, -2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true}}},
+        {"canon03Salir.trk", 1.5f, {{"nodo", {{0.0f, {0, -3, 0}, {}}, {1.5f, {0, 0, 0}, {}}}, true}}},
     };
     return tracks;
 }

@@ -60,6 +60,8 @@ end
 function showIntro()
   lm:print("showIntro")
   facade("setPlayerActive", false)
+  -- the bridge's section (map index 2) has its physics off after loading
+  lm:enableScenePhysics("Nimbrels_J_PuenteYEntradaTorre", true)
   lm:setActiveCamera(kIntroCamera, true)
 end
 
@@ -96,11 +98,6 @@ for i = 0, kGolemWaypoints - 1 do
       f()
     end
   end
-end
-
--- The bridge section's reset after a respawn.
-function onResetNimbrels_J_PuenteYEntradaTorre()
-  facade("resetScene", "Nimbrels_J_PuenteYEntradaTorre")
 end
 
 lm:print("scripts: core.lua loaded")
