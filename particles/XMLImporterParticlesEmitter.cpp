@@ -104,10 +104,14 @@ XMLImporterParticlesEmitter::XMLImporterParticlesEmitter(ParticleManager& partic
 
 void XMLImporterParticlesEmitter::readAll()
 {
-    for (const char* file : kEmitterFiles) {
-        file_ = file;
-        parseFile(file);
-    }
+    for (const char* file : kEmitterFiles)
+        readFile(file);
+}
+
+bool XMLImporterParticlesEmitter::readFile(std::string_view path)
+{
+    file_ = path;
+    return parseFile(path);
 }
 
 void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const XMLAttributes& a)

@@ -41,9 +41,18 @@ const std::vector<DemoTrack>& demoTracks()
          6.0f,
          {{"eye", {{0.0f, {0, 0, 0}, {}}, {3.0f, {14, -5, -16}, {}}, {6.0f, {20, -9, -32}, {}}}, true},
           {"target", {{0.0f, {0, 0, 0}, {}}, {6.0f, {4, -2, -8}, {}}}, true}}},
-        // bridge: the three pieces of the bridge over the gap, floating until
-        // the bridge assembles ("Nimbrels_J_PuenteYEntradaTorre_puente01",
-        // looping); the semi-automatic cannon's rise out of the landing.
+
+        // ---- section D, the start island ----
+        // A cannon's rise out of its pit (every cannon's "canonSalir_" +
+        // its full name): 3 m up to the surface in 1.5 s, easing in and out;
+        // the shot plays it backward, and the cannon sinks back where it
+        // waited.
+        {"canonSalir.trk", 1.5f, {{"nodo", {{0.0f, {0, -3, 0}, {}}, {1.5f, {0, 0, 0}, {}}}, true}}},
+
+        // ---- section J, the bridge ----
+        // The three pieces of the bridge over the gap, floating until the
+        // bridge assembles ("Nimbrels_J_PuenteYEntradaTorre_puente01",
+        // looping): each bobs and rocks a little, back where it started.
         {"puenteFlota.trk",
          4.0f,
          {{"tramo1",
@@ -55,7 +64,6 @@ const std::vector<DemoTrack>& demoTracks()
           {"tramo3",
            {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.7f, 0}, {2, -2, -2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
            true}}},
-        {"canon03Salir.trk", 1.5f, {{"nodo", {{0.0f, {0, -3, 0}, {}}, {1.5f, {0, 0, 0}, {}}}, true}}},
     };
     return tracks;
 }

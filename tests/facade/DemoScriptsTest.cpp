@@ -64,7 +64,11 @@ TEST_F(DemoScriptsTest, EveryTriggerOfTheStartIslandHasBothFunctions)
             "assert(type(onEnter" + name + ") == 'function' and type(onExit" + name + ") == 'function')", nullptr);
         EXPECT_TRUE(log.lines().empty()) << name << ": " << (log.lines().empty() ? "" : log.lines().front());
     }
-    EXPECT_EQ(triggers, 7);
+    // The island grows; the pattern must at least find the volumes the
+    // route relies on (the checkpoint, the alive and the warning zone).
+    EXPECT_GE(triggers, 9);
+    for (const char* needed : {"tCheckpointD01", "tVivaD", "tAvisoD"})
+        EXPECT_NE(text.find(std::string("name=\"") + needed + "\""), std::string::npos) << needed;
 }
 
 } // namespace
