@@ -118,6 +118,22 @@ const std::vector<DemoTrack>& demoTracks()
         {"islaPinguino.trk",
          8.0f,
          {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {0, 0.12f, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
+
+        // ---- section J, the bridge ----
+        // The three pieces of the bridge over the gap, floating until the
+        // bridge assembles ("Nimbrels_J_PuenteYEntradaTorre_puente01",
+        // looping): each bobs and rocks a little, back where it started.
+        {"puenteFlota.trk",
+         4.0f,
+         {{"tramo1",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.6f, 0}, {4, 0, 2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true},
+          {"tramo2",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, -0.5f, 0}, {-3, 2, 0}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true},
+          {"tramo3",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.7f, 0}, {2, -2, -2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true}}},
     };
     return tracks;
 }
