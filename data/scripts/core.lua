@@ -60,6 +60,8 @@ end
 function showIntro()
   lm:print("showIntro")
   facade("setPlayerActive", false)
+  lm:enableScenePhysics("Nimbrels_K_torre", true)
+  lm:activateWorldObjectByName("Nimbrels_K_torre_corrienteTorre")
   lm:setActiveCamera(kIntroCamera, true)
 end
 
