@@ -110,6 +110,19 @@ bool Game::handleEvent(const platform::Event& event)
     return false;
 }
 
+void Game::stepDone(LoadStep step)
+{
+    if (loadObserver_)
+        loadObserver_->stepDone(step);
+}
+
+bool Game::readFile(LoadStep step, CXMLParser& reader, const char* path)
+{
+    if (loadObserver_)
+        loadObserver_->fileGiven(step, path);
+    return readDataFile(reader, path);
+}
+
 void Game::load(LoadReaders& readers)
 {
     LoadManager& cache = LoadManager::getInstance();
@@ -118,48 +131,66 @@ void Game::load(LoadReaders& readers)
 
     // Shader loads are not counted against any owner.
     readers.shaders = std::make_unique<XMLImporterShaders>(cache, nullptr);
-    readDataFile(*readers.shaders, kShadersFile);
+    readFile(LoadStep::Shaders, *readers.shaders, kShadersFile);
+    stepDone(LoadStep::Shaders);
 
     renderer_ = std::make_unique<RenderNimbrel>(width, height);
-    renderer_->init(getContext());
+    stepDone(LoadStep::Renderer);
     auto world = std::make_unique<MultiSceneNimbrel>(renderer_.get());
     world->setParts(makeGameWorldParts());
+    stepDone(LoadStep::World);
     readers.fonts = std::make_unique<XMLImporterFonts>(cache, &loaderCounter_, renderer_.get());
-    readDataFile(*readers.fonts, XMLImporterFonts::kListPath);
+    readFile(LoadStep::Fonts, *readers.fonts, XMLImporterFonts::kListPath);
+    stepDone(LoadStep::Fonts);
     // The menu pages are read once the renderer has installed every font.
     renderer_->addEvent(FontsUploadCompleteEvent::kEventName,
                         std::make_unique<FontsUploadCompleteEvent>(renderer_.get(), width, height, context_.get()));
+    stepDone(LoadStep::Menus);
     // The pictures of the screen effects, the loading screen, the menus and
     // the tutorials, handed to the renderer's uploads.
     readers.textures = std::make_unique<XMLImporterTextures>(cache, &loaderCounter_, renderer_.get());
-    readDataFile(*readers.textures, XMLImporterTextures::kListPath);
+    readFile(LoadStep::ExtraTextures, *readers.textures, XMLImporterTextures::kListPath);
+    stepDone(LoadStep::ExtraTextures);
 
+    if (loadObserver_)
+        loadObserver_->fileGiven(LoadStep::Scripts, kScriptsFolder);
     ScriptingManager::getInstance().init(kScriptsFolder);
+    stepDone(LoadStep::Scripts);
     if (window_)
         platform::setCursorPos(static_cast<int>(width / 2), static_cast<int>(height / 2));
+    stepDone(LoadStep::Cursor);
 
     readers.texts = std::make_unique<XMLImporterPlots>();
-    readDataFile(*readers.texts, XMLImporterPlots::kTextsFile);
+    readFile(LoadStep::Texts, *readers.texts, XMLImporterPlots::kTextsFile);
+    stepDone(LoadStep::Texts);
     readers.sounds = std::make_unique<XMLImporterSounds>(world.get());
-    readDataFile(*readers.sounds, kSoundsFile);
+    readFile(LoadStep::Sounds, *readers.sounds, kSoundsFile);
+    stepDone(LoadStep::Sounds);
     readers.splines = std::make_unique<XMLImporterSplines>();
-    readDataFile(*readers.splines, XMLImporterSplines::kSplineFile);
+    readFile(LoadStep::Splines, *readers.splines, XMLImporterSplines::kSplineFile);
+    stepDone(LoadStep::Splines);
     // The first definition of a name wins: the detail levels' file first.
     for (const char* materials : {kMaterialsLodFile, kMaterialsFile}) {
+        if (loadObserver_)
+            loadObserver_->fileGiven(LoadStep::Materials, materials);
         if (!cache.loadMaterials(world.get(), materials))
             platform::tellUser(std::string("Data file ") + materials + " was not read");
     }
+    stepDone(LoadStep::Materials);
 
     readers.map = std::make_unique<XMLImporterMap>(&cache);
     readers.map->setWorld(world.get());
     readers.map->setWindowSize(static_cast<int>(width), static_cast<int>(height));
-    readDataFile(*readers.map, XMLImporterMap::kMapFile);
+    readFile(LoadStep::Map, *readers.map, XMLImporterMap::kMapFile);
     readers.map->setWorld(nullptr);
+    stepDone(LoadStep::Map);
     DebugController::getInstance()->setPlayerController(&world->getPlayerControllerObject());
+    stepDone(LoadStep::DebugPlayer);
 
     MultiSceneNimbrel* current = world.get();
     setCurrentMultiScene(std::move(world));
     current->init();
+    stepDone(LoadStep::CurrentWorld);
     ScreenEffectsSetup effects;
     // A timed colour fade that ends by itself lets the pause menu open again.
     effects.onFadeEnd = [] { LogicManager::getInstance().setPlotActive(false); };
@@ -168,29 +199,47 @@ void Game::load(LoadReaders& readers)
         debugLog("Game: the world has no \"%s\"; no lens flare and no god rays\n", screeneffects::kSunObject);
     effects.aspectClass = window_ ? window_->getAspectRatioClass() : 0;
     effects.fxaa = ConfigValues::getInstance().getBool("render", "fxaa");
+    // The render targets, once the fog effect is there to be given the depth.
+    effects.beforeAntiAliasing = [this] {
+        renderer_->init(getContext());
+        stepDone(LoadStep::RendererInit);
+    };
     createScreenEffects(*renderer_, effects);
+    stepDone(LoadStep::ScreenEffects);
 
     // The particle meshes count against the world: it finishes loading with them.
     readers.particleTypes = std::make_unique<XMLImporterParticlesType>(cache, *ParticleManager::getInstance());
     readers.particleTypes->setLoaderCounter(current);
     for (const char* types : XMLImporterParticlesType::kTypeFiles)
-        readDataFile(*readers.particleTypes, types);
+        readFile(LoadStep::ParticleTypes, *readers.particleTypes, types);
+    stepDone(LoadStep::ParticleTypes);
     readers.particleEmitters = std::make_unique<XMLImporterParticlesEmitter>(*ParticleManager::getInstance());
-    readers.particleEmitters->readAll();
+    for (const char* emitters : XMLImporterParticlesEmitter::kEmitterFiles) {
+        if (loadObserver_)
+            loadObserver_->fileGiven(LoadStep::EmitterTemplates, emitters);
+        if (!readers.particleEmitters->readFile(emitters))
+            reportUnreadFile(*readers.particleEmitters, emitters);
+    }
+    stepDone(LoadStep::EmitterTemplates);
     // After the extra textures: the sprite sheets are only looked up.
     readers.tutorials = std::make_unique<XMLImporterTutorials>();
-    readDataFile(*readers.tutorials, XMLImporterTutorials::kTutorialFile);
+    readFile(LoadStep::Tutorials, *readers.tutorials, XMLImporterTutorials::kTutorialFile);
+    stepDone(LoadStep::Tutorials);
 
     current->createRenderNodes();
+    stepDone(LoadStep::RenderNodes);
     if (window_) {
         InputManager::getInstance().setScreenSize(static_cast<int>(width), static_cast<int>(height));
         PlotManager::getInstance().setScreen(width, height);
     }
+    stepDone(LoadStep::KeyboardSize);
     DebugController::getInstance()->setRender(renderer_.get());
+    stepDone(LoadStep::DebugRenderer);
     CameraManager& cameras = CameraManager::getInstance();
     cameras.setRender(renderer_.get());
     cameras.setActiveController(MultiSceneNimbrel::kOrbitCamera);
     renderer_->setCamera(cameras.getCamera());
+    stepDone(LoadStep::OrbitCamera);
 }
 
 void Game::run()
@@ -209,6 +258,7 @@ void Game::run()
 void Game::runLoop(platform::EventSource& events)
 {
     MainLoop loop(events, *this);
+    stepDone(LoadStep::MainLoop);
     const uint32_t start = platform::timeGetTime();
     loop.run();
     debugLog(

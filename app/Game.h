@@ -7,11 +7,13 @@
 
 #include "app/App.h"
 #include "app/GameStep.h"
+#include "app/LoadObserver.h"
 #include "app/MainLoop.h"
 #include "engine/loading/LoaderCounter.h"
 
 #include <memory>
 
+class CXMLParser;
 class GameMenuScript;
 class MenuScriptDoor;
 class RenderNimbrel;
@@ -50,8 +52,14 @@ public:
     // The load sequence: builds the renderer and the world and has every
     // data reader (kept in `readers`) start reading its files.
     void load(LoadReaders& readers);
+    // Told of every step of the sequence (none: nobody watches). Not owned.
+    void setLoadObserver(LoadObserver* observer) { loadObserver_ = observer; }
 
 private:
+    void stepDone(LoadStep step);
+    // Reads one file of the sequence (readDataFile) for that step.
+    bool readFile(LoadStep step, CXMLParser& reader, const char* path);
+
     // Destroyed after the destructor's body, as the last thing the game owns.
     LoaderCounter loaderCounter_;
     std::unique_ptr<RenderNimbrel> renderer_;
@@ -60,6 +68,7 @@ private:
     bool active_ = true;
     bool minimised_ = false;
     bool quit_ = false;
+    LoadObserver* loadObserver_ = nullptr;
 };
 
 Game* getGame();

@@ -34,7 +34,12 @@ bool readDataFile(CXMLParser& reader, std::string_view path)
 {
     if (reader.parseFile(path))
         return true;
+    reportUnreadFile(reader, path);
+    return false;
+}
+
+void reportUnreadFile(const CXMLParser& reader, std::string_view path)
+{
     const std::string& reason = reader.lastError();
     platform::tellUser("Data file " + std::string(path) + " was not read" + (reason.empty() ? "" : ": " + reason));
-    return false;
 }

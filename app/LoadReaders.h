@@ -42,3 +42,5 @@ struct LoadReaders {
 // unreadable or malformed) is said once on stderr with its path and the
 // reason, and the sequence goes on. False then.
 bool readDataFile(CXMLParser& reader, std::string_view path);
+// Says on stderr that the reader did not read the file, with its reason.
+void reportUnreadFile(const CXMLParser& reader, std::string_view path);

@@ -15,7 +15,8 @@ InterfaceParticleType::InterfaceParticleType(const ParticleTypeSettings& setting
       material_(settings.material),
       technique_(settings.technique),
       priority_(settings.priority),
-      glow_(settings.glow)
+      glow_(settings.glow),
+      kind_(settings.kind)
 {
     shaderInts_.emplace_back("divTexH", &divTexH_);
     shaderInts_.emplace_back("divTexW", &divTexW_);

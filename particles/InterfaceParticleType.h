@@ -34,6 +34,7 @@ struct ParticleTypeSettings {
     uint8_t priority = 0;    // draw order key, higher first
     int typeOfImage = 0;     // 0 image 0; 1 animated from a random image; 2 a random fixed image
     float frameDelay = 0;    // seconds per atlas image for typeOfImage 1
+    std::string kind;        // the type file's kind keyword ("basic", "helical", ...)
 };
 
 class InterfaceParticleType {
@@ -68,6 +69,8 @@ public:
     Material* getMaterial() const { return material_; }
     const std::string& getTechnique() const { return technique_; }
     uint8_t getPriority() const { return priority_; }
+    // The kind keyword the type file gave; empty for a type made in code.
+    const std::string& getKind() const { return kind_; }
     bool isGlow() const { return glow_; }
     const std::vector<ShaderInt>& getShaderInts() const { return shaderInts_; }
     const std::vector<uint32_t>& getBlockSizes() const { return blockSizes_; }
@@ -95,6 +98,7 @@ protected:
     std::vector<ShaderInt> shaderInts_;
     uint8_t priority_;
     bool glow_;
+    std::string kind_;
 
 private:
     friend class ParticleRenderManager; // the batch build

@@ -71,6 +71,20 @@ std::unique_ptr<InterfaceParticleEmitter> lineTemplate(unsigned count, const std
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+// How a template names a type of the kind, so that the name chooses it.
+const char* namingRule(const std::string& kind)
+{
+    if (kind == "basic")
+        return "a basic type's name starts with \"basic\"";
+    if (kind == "helical")
+        return "a helical type's name starts with \"helical\"";
+    if (kind == "birds")
+        return "a birds type's name starts with \"birds\"";
+    if (kind == "fFly" || kind == "butterFly" || kind == "clouds")
+        return "a type of that kind is named exactly like the kind";
+    return "a template of that kind names the kind, and its type is named like the template";
+}
+
 // "color" is a signed 32-bit decimal; read wide so that the unsigned
 // spelling of the same colour works too, and keep the low 32 bits.
 uint32_t readColour(const XMLAttributes& a)
@@ -104,10 +118,14 @@ XMLImporterParticlesEmitter::XMLImporterParticlesEmitter(ParticleManager& partic
 
 void XMLImporterParticlesEmitter::readAll()
 {
-    for (const char* file : kEmitterFiles) {
-        file_ = file;
-        parseFile(file);
-    }
+    for (const char* file : kEmitterFiles)
+        readFile(file);
+}
+
+bool XMLImporterParticlesEmitter::readFile(std::string_view path)
+{
+    file_ = path;
+    return parseFile(path);
 }
 
 void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const XMLAttributes& a)
@@ -120,6 +138,7 @@ void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const X
     GradientOwner* gradients = nullptr;
     InterfaceParticleType* particleType = nullptr;
     std::string typeName = type;
+    const char* kind = nullptr; // the kind keyword of the type the template needs
     // A point kind: its type named by particleType, configured from the
     // element, the template gradients land in.
     auto point = [&](auto e) {
@@ -128,17 +147,21 @@ void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const X
         made = std::move(e);
     };
     if (startsWith(type, "basic")) {
+        kind = "basic";
         if (getAttributeBool(a, "lifeInfinity", false))
             point(pointTemplate<BasicParticleEmitterInfinity>(count, type, a));
         else
             point(pointTemplate<BasicParticleEmitter>(count, type, a));
     } else if (type == "threadParticles") {
+        kind = "threadParticles";
         made = lineTemplate<ThreadParticleEmitter>(count, name, particleType);
         typeName = name;
     } else if (type == "vegetation") {
+        kind = "vegetation";
         made = lineTemplate<VegetationParticleEmitter>(count, name, particleType);
         typeName = name;
     } else if (type == "breeze") {
+        kind = "breeze";
         made = lineTemplate<BreezeParticleEmitter>(count, name, particleType);
         typeName = name;
         if (!saidBreeze_)
@@ -146,27 +169,46 @@ void XMLImporterParticlesEmitter::particleEmitterStart(std::string_view, const X
                      file_.c_str());
         saidBreeze_ = true;
     } else if (type == "helix") {
+        kind = "helix";
         made = lineTemplate<HelixParticleEmitter>(count, name, particleType);
         typeName = name;
     } else if (startsWith(type, "helical")) {
+        kind = "helical";
         const unsigned helicalCount = static_cast<unsigned>(std::max(getAttributeInt(a, "numParticules", 100), 0));
         point(pointTemplate<HelicalParticleEmitter>(helicalCount, type, a));
     } else if (type == "fFly") {
+        kind = "fFly";
         point(pointTemplate<FFlyParticleEmitter>(count, type, a));
     } else if (type == "butterFly") {
+        kind = "butterFly";
         point(pointTemplate<ButterFlyParticleEmitter>(count, type, a));
     } else if (startsWith(type, "birds")) {
+        kind = "birds";
         point(pointTemplate<BirdsParticleEmitter>(count, type, a));
     } else if (type == "clouds") {
+        kind = "clouds";
         point(pointTemplate<CloudsParticleEmitter>(count, type, a));
     } else {
         debugLog("NO LOAD PARTICLE EMITTER name=%s type=%s\n", name.c_str(), type.c_str());
+        // The type exists, but its name chooses no kind for the template.
+        if (const InterfaceParticleType* named = particleManager_.findType(type); named && !named->getKind().empty())
+            debugLog("Emitter template \"%s\" (%s): particle type \"%s\" is a %s type, yet its name chooses no "
+                     "kind (%s); the template is left out\n",
+                     name.c_str(), filePath().c_str(), type.c_str(), named->getKind().c_str(),
+                     namingRule(named->getKind()));
         return;
     }
 
-    if (!particleType)
-        debugLog("Emitter template \"%s\" (%s): no particle type \"%s\" of its kind; it shows nothing\n", name.c_str(),
-                 file_.c_str(), typeName.c_str());
+    if (!particleType) {
+        const InterfaceParticleType* named = particleManager_.findType(typeName);
+        if (named && !named->getKind().empty() && named->getKind() != kind)
+            debugLog("Emitter template \"%s\" (%s): particle type \"%s\" is a %s type, not of the %s kind its name "
+                     "chooses; it shows nothing\n",
+                     name.c_str(), filePath().c_str(), typeName.c_str(), named->getKind().c_str(), kind);
+        else
+            debugLog("Emitter template \"%s\" (%s): no particle type \"%s\" of its kind; it shows nothing\n",
+                     name.c_str(), file_.c_str(), typeName.c_str());
+    }
     if (particleManager_.hasEmitterTemplate(name)) {
         // The first template keeps the name and this one goes, so no
         // gradient may land in it.

@@ -35,6 +35,8 @@ public:
 
     // Reads every file of kEmitterFiles in order.
     void readAll();
+    // Reads one template file; false when it did not read (lastError says why).
+    bool readFile(std::string_view path);
 
     void particleEmitterStart(std::string_view element, const XMLAttributes& attributes);
     void gradientStart(std::string_view element, const XMLAttributes& attributes);

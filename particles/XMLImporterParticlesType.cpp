@@ -5,6 +5,7 @@
 #include "particles/ParticleTypes.h"
 #include "platform/core/Log.h"
 #include "resources/LoadManager.h"
+#include "resources/MissingFile.h"
 
 #include <memory>
 #include <string>
@@ -73,6 +74,7 @@ void XMLImporterParticlesType::particleTypeStart(std::string_view, const XMLAttr
     settings.frameDelay = getAttributeFloat(attributes, "frameDelay", 0.0f);
 
     // The mesh is asked for whatever the keyword, as the load counts on it.
+    checkNamedFile(filePath(), "particle type " + name, kMeshFolder + mesh);
     settings.mesh = loadManager_.getMesh(kMeshFolder + mesh, counter_);
     settings.shader = loadManager_.findShader(shader);
     settings.material = loadManager_.getMaterial(material);
@@ -80,6 +82,7 @@ void XMLImporterParticlesType::particleTypeStart(std::string_view, const XMLAttr
     for (const Kind& kind : kKinds) {
         if (keyword == kind.keyword) {
             settings.priority = kind.priority;
+            settings.kind = kind.keyword;
             particleManager_.addType(kind.factory(settings), name);
             return;
         }

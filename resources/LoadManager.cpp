@@ -10,6 +10,7 @@
 #include "resources/TaskLoadTexture.h"
 #include "engine/loading/ThreadsManager.h"
 #include "resources/TaskLoadSound.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "render/device/CubeMap.h"
@@ -246,6 +247,8 @@ int LoadManager::processFinishedTasks()
         task->finish();
         ++completed;
     }
+    if (completed > 0)
+        lastArrival_ = platform::timeGetTime();
     return completed;
 }
 

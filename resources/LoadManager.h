@@ -12,6 +12,7 @@
 #include "engine/loading/TaskQueue.h"
 #include "scene/animation/AnimationTarget.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -104,6 +105,9 @@ public:
     std::vector<std::string> getUnfinished() const;
     // Writes each of them to the trace, every name once per run.
     void traceUnfinished();
+    // The millisecond clock when the last load task was completed (a file
+    // arrived); 0 before the first.
+    uint32_t getLastArrivalTime() const { return lastArrival_; }
 
     // The key of a texture path: the path without the extension of its file
     // name.
@@ -134,4 +138,5 @@ private:
     std::unique_ptr<XMLImporterMaterials> materialsReader_;
     std::set<std::string> tracedUnfinished_;
     bool processWide_ = false;
+    uint32_t lastArrival_ = 0;
 };

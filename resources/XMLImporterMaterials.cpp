@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "resources/LoadManager.h"
+#include "resources/MissingFile.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
 #include "render/device/Texture.h"
@@ -103,6 +104,7 @@ InterfaceTexture* XMLImporterMaterials::requestTexture(PropertyImporter& importe
                                                        std::string_view name, bool cube)
 {
     importer.texturePath = baseDirectory() + kTextureFolder + getAttributeString(attributes, name, kDefaultTexture);
+    checkNamedTexture(filePath(), "material " + currentName_, importer.texturePath);
     if (cube)
         return cache_.getCubeMap(owner_, importer.texturePath);
     return cache_.getTexture(owner_, importer.texturePath);

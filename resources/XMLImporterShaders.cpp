@@ -1,6 +1,7 @@
 #include "resources/XMLImporterShaders.h"
 
 #include "resources/LoadManager.h"
+#include "resources/MissingFile.h"
 #include "engine/xml/XMLAttributes.h"
 #include "render/device/Shader.h"
 
@@ -29,6 +30,9 @@ void XMLImporterShaders::onShader(std::string_view, const XMLAttributes& attribu
     std::string name = getAttributeString(attributes, "name", kDefaultShaderName);
     std::string file = getAttributeString(attributes, "file", kDefaultShaderFile);
     // The list's folder with its trailing separator, as the file was named.
+    // A name given twice keeps its first file: only a new name's is looked at.
+    if (!loadManager_.findShader(name))
+        checkNamedFile(filePath(), "effect " + name, baseDirectory() + file);
     current_ = loadManager_.getShader(owner_, name, baseDirectory() + file);
 }
 

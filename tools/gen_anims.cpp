@@ -80,6 +80,7 @@ struct Anim {
     bool cycle;
     float duration;   // seconds
     float travel = 0; // root moves this far forward (-Y) over the action
+    float swing = 1;  // scales every bone's swing; 0 holds the bind pose
 };
 
 // A small per-name number, so that every animation moves a little differently.
@@ -102,7 +103,7 @@ CalCoreAnimationPtr animationFor(const std::vector<Bone>& bones, const std::vect
     for (size_t i = 0; i < bones.size(); ++i) {
         CoreTrackSpec track;
         track.bone = int(i);
-        float amplitude = (i == 0 ? 0.0f : 0.15f + 0.35f * variation(a.name, int(i)));
+        float amplitude = (i == 0 ? 0.0f : 0.15f + 0.35f * variation(a.name, int(i))) * a.swing;
         float phase = 2.0f * kPiF * variation(a.name, int(i) + 100);
         for (int k = 0; k < kKeysPerCycle; ++k) {
             float u = float(k) / float(kKeysPerCycle - 1); // 0..1
@@ -331,7 +332,9 @@ Set golem()
 
 // The cannon and the ballista: a base turned about its local X by the yaw
 // (its X is the up axis), an axle turned about its local X by the pitch,
-// and two bones at the bottom and top of the muzzle's mouth.
+// and two bones at the bottom and top of the muzzle's mouth. The rest cycle
+// holds the bind pose: the aim turns the bones on top of the animated pose,
+// and a swaying barrel would throw its shots off their line.
 Set gun(const char* set, const char* base, const char* rest, const char* shot, float shotLength)
 {
     Set s{set, {}, {}, 1};
@@ -343,7 +346,7 @@ Set gun(const char* set, const char* base, const char* rest, const char* shot, f
         {"huesoPuntaAbajo", 2, {0, -1.3f, 0.9f}, kIdentity, {}},
         {"huesoPuntaArriba", 2, {0, -1.3f, 1.3f}, kIdentity, {}},
     };
-    s.anims = {{rest, true, 2.0f}, {shot, false, shotLength}};
+    s.anims = {{rest, true, 2.0f, 0.0f, 0.0f}, {shot, false, shotLength}};
     return s;
 }
 

@@ -336,7 +336,7 @@ std::vector<Asset> assets()
         {"towerCollapse.wav", [] { return impact(50.0f, 1.5f, 1.0f); }, 1},
         {"platformCrack.wav", [] { return impact(180.0f, 0.4f, 1.0f); }, 1},
         {"platformRegroup.wav", [] { return sweep(150.0f, 400.0f, 0.6f, 0.2f); }, 1},
-        // tower: the obstacle's low stone hum, looping.
+        // Section K, the tower: the obstacle's low stone hum, looping.
         {"torre3D.wav",
          [] {
              Buffer b = hum(70.0f, 4.0f);

@@ -41,7 +41,16 @@ const std::vector<DemoTrack>& demoTracks()
          6.0f,
          {{"eye", {{0.0f, {0, 0, 0}, {}}, {3.0f, {14, -5, -16}, {}}, {6.0f, {20, -9, -32}, {}}}, true},
           {"target", {{0.0f, {0, 0, 0}, {}}, {6.0f, {4, -2, -8}, {}}}, true}}},
-        // tower: the obstacle's beam at rest, its two pieces settling a few
+
+        // ---- section D, the start island ----
+        // A cannon's rise out of its pit (every cannon's "canonSalir_" +
+        // its full name): 3 m up to the surface in 1.5 s, easing in and out;
+        // the shot plays it backward, and the cannon sinks back where it
+        // waited.
+        {"canonSalir.trk", 1.5f, {{"nodo", {{0.0f, {0, -3, 0}, {}}, {1.5f, {0, 0, 0}, {}}}, true}}},
+
+        // ---- section K, the tower ----
+        // The obstacle's beam at rest, its two pieces settling a few
         // centimetres in turn (looping); then broken, the pieces thrown apart
         // and down the shaft, tumbling.
         {"torreObstaculo.trk",

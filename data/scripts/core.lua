@@ -44,26 +44,81 @@ function handlePlayerEvent(object, kind, flag)
   facade("handlePlayerEvent", object, kind, flag)
 end
 
--- Three seconds after the girl falls: bring her back at the checkpoint.
+-- Three seconds after the girl falls: she is back at her checkpoint (event
+-- 3), the fade to black is lifted and she takes input again.
 function afterDeath()
-  facade("handlePlayerEvent", nil, 3, false)
-  facade("setPlayerActive", true)
+  lm:handlePlayerEvent(nil, 3, true)
+  lm:removeFade()
+  lm:setPlayerActive(true)
 end
 
--- Queued after a respawn with "controler_camera_orbit".
+-- Queued 300 ms after afterDeath with "controler_camera_orbit": that view
+-- comes on and starts behind her, not where it was when she fell.
 function activeCamera(name)
-  facade("setActiveCamera", name, true)
+  lm:setActiveCamera(name, true)
+  lm:forceCameraPosition(name)
 end
 
--- One second after a new game: the intro's fly-by starts (its camera's
--- onExit hands the view and the girl back when it ends).
+-- ---- the intro ---------------------------------------------------------------
+
+kIntroCamera = "Nimbrels_D_asteroidesBalistas_camIntro"
+kOrbitCamera = "controler_camera_orbit"
+-- The sections that load with their physics off (from the map's third on).
+kLateSections = {"Nimbrels_J_PuenteYEntradaTorre", "Nimbrels_K_torre"}
+-- The level's air currents: the start island's, the bridge's two, the tower's.
+kCurrents = {
+  "Nimbrels_D_asteroidesBalistas_corriente01",
+  "Nimbrels_J_PuenteYEntradaTorre_CorrientePuente",
+  "Nimbrels_J_PuenteYEntradaTorre_CorrienteLateralPuente",
+  "Nimbrels_K_torre_corrienteTorre",
+}
+-- The start island's zone views, off after a new game until the intro ends.
+kZoneCameras = {"Nimbrels_D_asteroidesBalistas_camZona01", "Nimbrels_D_asteroidesBalistas_camZonaObjetivo01"}
+
+-- One second after a new game: the whole level wakes (the far sections'
+-- physics, the 3D sounds, the currents), and the intro's fly-by starts with
+-- the opening monologue and the girl's own intro animation. The menu's
+-- random view goes off so that the fly-by has the screen. The camera's onExit
+-- hands the view and the girl back when the fly-by ends.
 function showIntro()
   lm:print("showIntro")
-  facade("setPlayerActive", false)
-  lm:enableScenePhysics("Nimbrels_K_torre", true)
-  lm:activateWorldObjectByName("Nimbrels_K_torre_corrienteTorre")
+  lm:setMenuMode(false)
+  for _, section in ipairs(kLateSections) do
+    lm:enableScenePhysics(section, true)
+  end
+  lm:activateSound3D()
+  for _, current in ipairs(kCurrents) do
+    lm:activateWorldObjectByName(current)
+  end
+  lm:setPlayerActive(false)
+  lm:setCinematicActive(true)
   lm:setActiveCamera(kIntroCamera, true)
+  lm:showPlot("monologoIntro")
+  lm:executePlayerAnimation("chicaIntro", false, false)
 end
+
+-- The fly-by is over: its camera goes (which raises its onDisable), the
+-- cinematic is over (Escape opens the pause menu again), the orbit view
+-- starts behind the girl, the menu view stays off, the island's zone views
+-- come back and she takes input: the first checkpoint of the route. A
+-- second new game disables the camera while it flies: then only the
+-- cinematic flag needs clearing.
+defineCinematicCamera(kIntroCamera,
+  function(cameraName)
+    lm:setCinematicActive(false)
+  end,
+  function()
+    lm:setActiveCamera(kIntroCamera, false)
+    lm:setCinematicActive(false)
+    lm:forceCameraPosition(kOrbitCamera)
+    lm:setMenuMode(false)
+    for _, zone in ipairs(kZoneCameras) do
+      lm:setActiveCamera(zone, true)
+    end
+    lm:setPlayerActive(true)
+    lm:print("intro: done")
+    traceCheckpoint("chica")
+  end)
 
 -- The girl starts gliding while tutorials are enabled.
 function handleTutorial(name)
@@ -77,6 +132,13 @@ end
 
 -- The golem: stops travelling, reaches waypoints golem0..golemN.
 function deActivateTravel()
+  lm:print("deActivateTravel")
+  -- The waypoint commands still queued belong to the walk that ended.
+  lm:clearTrack("golem")
+  -- What the walk changed in a section is that section's to restore.
+  if onDeActivateTravel then
+    onDeActivateTravel()
+  end
 end
 
 -- Progress marks in the trace, read by the play-through test and by anyone

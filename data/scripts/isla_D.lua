@@ -11,6 +11,7 @@ local D = "Nimbrels_D_asteroidesBalistas_"
 defineTrigger("tCheckpointD01",
   function(father)
     lm:handleCheckpoint(lm:getCaller(), D .. "spawn_D01", false)
+    traceCheckpoint("spawn_D01")
     lm:setEnableWorldObject(D .. "muro01", true)
     lm:enablePhysics(D .. "muro01", true)
   end)
@@ -29,7 +30,9 @@ defineTrigger("tPunto02",
     lm:deleteCaller(lm:getCaller())
   end)
 
--- The alive zone around the island, and the warning zone inside it.
+-- The alive zone around the island and the cannon's flight, and the
+-- warning zone inside it: leaving the last alive zone kills her, leaving
+-- every warning zone shows the warning.
 defineTrigger("tVivaD",
   function(father) lm:handlePlayerEvent(lm:getCaller(), 10, true) end,
   function(father) lm:handlePlayerEvent(lm:getCaller(), 10, false) end)

@@ -11,6 +11,14 @@ float diffuseAmount_0 = 1.0;
 texture2D diffuseTex_0 { filter = linear; address = wrap; }
 
 glsl {
+    // The geometry buffer's depth (-view z / far, 0..1) spread over the
+    // red, green and blue bytes of its 8-bit target: 24 bits, not 8.
+    vec3 packDepth(float d)
+    {
+        vec3 e = fract(clamp(d, 0.0, 0.999999) * vec3(1.0, 255.0, 65025.0));
+        e.xy -= e.yz / 255.0;
+        return e;
+    }
     float boneFloat(int i) { return bones[i >> 2][i & 3]; }
     vec3 boneTransform(int b, vec3 v, float w)
     {
@@ -98,9 +106,11 @@ fragment psAlphaDepth {
         diffuse = texture(diffuseTex_0, vUV0) * diffuseAmount_0;
 #endif
         float a = diffuse.a * vAlpha;
-        if (a < 0.004)
+        // A packed depth cannot be blended: the surface counts where it is
+        // at least half opaque.
+        if (a < 0.5)
             discard;
-        outColor = vec4(vDepth, 0.0, 0.0, a);
+        outColor = vec4(packDepth(vDepth), 1.0);
     }
 }
 

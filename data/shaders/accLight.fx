@@ -18,6 +18,11 @@ texture2D gBufferTex { filter = point; mipFilter = none; address = clamp; }
 texture2D normalTex { filter = point; mipFilter = none; address = clamp; }
 texture2D diffuseTex { filter = point; mipFilter = none; address = clamp; }
 
+glsl {
+    // The depth written by packDepth in the geometry buffer's red, green and blue.
+    float unpackDepth(vec3 e) { return dot(e, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0)); }
+}
+
 // The light volume mesh is a unit sphere around the origin.
 vertex vsVolume {
     in vec3 inPosition : POSITION;
@@ -39,7 +44,7 @@ fragment psLight {
     void main()
     {
         vec2 uv = gl_FragCoord.xy / max(resolution.xy, vec2(1.0));
-        float depth = texture(gBufferTex, uv).r;            // -view z / far
+        float depth = unpackDepth(texture(gBufferTex, uv).rgb); // -view z / far
         vec2 ndc = uv * 2.0 - 1.0;
         vec3 farPoint = vec3(ndc.x * camera_tan_half_fov.x, ndc.y * camera_tan_half_fov.y, camera_tan_half_fov.z);
         vec3 position = farPoint * depth;
@@ -52,8 +57,8 @@ fragment psLight {
         float diffuseTerm = max(dot(normal, l), 0.0) * attenuation * light_intensity;
         vec3 h = normalize(l + normalize(-position));
         float specularTerm = pow(max(dot(normal, h), 0.0), 32.0) * attenuation * light_intensity;
-        vec3 albedo = texture(diffuseTex, uv).rgb;
-        outLight = vec4(light_color * albedo * diffuseTerm, 1.0);
+        // The final mix multiplies the light by the surface's colour.
+        outLight = vec4(light_color * diffuseTerm, 1.0);
         outSpecular = vec4(light_color * specularTerm, 1.0);
     }
 }

@@ -22,6 +22,14 @@ texture2D depthMediumTextureGlobal { filter = point; address = clamp; }
 texture2D depthFarTextureGlobal { filter = point; address = clamp; }
 
 glsl {
+    // The geometry buffer's depth (-view z / far, 0..1) spread over the
+    // red, green and blue bytes of its 8-bit target: 24 bits, not 8.
+    vec3 packDepth(float d)
+    {
+        vec3 e = fract(clamp(d, 0.0, 0.999999) * vec3(1.0, 255.0, 65025.0));
+        e.xy -= e.yz / 255.0;
+        return e;
+    }
     // Float i of the bone palette.
     float boneFloat(int i) { return bones[i >> 2][i & 3]; }
 
@@ -155,7 +163,7 @@ fragment psGBuffer {
 #ifdef LIGHTMAP_0_MAP
         light = texture(lightMapTex_0, vUV1);
 #endif
-        outDepth = vec4(vDepth, 0.0, 0.0, 1.0);
+        outDepth = vec4(packDepth(vDepth), 1.0);
         float shadow = 1.0;
 #ifdef USE_SHADOWS
         shadow = shadowTerm(vWorld);
@@ -167,5 +175,11 @@ fragment psGBuffer {
 }
 
 technique defaultShader {
+    pass p0 { vertex = vsGBuffer; fragment = psGBuffer; }
+}
+
+// The awake golem's look: the same geometry-buffer pass (its outline comes
+// from the edge pass).
+technique toonTechnique {
     pass p0 { vertex = vsGBuffer; fragment = psGBuffer; }
 }

@@ -13,6 +13,11 @@ texture2D diffuseTexture { filter = point; mipFilter = none; address = clamp; }
 texture2D depthTexture { filter = point; mipFilter = none; address = clamp; }
 textureCube cubeTexture { filter = linear; address = clamp; }
 
+glsl {
+    // The depth written by packDepth in the geometry buffer's red, green and blue.
+    float unpackDepth(vec3 e) { return dot(e, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0)); }
+}
+
 vertex vsScreen {
     in vec3 inPosition : POSITION;
     in vec2 inUV : TEXCOORD0;
@@ -26,7 +31,7 @@ fragment psFog {
     void main()
     {
         vec3 scene = texture(diffuseTexture, vUV).rgb;
-        float depth = texture(depthTexture, vUV).r * zFar;   // the buffer stores -view z / far
+        float depth = unpackDepth(texture(depthTexture, vUV).rgb) * zFar; // the buffer stores -view z / far
         vec2 ndc = vUV * 2.0 - 1.0;
         // The pixel's view ray: the screen plane sits 2 view_d half-heights ahead.
         vec3 ray = normalize(front * (2.0 * view_d) - left * ndc.x * aspect_ratio - up * ndc.y);

@@ -86,6 +86,7 @@ template <class Read> bool CXMLParser::parseBlocks(Read&& read, std::string_view
     stopRequested_ = false;
     readFailed_ = false;
     const std::string streamName(name.empty() ? kUnnamedStream : name);
+    filePath_ = std::string(name);
 
     ExpatParser parser(XML_ParserCreate(nullptr));
     if (!parser) {
@@ -191,6 +192,7 @@ bool CXMLParser::parseFile(std::string_view path)
 {
     const size_t cut = path.find_last_of("/\\");
     baseDirectory_ = cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+    filePath_ = std::string(path);
     lastError_.clear();
     lastErrorCode_ = lastErrorLine_ = lastErrorColumn_ = 0;
     missing_ = false;

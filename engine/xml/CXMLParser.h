@@ -60,6 +60,9 @@ public:
 
     // The path of the last file up to and including its last '/' or '\'.
     const std::string& baseDirectory() const { return baseDirectory_; }
+    // The path of the last file (or the name of the last stream or buffer),
+    // as it was given.
+    const std::string& filePath() const { return filePath_; }
 
 protected:
     // Readers that never look at element text switch its delivery off, which
@@ -99,6 +102,7 @@ private:
     int lastErrorLine_ = 0;
     int lastErrorColumn_ = 0;
     std::string baseDirectory_;
+    std::string filePath_;
     XMLAttributes attributes_; // refilled per element
     std::string text_;         // reduced text run, reused
 };

@@ -5,6 +5,7 @@
 #include "gameplay/ai/BotWorld.h"
 #include "gameplay/ai/Controller.h"
 #include "gameplay/objects/WorldObject.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 
@@ -24,10 +25,11 @@ void AIManager::addBotPrototype(const std::string& name, WorldObject* object, st
 }
 
 void AIManager::addBotSpawn(const std::string& botName, std::unique_ptr<WorldObject> spawnObject,
-                            const std::string& prototypeName, int group)
+                            const std::string& prototypeName, int group, const std::string& sectionName)
 {
     SpawnRequest r;
     r.group = group;
+    r.sectionName = sectionName;
     r.prototypeName = prototypeName;
     r.botName = botName;
     r.spawnObject = std::move(spawnObject);
@@ -80,6 +82,11 @@ void AIManager::spawnPendingBots(bool skipInit)
         spawnRequests.pop_back();
         WorldObject* player = world_ ? world_->getPlayerObject() : nullptr;
         Vector3 position = request.spawnObject ? request.spawnObject->getPosition() : Vector3();
+        if (world_ && !request.sectionName.empty() && !world_->isInSection(request.sectionName, position))
+            debugLog(".\\data\\levels\\%s.xml: the spawn object %s at (%g %g %g) is not inside its section's box; "
+                     "the section does not take its bot\n",
+                     request.sectionName.c_str(), request.botName.c_str(), double(position.x), double(position.y),
+                     double(position.z));
         if (WorldObject* bot =
                 spawnBot(request.prototypeName, request.botName, player, position, request.group, skipInit)) {
             if (!world_ || !world_->addIslandObject(request.prototypeName, bot, request.group))

@@ -41,9 +41,10 @@ public:
     // prototype's object is kept until clear).
     void addBotPrototype(const std::string& name, WorldObject* object, std::unique_ptr<Controller> controller);
     // Queues a spawn request (the level reader's are of group 0); takes the
-    // spawn-point object.
+    // spawn-point object. A request of a level section names it: a spawn
+    // point outside that section's box is reported when it is served.
     void addBotSpawn(const std::string& botName, std::unique_ptr<WorldObject> spawnObject,
-                     const std::string& prototypeName, int group = 0);
+                     const std::string& prototypeName, int group = 0, const std::string& sectionName = {});
 
     // Serves every queued request, last queued first; each spawn point's
     // object is then deleted, unless a prototype clones from it.
@@ -92,6 +93,7 @@ private:
         int group = 0;
         std::string prototypeName;
         std::string botName;
+        std::string sectionName; // the level section that placed it; empty for code's requests
         std::unique_ptr<WorldObject> spawnObject;
     };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 class WorldObject;
+struct Vector3;
 
 class BotWorld {
 public:
@@ -17,4 +18,12 @@ public:
     virtual bool addIslandObject(const std::string& name, WorldObject* object, int group) = 0;
     // Removes and deletes the object when a section holds it as a bot.
     virtual bool removeIslandObject(WorldObject* object) = 0;
+    // True when the named section's box holds the point (a world without
+    // sections of its own answers true).
+    virtual bool isInSection(const std::string& section, const Vector3& point) const
+    {
+        (void)section;
+        (void)point;
+        return true;
+    }
 };

@@ -24,4 +24,6 @@ uint32_t timeGetTime() { return gClock.load(std::memory_order_acquire)->now(); }
 
 void setClock(Clock* clock) { gClock.store(clock ? clock : &gSystemClock, std::memory_order_release); }
 
+bool usesSystemClock() { return gClock.load(std::memory_order_acquire) == &gSystemClock; }
+
 } // namespace platform

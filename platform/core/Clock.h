@@ -22,6 +22,9 @@ uint32_t timeGetTime();
 // Installs a clock; nullptr restores the system clock. The clock is not owned.
 void setClock(Clock* clock);
 
+// True while the system's steady clock is the installed one (no fake clock).
+bool usesSystemClock();
+
 // A clock that moves only when told to; thread-safe reads.
 class FakeClock final : public Clock {
 public:

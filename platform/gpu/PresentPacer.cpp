@@ -9,7 +9,8 @@
 
 namespace gpu {
 
-PresentPacer::PresentPacer(int swapInterval, Sleep sleep) : sleep_(std::move(sleep)), onClock_(swapInterval == 0)
+PresentPacer::PresentPacer(int swapInterval, Sleep sleep)
+    : sleep_(std::move(sleep)), realSleep_(!sleep_), onClock_(swapInterval == 0)
 {
     if (!sleep_)
         sleep_ = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -40,6 +41,11 @@ uint32_t PresentPacer::afterSwap()
         previous_ = start;
         if (!onClock_)
             return 0;
+    }
+    // Sleeping would never move a fake clock: the wait would not end.
+    if (realSleep_ && !platform::usesSystemClock()) {
+        previous_ = start;
+        return 0;
     }
     const uint32_t wait = nextBoundary(start) - start;
     uint32_t passed = 0;

@@ -5,7 +5,9 @@
 // interval 0), or when a driver takes the interval but does not wait,
 // nothing would: each present then waits until the next 1/60 s boundary of
 // the game's clock, as the swap on a 60 Hz display would. A quit signal ends
-// the wait. Main thread only.
+// the wait. Under a fake clock (a test's, a replay's) the real sleep cannot
+// move the clock, so a pacer that sleeps for real does not wait at all: the
+// one moving that clock paces the frames. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +25,8 @@ public:
     static constexpr uint32_t kUnpacedGapMs = 2;
     static constexpr uint32_t kUnpacedRun = 30;
 
-    // `swapInterval` is what the driver took: 0 means nothing waits.
+    // `swapInterval` is what the driver took: 0 means nothing waits. No
+    // `sleep`: the thread sleeps for real.
     explicit PresentPacer(int swapInterval, Sleep sleep = {});
 
     // Called after every buffer swap; returns the milliseconds it waited.
@@ -39,6 +42,7 @@ public:
 
 private:
     Sleep sleep_;
+    bool realSleep_; // sleep_ is the thread's own sleep
     bool onClock_;
     bool havePrevious_ = false;
     uint32_t previous_ = 0; // clock at the end of the last present

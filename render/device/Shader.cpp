@@ -86,8 +86,16 @@ const InstanceShader* Shader::findVariant(uint32_t key) const
 bool Shader::lookup(ContextRender* context, ShaderDefineList defines, InstanceShader*& out, std::string_view technique)
 {
     uint32_t key = 0;
-    if (!makeVariantKey(useMaps, technique, defines, key))
+    if (!makeVariantKey(useMaps, technique, defines, key)) {
+        // Nothing is made of a technique the list does not name: say which,
+        // once, since whatever asked for it waits for ever.
+        if (unlistedTechniques_.find(technique) == unlistedTechniques_.end()) {
+            unlistedTechniques_.emplace(technique);
+            debugLog("Effect %s: technique %s has no useMap \"%s\"; no variant of it is made\n", path_.c_str(),
+                     std::string(technique).c_str(), techniqueUseName(technique).c_str());
+        }
         return true;
+    }
     if (failedKeys_.count(key))
         return true;
 

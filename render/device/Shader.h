@@ -88,4 +88,5 @@ private:
     CachedBlobMap cachedBlobs;
     std::vector<ShaderUseMap> useMaps; // sorted by name, byte-wise
     std::set<uint32_t> failedKeys_;    // variants that could not be made in this run, reported once
+    std::set<std::string, std::less<>> unlistedTechniques_; // asked for without their "USE_" entry, reported once
 };

@@ -60,6 +60,8 @@ void createScreenEffects(Render& render, const ScreenEffectsSetup& setup)
     auto rays = std::make_unique<GodRaysEffect>(&render, setup.sun);
     rays->setTimes(Effect::kEndless, 0.0f, 0.0f);
     render.setGodRaysEffect(std::move(rays));
+    if (setup.beforeAntiAliasing)
+        setup.beforeAntiAliasing();
 
     if (setup.fxaa) {
         auto xfaa = std::make_unique<XFAAEffect>(&render);

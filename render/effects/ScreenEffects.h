@@ -10,6 +10,8 @@
 
 #include "render/effects/ShowColorEffect.h"
 
+#include <functional>
+
 class InterfaceWorldObject;
 class Render;
 
@@ -40,6 +42,9 @@ struct ScreenEffectsSetup {
     InterfaceWorldObject* sun = nullptr;  // the world's "meshes_sol", or none
     int aspectClass = 0;                  // the window's: 1 (16:9) takes the wide menu backdrop
     bool fxaa = false;                    // render/fxaa: make "xfaa"
+    // Runs after the god rays, before the anti-aliasing pass (the game's
+    // renderer makes its targets there); empty: nothing runs.
+    std::function<void()> beforeAntiAliasing;
 };
 
 void createScreenEffects(Render& render, const ScreenEffectsSetup& setup);

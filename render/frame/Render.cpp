@@ -154,6 +154,36 @@ unsigned Render::uploadPending()
     return pending;
 }
 
+namespace {
+
+std::string describeRecord(const RenderObject* record, const char* where)
+{
+    const Mesh* mesh = record ? record->getMesh() : nullptr;
+    return std::string("the passes of ") + (mesh ? mesh->getPath() : std::string("a record without mesh")) + " (" +
+           where + ")";
+}
+
+} // namespace
+
+void Render::describePending(std::vector<std::string>& out) const
+{
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const std::string where = "section node " + std::to_string(i);
+        for (const RenderObject* record : nodes_[i]->getPendingObjects())
+            out.push_back(describeRecord(record, where.c_str()));
+        for (const RenderObject* record : nodes_[i]->getPendingLowObjects())
+            out.push_back(describeRecord(record, (where + ", low detail").c_str()));
+    }
+    for (const auto& request : shaderRequests_)
+        out.push_back("a variant of effect " + request->shader + " technique " + request->technique);
+    if (!pendingTextures_.empty())
+        out.push_back(std::to_string(pendingTextures_.size()) + " texture upload(s)");
+    for (const Mesh* mesh : pendingMeshes_)
+        out.push_back("the upload of mesh " + mesh->getPath());
+    for (const FontTTF* font : pendingFonts_)
+        out.push_back("the installation of font " + font->getPath());
+}
+
 unsigned Render::uploadShaderRequests()
 {
     // A variant the lookup does not give now is never given in this run (no

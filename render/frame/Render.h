@@ -122,6 +122,9 @@ public:
     size_t getPendingTextureCount() const { return pendingTextures_.size(); }
     size_t getPendingMeshCount() const { return pendingMeshes_.size(); }
     size_t getPendingFontCount() const { return pendingFonts_.size(); }
+    // What the upload step still waits for, one line per item (the load
+    // watch's report when the finish of loading does not come).
+    virtual void describePending(std::vector<std::string>& out) const;
 
     // ---- screen effects ----
     // Registers under the name; a name already taken keeps its first effect,

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "render/device/ContextRender.h"
 #include "render/device/InstanceShader.h"
+#include "render/device/Mesh.h"
 #include "render/frame/RenderObject.h"
 #include "render/frame/CameraView.h"
 #include "render/frame/Effect.h"
@@ -403,6 +404,22 @@ unsigned RenderNimbrel::uploadPending()
     if (pending > 0)
         return unsigned(pending);
     return Render::uploadPending();
+}
+
+void RenderNimbrel::describePending(std::vector<std::string>& out) const
+{
+    const auto list = [&out](const std::vector<RenderObject*>& records, const char* where) {
+        for (const RenderObject* record : records) {
+            const Mesh* mesh = record ? record->getMesh() : nullptr;
+            out.push_back(std::string("the passes of ") +
+                          (mesh ? mesh->getPath() : std::string("a record without mesh")) + " (" + where + ")");
+        }
+    };
+    list(playerQueue_.getPending(), "the girl's queue");
+    list(objectQueue_.getPending(), "the dynamic objects' queue");
+    list(golemQueue_.getPending(), "the golem's queue");
+    list(edgeList_.getPending(), "the edge pass");
+    Render::describePending(out);
 }
 
 // ---- what the world hands over ----

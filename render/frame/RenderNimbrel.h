@@ -65,6 +65,7 @@ public:
     // The player, object and golem queues and the edge list first; only when
     // they have nothing waiting, the common upload step.
     unsigned uploadPending() override;
+    void describePending(std::vector<std::string>& out) const override;
 
     NodeSceneRender* newNodeSceneRender(const InterfaceRenderSection& section) override;
     // Null is ignored.

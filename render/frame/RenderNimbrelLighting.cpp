@@ -240,6 +240,8 @@ void RenderNimbrel::drawFinalMix()
     fullScreenPass(context_, screenTargetB(), 0, finalMixShader_, width_, height_, [&](InstanceShader& v) {
         v.setTexture("accLightTexture", getTarget(kAccLight));
         v.setTexture("accSpecularTexture", getTarget(kAccSpecular));
+        // The surfaces' colour, the renderer's shared "accDiffuseTexture".
+        v.setTexture("accDiffuseTexture", getTarget(kAccDiffuse));
         v.setMatrix("viewProjection", projection);
     });
 }

@@ -17,6 +17,7 @@
 #include "render/menu/MenuActions.h"
 #include "render/menu/SplineButton.h"
 #include "resources/LoadManager.h"
+#include "resources/MissingFile.h"
 
 #include <cmath>
 
@@ -266,7 +267,12 @@ void XMLImporterMenu::imgStart(std::string_view, const XMLAttributes& a)
     if (!menu)
         return;
     LoadManager& cache = LoadManager::getInstance();
-    InterfaceTexture* texture = cache.findTexture(text(a, "name", "ERROR"));
+    const std::string picture = text(a, "name", "ERROR");
+    InterfaceTexture* texture = cache.findTexture(picture);
+    // The page draws only what the extra-texture list loaded.
+    if (!texture && checkNamedTexture(filePath(), "img", picture))
+        debugLog("%s: the picture %s is not in the extra-texture list; it draws nothing", filePath().c_str(),
+                 picture.c_str());
     InstanceShader* variant = nullptr;
     Shader* shader = cache.findShader(kPictureShader);
     if (shader && shader->isLoaded() && context)

@@ -2,9 +2,27 @@
 
 #include "render/frame/RenderObject.h"
 #include "resources/LoadManager.h"
+#include "resources/MissingFile.h"
 
 namespace {
 constexpr const char* kDefaultMaterial = "01 - Default";
+}
+
+namespace {
+std::string objectWho(const LevelReaderState& state)
+{
+    return "object " + state.prefixed(getAttributeString(state.attributes, "name", "ERROR"));
+}
+} // namespace
+
+bool LevelReaderState::checkFile(const std::string& path) const
+{
+    return checkNamedFile(levelFile, objectWho(*this), path);
+}
+
+bool LevelReaderState::checkTexture(const std::string& path) const
+{
+    return checkNamedTexture(levelFile, objectWho(*this), path);
 }
 
 void LevelReaderState::applyMaterial(const XMLAttributes& material) const

@@ -35,10 +35,16 @@ struct LevelReaderState {
     RenderObject* currentRenderObject = nullptr;
     Vector3 sectionOffset; // the section's position in the map
     std::string sectionName;
+    std::string levelFile;    // the file being read, for the load-time reports
     XMLAttributes attributes; // of the obj element being read
 
     // section name + "_" + name: how level objects are named.
     std::string prefixed(const std::string& name) const { return sectionName + "_" + name; }
+    // The load-time report of a file the current obj element names that is
+    // not there: "<level file>: object <prefixed name> names <path>, which is
+    // missing". True when it is there.
+    bool checkFile(const std::string& path) const;
+    bool checkTexture(const std::string& path) const;
     // The next object number, counted.
     int takeNumber() { return nextObjectNumber++; }
     // A material element: slot subMesh - 1 of the current render record gets

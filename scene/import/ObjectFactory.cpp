@@ -238,11 +238,15 @@ void XMLImporterScene::buildGenericObject(const std::string& name, const Matrix&
     if (objType == "handcuffPart")
         record->setAlpha(1.0f);
     const std::string lightmap = getAttributeString(a, "lightmap", "none");
-    if (lightmap != "none" && lightmap != "never")
+    if (lightmap != "none" && lightmap != "never") {
+        state_.checkTexture(kLightmapFolder + lightmap);
         record->setLightmap(state_.cache->getTexture(state_.section, kLightmapFolder + lightmap));
+    }
     const std::string normalMap = getAttributeString(a, "normalMap", "none");
-    if (normalMap != "none")
+    if (normalMap != "none") {
+        state_.checkTexture(kNormalMapFolder + normalMap);
         record->setNormalMap(state_.cache->getTexture(state_.section, kNormalMapFolder + normalMap));
+    }
 
     object->setStatic(getAttributeBool(a, "staticObject", true));
     const bool animated = getAttributeBool(a, "animation", false);
@@ -266,6 +270,7 @@ void XMLImporterScene::buildGenericObject(const std::string& name, const Matrix&
 
 void XMLImporterScene::giveMesh(WorldObject& object, const std::string& nameMesh)
 {
+    state_.checkFile(LevelReaderState::kMeshesFolder + nameMesh);
     Mesh* mesh = state_.cache->getMesh(LevelReaderState::kMeshesFolder + nameMesh, state_.section);
     mesh->setName(nameMesh);
     object.getRenderInstance()->setMesh(mesh);
@@ -277,7 +282,7 @@ void XMLImporterScene::registerObject(std::unique_ptr<WorldObject> object, const
     if (objType == "enemySpawn") {
         WorldObject* prototype = object.get();
         AIManager* bots = AIManager::getInstance();
-        bots->addBotSpawn(prototype->getName(), std::move(object), AIDefender::kPrototypeName);
+        bots->addBotSpawn(prototype->getName(), std::move(object), AIDefender::kPrototypeName, 0, state_.sectionName);
         bots->addBotPrototype(AIDefender::kPrototypeName, prototype, std::make_unique<AIDefender>());
         return;
     }
@@ -324,8 +329,11 @@ void XMLImporterScene::giveAnimatedMesh(WorldObject& object, const std::string& 
     XMLImporterAnimations importer(*state_.cache);
     importer.targetObject = &target;
     importer.targetSection = state_.section;
-    if (SkeletalAnimation* type = state_.cache->getSkeletalAnimation(stem))
+    if (SkeletalAnimation* type = state_.cache->getSkeletalAnimation(stem)) {
         type->createInstance(importer);
-    else
-        importer.parseFile(importer.setFile(stem));
+    } else {
+        const std::string file = importer.setFile(stem);
+        state_.checkFile(file);
+        importer.parseFile(file);
+    }
 }

@@ -17,6 +17,7 @@ XMLImporterLowScene::XMLImporterLowScene(LoadManager& cache, SceneNimbrel* secti
     state_.section = section;
     state_.sectionOffset = sectionOffset;
     state_.sectionName = sectionName;
+    state_.levelFile = LevelReaderState::kLevelsFolder + sectionName + LevelReaderState::kLowDetailSuffix;
     setTextWanted(false);
     registerElement("scene", &XMLImporterLowScene::onScene);
     registerElement("obj", &XMLImporterLowScene::onObj);
@@ -63,6 +64,7 @@ void XMLImporterLowScene::onObj(std::string_view, const XMLAttributes& attribute
     object->setStatic(true);
     const std::string nameMesh = getAttributeString(attributes, "nameMesh", kNoMesh);
     if (nameMesh != kNoMesh) {
+        state_.checkFile(LevelReaderState::kMeshesFolder + nameMesh);
         Mesh* mesh = state_.cache->getMesh(LevelReaderState::kMeshesFolder + nameMesh, state_.section);
         mesh->setName(nameMesh);
         record->setMesh(mesh);

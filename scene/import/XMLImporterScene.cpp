@@ -41,6 +41,7 @@ XMLImporterScene::XMLImporterScene(LoadManager& cache, SceneNimbrel* section, Mu
     state_.world = world;
     state_.sectionOffset = sectionOffset;
     state_.sectionName = sectionName;
+    state_.levelFile = LevelReaderState::kLevelsFolder + sectionName + ".xml";
     setTextWanted(false);
     registerElement("scene", &XMLImporterScene::onScene, &XMLImporterScene::onSceneEnd);
     registerElement("obj", &XMLImporterScene::onObj, &XMLImporterScene::onObjEnd);
@@ -79,6 +80,7 @@ void XMLImporterScene::onCollision(std::string_view, const XMLAttributes& attrib
     record.attributes = attributes;
     if (getAttributeString(attributes, "type", "") == "mesh") {
         const std::string file = getAttributeString(attributes, "meshFile", kDefaultCollisionMesh);
+        state_.checkFile(LevelReaderState::kMeshesFolder + file);
         record.mesh = state_.cache->getMesh(LevelReaderState::kMeshesFolder + file, state_.section, true);
         record.mesh->setName(file);
     }
@@ -115,6 +117,7 @@ void XMLImporterScene::onLod(std::string_view, const XMLAttributes& attributes)
     }
     Material* material = state_.cache->getMaterial(getAttributeString(attributes, "material", kNoName));
     const std::string file = getAttributeString(attributes, "nameMesh", kNoName);
+    state_.checkFile(LevelReaderState::kMeshesFolder + file);
     Mesh* mesh = state_.cache->getMesh(LevelReaderState::kMeshesFolder + file, state_.section);
     mesh->setName(file);
     record->addLod(material, mesh, factor * factor);

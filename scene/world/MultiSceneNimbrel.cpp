@@ -133,6 +133,12 @@ bool MultiSceneNimbrel::addIslandObject(const std::string& name, WorldObject* ob
     return true;
 }
 
+bool MultiSceneNimbrel::isInSection(const std::string& section, const Vector3& point) const
+{
+    const Scene* holder = getSceneByName(section);
+    return holder && holder->contains(point);
+}
+
 bool MultiSceneNimbrel::removeIslandObject(WorldObject* object)
 {
     if (!object)
@@ -210,8 +216,10 @@ void MultiSceneNimbrel::update(float dt, bool menuMode)
             allLoaded = scenes_[i]->isLoaded();
         if (allLoaded && uploadsDone_)
             finishLoading();
-        if (!loaded_)
+        if (!loaded_) {
+            watchLoading();
             return;
+        }
     }
     if (!menuMode && playerReady_)
         playerController_.update(dt);
@@ -234,6 +242,47 @@ void MultiSceneNimbrel::update(float dt, bool menuMode)
 }
 
 // ---- the finish of loading ---------------------------------------------------
+
+void MultiSceneNimbrel::watchLoading()
+{
+    const uint32_t now = platform::timeGetTime();
+    const uint32_t arrival = parts_->getLastFileArrival();
+    if (!watching_ || (arrival != 0 && arrival != watchMark_)) {
+        // A file arrived (or the watch starts): a new quiet spell.
+        watching_ = true;
+        watchMark_ = arrival != 0 ? arrival : now;
+        watchReported_ = false;
+        return;
+    }
+    if (watchReported_ || now - watchMark_ < kLoadWatchMs)
+        return;
+    watchReported_ = true;
+    const std::vector<std::string> waiting = describeWaiting();
+    debugLog("Loading: no finish %u s after the last file arrived; it waits for %zu thing(s)\n",
+             unsigned(kLoadWatchMs / 1000), waiting.size());
+    for (const std::string& item : waiting)
+        debugLog("Loading: still waiting for %s\n", item.c_str());
+}
+
+std::vector<std::string> MultiSceneNimbrel::describeWaiting() const
+{
+    std::vector<std::string> out;
+    if (!isLoaded())
+        out.push_back("the world's own loads (" + std::to_string(getPending()) + ")");
+    for (const auto& section : scenes_)
+        if (!section->isLoaded())
+            out.push_back("the loads of section " + section->getName() + " (" + std::to_string(section->getPending()) +
+                          ")");
+    for (const std::string& name : parts_->getUnfinishedFiles())
+        out.push_back("the file " + name);
+    if (!uploadsDone_) {
+        if (nimbrelRenderer_)
+            nimbrelRenderer_->describePending(out);
+        out.push_back(nimbrelRenderer_ ? "the renderer's uploads (the loading screen's phases)"
+                                       : "the renderer's uploads (no renderer is set)");
+    }
+    return out;
+}
 
 void MultiSceneNimbrel::finishLoading()
 {

@@ -111,6 +111,7 @@ public:
 
     // ---- BotWorld ----
     WorldObject* getPlayerObject() override { return player_; }
+    bool isInSection(const std::string& section, const Vector3& point) const override;
 
     // ---- PlayerWorld (the girl's controller) ----
     void setSceneEmittersActive(Scene* section, bool on) override;
@@ -149,7 +150,16 @@ public:
     const Vector3& getSunDirection() const { return sunDirection_; }
     const Vector3& getMoonDirection() const { return moonDirection_; }
 
+    // How long the finish of loading may keep away after the last file
+    // arrived before the trace lists what the load still waits for.
+    static constexpr uint32_t kLoadWatchMs = 30000;
+
 private:
+    // Called each step until the finish of loading: once kLoadWatchMs pass
+    // with no file arriving, the trace lists what is still waited for (once
+    // per quiet spell).
+    void watchLoading();
+    std::vector<std::string> describeWaiting() const;
     // The sky pieces turn (outside menus), by rate x dt.
     void turnSky(float dt);
     // The sky pieces, the sun and the moon stand around the camera.
@@ -183,7 +193,10 @@ private:
     InterestPoints::iterator interestCursor_;                   // the next point to show
     InterestPoints interestPoints_;
     bool playerReady_ = false;
-    uint8_t uploadsDone_ = 0; // set to 1 by the renderer once its uploads are done
+    uint8_t uploadsDone_ = 0;    // set to 1 by the renderer once its uploads are done
+    bool watching_ = false;      // the load watch has its first mark
+    uint32_t watchMark_ = 0;     // the last arrival seen, or the watch's start
+    bool watchReported_ = false; // the quiet spell since watchMark_ has been reported
 
     RenderNimbrel* nimbrelRenderer_;
     std::unique_ptr<WorldParts> parts_;

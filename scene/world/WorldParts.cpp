@@ -2,6 +2,7 @@
 
 #include "engine/input/InputManager.h"
 #include "engine/physics/PhysicsManager.h"
+#include "engine/util/ProcessService.h"
 #include "engine/sound/SoundManager.h"
 #include "gameplay/ai/AIManager.h"
 #include "gameplay/camera/CameraManager.h"
@@ -31,6 +32,17 @@ void WorldManagers::registerCollisionCallback(InterfacePhysicsOwner* object, Int
 
 LoadManager& WorldManagers::getCache() { return LoadManager::getInstance(); }
 void WorldManagers::clearLevelObjects() { getCache().clearLevelObjects(); }
+// Never makes the cache: a world that loads nothing has nothing to wait for.
+uint32_t WorldManagers::getLastFileArrival()
+{
+    const LoadManager* cache = ProcessService<LoadManager>::find();
+    return cache ? cache->getLastArrivalTime() : 0;
+}
+std::vector<std::string> WorldManagers::getUnfinishedFiles()
+{
+    const LoadManager* cache = ProcessService<LoadManager>::find();
+    return cache ? cache->getUnfinished() : std::vector<std::string>();
+}
 
 void WorldManagers::spawnPendingBots(bool firstSpawn) { AIManager::getInstance()->spawnPendingBots(firstSpawn); }
 void WorldManagers::initBots() { AIManager::getInstance()->initBots(); }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Camera;
 class CameraController;
@@ -43,6 +44,10 @@ public:
     virtual LoadManager& getCache() = 0;
     // Drops the meshes read only for collision shapes.
     virtual void clearLevelObjects() = 0;
+    // For the load watch: the millisecond clock when the last file arrived
+    // (0 before the first), and what the resource cache still waits for.
+    virtual uint32_t getLastFileArrival() { return 0; }
+    virtual std::vector<std::string> getUnfinishedFiles() { return {}; }
 
     // ---- gameplay ----
     virtual void spawnPendingBots(bool firstSpawn) = 0;
@@ -102,6 +107,8 @@ public:
                                    uint32_t mask) override;
     LoadManager& getCache() override;
     void clearLevelObjects() override;
+    uint32_t getLastFileArrival() override;
+    std::vector<std::string> getUnfinishedFiles() override;
 
     void spawnPendingBots(bool firstSpawn) override;
     void initBots() override;

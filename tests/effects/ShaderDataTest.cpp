@@ -8,6 +8,7 @@
 #include "engine/loading/LoaderCounter.h"
 #include "engine/loading/TaskQueue.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
 #include "platform/gpu/NullDevice.h"
 #include "platform/gpu/effect/Effect.h"
@@ -78,6 +79,23 @@ public:
     platform::MessageCapture messages;
 };
 
+TEST_F(ShaderData, AnEffectFileTheListNamesThatIsMissingIsReported)
+{
+    write("a.fx", "float x;");
+    write("list.xml", R"(<shaders version="1">
+        <shader name="alpha" file="a.fx"/>
+        <shader name="beta" file="b.fx"/>
+        <shader name="alpha" file="c.fx"/>
+        </shaders>)");
+    platform::LogCapture trace;
+    XMLImporterShaders reader(manager, &owner);
+    ASSERT_TRUE(reader.parseFile((dir / "list.xml").string()));
+    const std::string list = (dir / "list.xml").string();
+    EXPECT_TRUE(trace.contains(list + ": effect beta names " + (dir / "b.fx").string() + ", which is missing"));
+    EXPECT_EQ(trace.count("which is missing"), 1u) << "a present file and a second entry of a name say nothing";
+    runTasks(manager);
+}
+
 TEST_F(ShaderData, ListNamesShadersAndTheirUseMaps)
 {
     write("a.fx", "float x;");
@@ -134,6 +152,7 @@ const TechniqueRequest kRequired[] = {
     {"defaultShader",
      "defaultShader",
      {{"USE_INSTANCE", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},
+    {"defaultShader", "toonTechnique", {{"USE_SKINNING", "1"}, {"HAS_NORMALS", "1"}, {"DIFFUSEMAP_0_MAP", "1"}}},
     {"AlphaColordef",
      "AlphaColordefaultShader",
      {{"USE_ALPHA", "1"}, {"DIFFUSEMAP_0_MAP", "1"}, {"USE_TRANS_LOD", "1"}}},

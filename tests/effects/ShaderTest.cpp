@@ -524,3 +524,16 @@ TEST_F(ShaderLookup, ParametersByNameAndTheParameterList)
 }
 
 } // namespace
+
+TEST_F(ShaderLookup, ATechniqueWithoutItsUseEntryIsReportedOnceWithItsFile)
+{
+    writeSource("float x;");
+    auto shader = load();
+    platform::LogCapture trace;
+    InstanceShader* v = nullptr;
+    EXPECT_TRUE(shader->getInstanceShader(nullptr, v, "glowTech"));
+    EXPECT_TRUE(shader->getInstanceShader(nullptr, v, "glowTech"));
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(builder.compiles, 0);
+    EXPECT_EQ(trace.count("Effect " + path + ": technique glowTech has no useMap \"USE_GLOWTECH\""), 1u);
+}

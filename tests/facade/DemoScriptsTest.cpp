@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -64,7 +65,85 @@ TEST_F(DemoScriptsTest, EveryTriggerOfTheStartIslandHasBothFunctions)
             "assert(type(onEnter" + name + ") == 'function' and type(onExit" + name + ") == 'function')", nullptr);
         EXPECT_TRUE(log.lines().empty()) << name << ": " << (log.lines().empty() ? "" : log.lines().front());
     }
-    EXPECT_EQ(triggers, 7);
+    // The island grows; the pattern must at least find the volumes the
+    // route relies on (the checkpoint, the alive and the warning zone).
+    EXPECT_GE(triggers, 9);
+    for (const char* needed : {"tCheckpointD01", "tVivaD", "tAvisoD"})
+        EXPECT_NE(text.find(std::string("name=\"") + needed + "\""), std::string::npos) << needed;
+}
+
+// The shared functions the game raises make the calls the level needs, in
+// their order: each is run against a stand-in facade that records every call.
+TEST_F(DemoScriptsTest, TheSharedFunctionsMakeTheirCallsInOrder)
+{
+    ScriptingManager& host = ScriptingManager::getInstance();
+    host.release();
+    ASSERT_TRUE(host.init(std::string(NIMBRELS_SOURCE_DIR) + "/data/scripts/"));
+    run(R"(
+        calls = {}
+        local function text(v) return type(v) == 'string' and ('"' .. v .. '"') or tostring(v) end
+        lm = setmetatable({}, {__index = function(_, method)
+          return function(self, ...)
+            local args = {}
+            for i = 1, select('#', ...) do args[#args + 1] = text((select(i, ...))) end
+            calls[#calls + 1] = method .. '(' .. table.concat(args, ', ') .. ')'
+          end
+        end})
+        function callsOf(code)
+          calls = {}
+          load(code)()
+          return table.concat(calls, '\n')
+        end)");
+    const auto callsOf = [](const std::string& code) {
+        run("recorded = callsOf([[" + code + "]])");
+        return global("recorded");
+    };
+    const auto lines = [](std::initializer_list<std::string> calls) {
+        std::string joined;
+        for (const std::string& call : calls)
+            joined += (joined.empty() ? "" : "\n") + call;
+        return joined;
+    };
+    const std::string D = "Nimbrels_D_asteroidesBalistas_";
+    const std::string J = "Nimbrels_J_PuenteYEntradaTorre";
+    const std::string intro = "\"" + D + "camIntro\"";
+    EXPECT_EQ(callsOf("showIntro()"), lines({
+                                          "print(\"showIntro\")",
+                                          "setMenuMode(false)",
+                                          "enableScenePhysics(\"" + J + "\", true)",
+                                          "enableScenePhysics(\"Nimbrels_K_torre\", true)",
+                                          "activateSound3D()",
+                                          "activateWorldObjectByName(\"" + D + "corriente01\")",
+                                          "activateWorldObjectByName(\"" + J + "_CorrientePuente\")",
+                                          "activateWorldObjectByName(\"" + J + "_CorrienteLateralPuente\")",
+                                          "activateWorldObjectByName(\"Nimbrels_K_torre_corrienteTorre\")",
+                                          "setPlayerActive(false)",
+                                          "setCinematicActive(true)",
+                                          "setActiveCamera(" + intro + ", true)",
+                                          "showPlot(\"monologoIntro\")",
+                                          "executePlayerAnimation(\"chicaIntro\", false, false)",
+                                      }));
+    EXPECT_EQ(callsOf("onExit" + D + "camIntro()"), lines({
+                                                        "setActiveCamera(" + intro + ", false)",
+                                                        "setCinematicActive(false)",
+                                                        "forceCameraPosition(\"controler_camera_orbit\")",
+                                                        "setMenuMode(false)",
+                                                        "setActiveCamera(\"" + D + "camZona01\", true)",
+                                                        "setActiveCamera(\"" + D + "camZonaObjetivo01\", true)",
+                                                        "setPlayerActive(true)",
+                                                        "print(\"intro: done\")",
+                                                        "print(\"checkpoint chica\")",
+                                                    }));
+    EXPECT_EQ(callsOf("onDisable" + D + "camIntro(" + intro + ")"), "setCinematicActive(false)");
+    EXPECT_EQ(callsOf("afterDeath();"),
+              lines({"handlePlayerEvent(nil, 3, true)", "removeFade()", "setPlayerActive(true)"}));
+    EXPECT_EQ(callsOf("activeCamera(\"controler_camera_orbit\")"),
+              lines({"setActiveCamera(\"controler_camera_orbit\", true)",
+                     "forceCameraPosition(\"controler_camera_orbit\")"}));
+    EXPECT_EQ(callsOf("handleTutorial(\"glide\");"), "pushTutorial(\"glide\")");
+    EXPECT_EQ(callsOf("handlePlayerEvent(NULL,4,false)"), "handlePlayerEvent(nil, 4, false)");
+    EXPECT_EQ(callsOf("deActivateTravel()"), lines({"print(\"deActivateTravel\")", "clearTrack(\"golem\")"}));
+    EXPECT_EQ(callsOf("activateWaypoint15();"), "print(\"activateWaypoint15\")");
 }
 
 } // namespace

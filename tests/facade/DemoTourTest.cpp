@@ -56,6 +56,7 @@ TEST_F(DemoTourTest, OneVisitCallsEveryFamilyAndTheFollowUpUndoesIt)
     EXPECT_TRUE(trace.contains("tour: the text lasts 2000 ms"));
     EXPECT_TRUE(trace.contains("tour: a track run at once"));
     EXPECT_FALSE(trace.contains("tour: never"));
+    EXPECT_TRUE(trace.contains("tour: crate can")) << "the object calls reached the crate";
 
     EXPECT_EQ(TriggerManager::getInstance().getTrigger("tTourAPI"), nullptr) << "spent";
     EXPECT_TRUE(active(screeneffects::kColor));

@@ -233,7 +233,8 @@ TEST_F(RenderCoreTest, RequestsAreServedWithAVariantOrDroppedOnceSaid)
     EXPECT_EQ(noTechnique, reinterpret_cast<InstanceShader*>(1));
     EXPECT_EQ(render.getShaderRequestCount(), 1u);
     EXPECT_EQ(trace.count("\"nowhere\""), 1u);
-    EXPECT_EQ(trace.count("noSuchTechnique"), 1u);
+    EXPECT_EQ(trace.count("for technique \"noSuchTechnique\""), 1u);
+    EXPECT_EQ(trace.count("technique noSuchTechnique has no useMap"), 1u) << "the effect says why, once";
     EXPECT_EQ(sent(Render::kShadersDone), 0);
     EXPECT_EQ(trace.count("\"nowhere\""), 1u) << "said once";
 

@@ -163,7 +163,7 @@ TEST_F(RenderPasses, ASlotWithoutAnEffectOrAVariantIsSkipped)
         EXPECT_EQ(subsets(r->getPassList(kPassAlphaLight)), (std::vector<int32_t>{0}));
     }
     EXPECT_EQ(log.count("effectNobodyWrote"), 1u) << "reported once";
-    EXPECT_EQ(log.count("AlphaLighttechniqueWithoutUse"), 1u) << "a technique no variant is made of, once";
+    EXPECT_EQ(log.count("of technique AlphaLighttechniqueWithoutUse"), 1u) << "a technique no variant is made of, once";
     // A prefixed effect nobody wrote: the slot has no transparent pass.
     Shader* lonely = addEffect("lonely", "lonely", {"lonelyTech"});
     r->setMaterialSlot(2, m, lonely, "lonelyTech");

@@ -85,6 +85,28 @@ TEST_F(PresentPacerTest, SwapsThatDoNotWaitForTheDisplayArePacedOnTheClock)
     EXPECT_EQ(clock.now(), PresentPacer::nextBoundary(before));
 }
 
+// Under a fake clock that only its owner moves, a pacer sleeping for real
+// would wait for ever: it returns at once and leaves the clock alone. With
+// the system's clock it waits again.
+TEST(PresentPacerFakeClock, ARealSleepDoesNotWaitForAFakeClock)
+{
+    PresentPacer pacer(0);
+    {
+        platform::FakeClock clock{1000};
+        platform::ScopedClock scoped{clock};
+        EXPECT_FALSE(platform::usesSystemClock());
+        for (uint32_t at : {1000u, 1016u, 1033u}) {
+            clock.set(at);
+            EXPECT_EQ(pacer.afterSwap(), 0u) << at;
+            EXPECT_EQ(clock.now(), at) << "left alone";
+        }
+    }
+    EXPECT_TRUE(platform::usesSystemClock());
+    const uint32_t waited = pacer.afterSwap();
+    EXPECT_GE(waited, 1u) << "the steady clock is paced again";
+    EXPECT_LE(waited, 40u);
+}
+
 // A quit signal ends the wait at once (in a child: the flag stays set).
 TEST(PresentPacerDeathTest, QuitSignalEndsTheWait)
 {

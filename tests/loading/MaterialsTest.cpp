@@ -2,11 +2,15 @@
 #include "engine/loading/LoaderCounter.h"
 #include "render/device/CubeMap.h"
 #include "render/device/Material.h"
+#include "platform/core/Log.h"
 #include "render/device/Texture.h"
 #include "tests/support/MaterialSlots.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,4 +132,25 @@ TEST_F(MaterialsTest, ACubeMapChannelUsesTheCubeNames)
 TEST_F(MaterialsTest, AMissingFileLoadsNothing)
 {
     EXPECT_FALSE(cache.loadMaterials(&scene, folder + "no_such_materials.xml"));
+}
+
+TEST(MaterialFileReports, ATextureAMaterialNamesThatIsMissingIsReported)
+{
+    testsupport::TempFolder folder("materialreport", true);
+    std::filesystem::create_directories("data/materials");
+    std::ofstream("data/materials/roca.tga") << "tga";
+    std::ofstream("data/materials.xml") << R"(<materials version="2">
+      <material name="roca"><diffuse type="texture" map="roca.tga"/></material>
+      <material name="musgo"><diffuse type="texture" map="musgo.dds"/></material>
+    </materials>)";
+    TaskQueue pending, finished;
+    LoadManager cache{pending, finished};
+    LoaderCounter scene;
+    platform::LogCapture trace;
+    ASSERT_TRUE(cache.loadMaterials(&scene, ".\\data\\materials.xml"));
+    EXPECT_EQ(
+        trace.count(".\\data\\materials.xml: material musgo names .\\data\\materials\\musgo.dds, which is missing"),
+        1u);
+    EXPECT_EQ(trace.count("which is missing"), 1u) << "roca.tga is there";
+    EXPECT_NE(cache.getMaterial("musgo"), nullptr) << "the material is still made";
 }

@@ -280,7 +280,7 @@ TEST_F(MaterialFileCases, ACycleOfImporterNamesIsCutOnceAndReportedOnce)
               (Names{"diffuseTex_31", "diffuseTex_21", "diffuseTexMask_10", "diffuseTex_11", "diffuseTexMask_0"}));
     EXPECT_EQ(diffuse->textures[0].uvSet, 1);
     EXPECT_EQ(trace.count("importer a is reached again"), 1u);
-    EXPECT_EQ(trace.count("material ring"), 1u);
+    EXPECT_EQ(trace.count("-> material ring"), 1u);
     EXPECT_EQ(trace.count("is reached again"), 1u);
 }
 
@@ -300,7 +300,7 @@ TEST_F(MaterialFileCases, TextureCoordinateSetsOutOfRangeAreClampedAndTraced)
     EXPECT_EQ(trace.count("uv=\"250\""), 1u);
     EXPECT_EQ(trace.count("uv=\"-3\""), 1u);
     EXPECT_EQ(trace.count("uv=\"99\""), 0u);
-    EXPECT_EQ(trace.count("material sets"), 2u);
+    EXPECT_EQ(trace.count("-> material sets"), 2u);
 }
 
 TEST_F(MaterialFileCases, BumpAndNormalBumpChannels)

@@ -3,6 +3,7 @@
 // skips, and the four pages read in order by one reader.
 
 #include "tests/menu/MenuFileSupport.h"
+#include "platform/core/Log.h"
 
 #include "render/frame/Render.h"
 #include "render/menu/CheckBox.h"
@@ -298,3 +299,18 @@ TEST_F(MenuFileTest, TheDemoPagesReadWhole)
 }
 
 } // namespace
+
+TEST_F(MenuFileTest, APictureThatIsMissingOrNotListedIsReported)
+{
+    std::filesystem::create_directories("data/materials/additional textures");
+    std::ofstream("data/materials/additional textures/aqui.dds") << "dds";
+    platform::LogCapture trace;
+    read(R"(<img name=".\data\materials\additional textures\nada.dds"/>)"
+         R"(<img name=".\data\materials\additional textures\aqui.dds"/>)");
+    EXPECT_TRUE(trace.contains(".\\data\\menu\\test.xml: img names .\\data\\materials\\additional textures\\nada.dds, "
+                               "which is missing"));
+    EXPECT_TRUE(trace.contains(".\\data\\menu\\test.xml: the picture .\\data\\materials\\additional textures\\aqui.dds "
+                               "is not in the extra-texture list"));
+    EXPECT_EQ(trace.count("nada.dds"), 1u);
+    EXPECT_EQ(trace.count("aqui.dds"), 1u);
+}

@@ -14,6 +14,7 @@
 #include "particles/HelixParticleEmitter.h"
 #include "particles/ThreadParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
+#include "platform/core/Log.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -278,4 +279,26 @@ TEST_F(EmitterFile, AGradientAfterALineTemplateLandsInThePointTemplateBeforeIt)
     const auto& colour = find<BasicParticleEmitter>("smoke")->gradient(GradientKind::Color);
     ASSERT_EQ(colour.size(), 3u);
     EXPECT_EQ(colour[0].colour, 7u);
+}
+
+TEST_F(EmitterFile, ATypeOfAnotherKindThanTheTemplatesIsReported)
+{
+    // Types as the type reader makes them: each knows its kind.
+    ParticleTypeSettings helical = settingsWithCapacity(10);
+    helical.kind = "helical";
+    particles.addType(std::make_unique<HelicalParticleType>(helical), "basicSpiral");
+    ParticleTypeSettings basic = settingsWithCapacity(10);
+    basic.kind = "basic";
+    particles.addType(std::make_unique<BasicParticleType>(basic), "humo");
+
+    platform::LogCapture trace;
+    ASSERT_TRUE(read(R"(<particleEmitter name="espiral" particleType="basicSpiral"/>
+      <particleEmitter name="humareda" particleType="humo"/>
+      <particleEmitter name="bien" particleType="basicA"/>)"));
+    EXPECT_TRUE(trace.contains("Emitter template \"espiral\" (emitters.xml): particle type \"basicSpiral\" is a "
+                               "helical type, not of the basic kind its name chooses"));
+    EXPECT_TRUE(trace.contains("Emitter template \"humareda\" (emitters.xml): particle type \"humo\" is a basic "
+                               "type, yet its name chooses no kind"));
+    EXPECT_FALSE(trace.contains("\"bien\""));
+    EXPECT_EQ(particles.findEmitterTemplate("humareda"), nullptr);
 }

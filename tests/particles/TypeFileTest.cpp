@@ -229,3 +229,12 @@ TEST(InstanceStreams, EachTypeDeclaresItsRecordsLeadingFields)
         }
     }
 }
+
+TEST_F(TypeFiles, AMeshThatIsMissingIsReportedWithTheType)
+{
+    platform::LogCapture trace;
+    ASSERT_TRUE(read(R"(<particleType type="basic" name="humo" mesh="nada.mesh"/>)"));
+    EXPECT_TRUE(trace.contains("types.xml: particle type humo names .\\data\\meshes\\nada.mesh, which is missing"));
+    ASSERT_NE(particles.findType("humo"), nullptr) << "the type is still made";
+    EXPECT_EQ(particles.findType("humo")->getKind(), "basic");
+}

@@ -3,92 +3,13 @@
 // it (physics, input, the girl's controller for the scripts, the delayed
 // commands), keeps the current section with the camera and starts anew.
 
-#include "../import/ImportTestSupport.h"
-#include "WorldFakes.h"
-
-#include "app/GameWorldParts.h"
-#include "engine/input/InputManager.h"
-#include "engine/sound/SoundManager.h"
-#include "logic/facade/LogicManager.h"
-#include "logic/scripting/ScriptingManager.h"
-#include "platform/core/Clock.h"
-#include "render/device/ContextRender.h"
-#include "render/menu/MenuManager.h"
-#include "scene/world/CinematicManager.h"
-#include "scene/world/CurrentWorld.h"
+#include "DemoWorldFixture.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr const char* kStart = "Nimbrels_D_asteroidesBalistas";
-constexpr int kStepBudget = 20; // steps in which the demo must finish loading
+using namespace demoworld;
 
-// The game's parts over the fixture's resource cache.
-class DemoParts final : public GameWorldParts {
-public:
-    explicit DemoParts(LoadManager& cache) : cache_(cache) { }
-    LoadManager& getCache() override { return cache_; }
-    void clearLevelObjects() override { cache_.clearLevelObjects(); }
-
-private:
-    LoadManager& cache_;
-};
-
-class DemoWorldTest : public importtest::ReaderFixture {
-protected:
-    void SetUp() override
-    {
-        enter(NIMBRELS_GAME_DIR, std::string(NIMBRELS_GAME_DIR) + "/data/config.xml");
-        ScriptingManager& host = ScriptingManager::getInstance();
-        host.release();
-        const std::filesystem::path empty = std::filesystem::path(NIMBRELS_BINARY_DIR) / "world_fixtures" / "scripts";
-        std::filesystem::create_directories(empty);
-        host.init(empty.string() + "/"); // no scripts: the state and the published classes
-        LogicManager::getInstance().restart();
-
-        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));
-        renderer = std::make_unique<worldtest::RecordingRender>(); // after the configuration is read
-        renderer->init(&context);
-        world = std::make_unique<MultiSceneNimbrel>(renderer.get());
-        world->setParts(std::make_unique<DemoParts>(cache));
-        ASSERT_TRUE(readMap());
-        current = world.get();
-        setCurrentMultiScene(std::move(world));
-        current->init();
-        renderer->setCamera(CameraManager::getInstance().getCamera());
-        ASSERT_NE(renderer->getCamera(), nullptr);
-    }
-    void TearDown() override
-    {
-        setCurrentMultiScene(nullptr);
-        CinematicManager::getInstance().clear(); // its events name the tracks of this test's cache
-        MenuManager::getInstance().clear();
-        LogicManager::getInstance().restart();
-        ScriptingManager::getInstance().release();
-        ReaderFixture::TearDown();
-        renderer.reset();
-    }
-    // Loads, frames and steps until the world has finished loading.
-    int stepUntilLoaded()
-    {
-        LoadManager& global = LoadManager::getInstance(); // the renderer's own loads
-        for (int step = 1; step <= kStepBudget; ++step) {
-            loadAll();
-            while (ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
-                   global.getFinishedQueue().size() > 0)
-                global.processFinishedTasks();
-            renderer->render();
-            current->update(kDt, false);
-            if (current->isFinishedLoading())
-                return step;
-        }
-        return -1;
-    }
-
-    ContextRender context; // over the recording device
-    std::unique_ptr<worldtest::RecordingRender> renderer;
-    MultiSceneNimbrel* current = nullptr;
-};
+using DemoWorldTest = DemoWorldFixture;
 
 TEST_F(DemoWorldTest, TheDemoFinishesLoadingOnceAndSwitchesOnWhatWaitsForIt)
 {

@@ -92,7 +92,11 @@ public:
     void pushMenu(int id) override { add("pushMenu", std::to_string(id)); }
     bool setScreenColor(Effect*, const Vector3&) override { return false; }
     void reportError(const std::string& message) override { add("error", message); }
+    uint32_t getLastFileArrival() override { return lastFileArrival; }
+    std::vector<std::string> getUnfinishedFiles() override { return unfinishedFiles; }
 
+    uint32_t lastFileArrival = 0;
+    std::vector<std::string> unfinishedFiles;
     Camera camera{75, 1280, 720, 0.1f, 3950, {}, {}, {}, 0.35f};
     NimbrelCameraController orbit{&camera};
     TowerCameraController tower{{}, {}, {}, 1};

@@ -7,6 +7,7 @@
 
 #include "gameplay/ai/AIManager.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 
 using namespace worldtest;
 
@@ -366,4 +367,38 @@ TEST_F(GameWorldTest, TheGirlAsksWhetherTheTutorialsRunThroughTheWorld)
     EXPECT_FALSE(girls.isTutorialEnabled());
     parts().tutorials = true;
     EXPECT_TRUE(girls.isTutorialEnabled());
+}
+
+TEST_F(GameWorldTest, ALoadThatDoesNotFinishIsListed30sAfterTheLastFileArrived)
+{
+    platform::FakeClock clock(1000);
+    platform::ScopedClock scoped(clock);
+    FakeSection* island = addSection("S0", 0);
+    island->incPending();
+    parts().lastFileArrival = 1000;
+    parts().unfinishedFiles = {".\\data\\meshes\\roca.mesh"};
+    platform::LogCapture trace;
+
+    world.update(kStep, false); // the watch starts
+    clock.advance(MultiSceneNimbrel::kLoadWatchMs - 1);
+    world.update(kStep, false);
+    EXPECT_FALSE(trace.contains("Loading:"));
+    clock.advance(1);
+    world.update(kStep, false);
+    EXPECT_TRUE(trace.contains("Loading: no finish 30 s after the last file arrived"));
+    EXPECT_TRUE(trace.contains("Loading: still waiting for the loads of section S0 (1)"));
+    EXPECT_TRUE(trace.contains("Loading: still waiting for the file .\\data\\meshes\\roca.mesh"));
+    EXPECT_TRUE(trace.contains("Loading: still waiting for the renderer's uploads"));
+
+    // Once per quiet spell; a file that arrives starts a new one.
+    clock.advance(60000);
+    world.update(kStep, false);
+    EXPECT_EQ(trace.count("Loading: no finish"), 1u);
+    parts().lastFileArrival = clock.now();
+    world.update(kStep, false);
+    clock.advance(MultiSceneNimbrel::kLoadWatchMs);
+    world.update(kStep, false);
+    EXPECT_EQ(trace.count("Loading: no finish"), 2u);
+    EXPECT_FALSE(world.isFinishedLoading());
+    island->decPending();
 }

@@ -1,0 +1,192 @@
+// Golden frames of the demo: the real game, in this process, loads the
+// shipped demo data (GL offscreen, no sound) in a copy of its folder, and
+// four fixed views of it are rendered and compared with their stored
+// pictures. Everything that moves between runs is held still: the game's
+// clock is a fake one advanced by exactly one step per pass, the world
+// waits in menu mode while it loads, the random generator is reseeded for
+// each view, and each view runs the same number of steps (animation,
+// particles, the turning sky) before its picture is taken.
+// NIMBRELS_UPDATE_GOLDEN=1 rewrites the stored pictures.
+
+#include "app/Game.h"
+#include "app/LoadReaders.h"
+#include "app/Services.h"
+#include "app/Window.h"
+#include "engine/config/ConfigValues.h"
+#include "engine/loading/ThreadsManager.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Random.h"
+#include "platform/window/Video.h"
+#include "render/device/ContextRender.h"
+#include "render/frame/CameraView.h"
+#include "render/frame/RenderNimbrel.h"
+#include "render/menu/MenuManager.h"
+#include "scene/import/XMLImporterMap.h"
+#include "scene/world/CurrentWorld.h"
+#include "scene/world/MultiSceneNimbrel.h"
+#include "tests/support/GameProcess.h"
+#include "tests/support/GoldenPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kWidth = 320, kHeight = 180;
+constexpr uint32_t kStepMs = 16;
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kLoadSteps = 20000; // far more than a load takes: then it hangs
+constexpr int kViewSteps = 45;    // each view runs this long before its picture
+constexpr int kFramesEvery = 3;   // a frame every few steps while it runs
+constexpr uint32_t kViewSeed = 12345;
+
+struct View {
+    const char* name;
+    Vector3 eye;
+    Vector3 target;
+};
+
+// Fixed cameras over the demo's sections (world coordinates).
+const View kViews[] = {
+    {"startIsland", {26.0f, 14.0f, -30.0f}, {0.0f, 2.0f, 0.0f}},
+    {"golemIsland", {30.0f, 16.0f, 226.0f}, {0.0f, 2.0f, 260.0f}},
+    {"bridge", {24.0f, 10.0f, 370.0f}, {0.0f, 2.0f, 410.0f}},
+    {"towerTop", {30.0f, 40.0f, 440.0f}, {0.0f, 30.0f, 480.0f}},
+};
+
+// Tolerance of the views against their stored pictures: llvmpipe draws a
+// view the same from run to run but for a few edge pixels; a missing
+// object or pass changes far more than this.
+constexpr testsupport::GoldenTolerance kTolerance{32, 0.004};
+
+std::string reference(const View& view) { return std::string("tests/golden/pictures/") + view.name + ".tga"; }
+
+// The game as the entry function makes it, driven pass by pass.
+class DemoSession {
+public:
+    explicit DemoSession(const fs::path& folder) : previous_(fs::current_path())
+    {
+        fs::current_path(folder);
+        platform::setClock(&clock_);
+    }
+    ~DemoSession()
+    {
+        if (game_) {
+            MenuManager::getInstance().setGame(nullptr);
+            MenuManager::getInstance().setScriptDoor(nullptr);
+            readers_.reset();
+            game_.reset();
+            setGame(nullptr);
+        }
+        platform::setClock(nullptr);
+        std::error_code ec;
+        fs::current_path(previous_, ec);
+    }
+
+    // The configuration, the loader thread, the game, its window and
+    // device, and the load sequence started.
+    void start()
+    {
+        ConfigValues& config = ConfigValues::getInstance();
+        std::string error;
+        ASSERT_TRUE(config.loadAndCheck(".\\data\\config.xml", error)) << error;
+        ThreadsManager::getInstance().createThreads();
+        ThreadsManager::getInstance().startThreads();
+        game_ = std::make_unique<Game>();
+        setGame(game_.get());
+        MenuManager::getInstance().setGame(game_.get());
+        MenuManager::getInstance().setScriptDoor(game_->getMenuScriptDoor());
+        auto window = std::make_unique<Window>(kWidth, kHeight);
+        ASSERT_TRUE(window->create(&error)) << error;
+        ASSERT_TRUE(game_->init(std::move(window), &error)) << error;
+        readers_ = std::make_unique<LoadReaders>();
+        game_->load(*readers_);
+    }
+
+    // One pass of the main loop: the clock moves one step, the step runs,
+    // and (when asked) a frame is drawn and presented.
+    void pass(bool draw = true)
+    {
+        clock_.advance(kStepMs);
+        game_->update(kStep);
+        if (draw)
+            game_->render();
+    }
+
+    MultiSceneNimbrel* world() const { return static_cast<MultiSceneNimbrel*>(getCurrentMultiScene()); }
+    RenderNimbrel* renderer() const { return static_cast<RenderNimbrel*>(game_->getRender()); }
+
+    // Until the world has finished loading and the renderer draws frames.
+    // The world waits in menu mode meanwhile: nothing moves while the
+    // loads arrive, however many steps they take.
+    bool load()
+    {
+        for (int i = 0; i < kLoadSteps; ++i) {
+            game_->setMenuMode(true);
+            pass();
+            if (world() && world()->isFinishedLoading() && renderer()->getStateName() == "render") {
+                // The main menu and its camera go: the views are the game's.
+                MenuManager::getInstance().closeAll();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The view's picture after its run, read back from the presented frame.
+    std::vector<uint32_t> render(const View& view)
+    {
+        engineSeed(kViewSeed);
+        camera_ = std::make_unique<CameraView>(XMLImporterMap::kCameraFov, kWidth, kHeight, XMLImporterMap::kCameraNear,
+                                               XMLImporterMap::kCameraFar, view.eye, view.target, Vector3(0, 1, 0));
+        renderer()->setCamera(camera_.get());
+        for (int i = 1; i <= kViewSteps; ++i)
+            pass(i % kFramesEvery == 0 || i == kViewSteps);
+        std::vector<uint32_t> pixels;
+        uint32_t w = 0, h = 0;
+        gpu::Device* device = game_->getContext()->getDevice();
+        EXPECT_TRUE(device->readSurface(device->backBuffer(), pixels, w, h));
+        EXPECT_EQ(w, kWidth);
+        EXPECT_EQ(h, kHeight);
+        return pixels;
+    }
+
+private:
+    fs::path previous_;
+    platform::FakeClock clock_{1000};
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<LoadReaders> readers_;
+    std::unique_ptr<CameraView> camera_;
+};
+
+TEST(DemoViews, DISABLED_TheFourViewsMatchTheirGoldenPictures)
+{
+    const auto began = std::chrono::steady_clock::now();
+    testsupport::GameFolder folder;
+    {
+        Services services;
+        {
+            DemoSession demo(folder.path());
+            demo.start();
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+            ASSERT_TRUE(demo.load()) << "the demo did not finish loading";
+            for (const View& view : kViews) {
+                SCOPED_TRACE(view.name);
+                const std::vector<uint32_t> picture = demo.render(view);
+                testsupport::expectMatchesGolden(picture, kWidth, kHeight, reference(view), kTolerance);
+            }
+        }
+        platform::shutdownVideo();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("demo views: %.1f s\n", seconds);
+}
+
+} // namespace
