@@ -49,6 +49,37 @@ const std::vector<DemoTrack>& demoTracks()
         // waited.
         {"canonSalir.trk", 1.5f, {{"nodo", {{0.0f, {0, -3, 0}, {}}, {1.5f, {0, 0, 0}, {}}}, true}}},
 
+        // ---- golem island ----
+        // The altar at rest: its top stone bobs and turns a quarter (a cube
+        // looks the same, so the loop joins up).
+        {"altar01_idle.trk",
+         4.0f,
+         {{"piedra",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.15f, 0}, {45, 0, 0}}, {4.0f, {0, 0, 0}, {90, 0, 0}}},
+           true}}},
+        // The altar opening: the lid slides off to the side and down, the top
+        // stone rises a metre and a half, turning half a turn.
+        {"altar01_activate.trk",
+         2.5f,
+         {{"tapa", {{0.0f, {0, 0, 0}, {}}, {1.0f, {0, 0.3f, 0}, {}}, {2.5f, {1.6f, -0.6f, 0}, {0, 0, -20}}}, true},
+          {"piedra", {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.5f, {0, 1.5f, 0}, {180, 0, 0}}}, true}}},
+        // The opened altar: the raised stone hovers where the opening left it.
+        {"altar01_activeIdle.trk",
+         4.0f,
+         {{"piedra",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.2f, 0}, {45, 0, 0}}, {4.0f, {0, 0, 0}, {90, 0, 0}}},
+           true}}},
+        // The altar's camera: from the altar round towards the golem, long
+        // enough to see it wake (four seconds in) and break its chains.
+        {"altar01Camera.trk",
+         8.0f,
+         {{"eye", {{0.0f, {0, 0, 0}, {}}, {4.0f, {-4, 1, 3}, {}}, {8.0f, {-8, 1.5f, 4}, {}}}, true},
+          {"target", {{0.0f, {0, 0, 0}, {}}, {3.0f, {-2, 0.5f, -2}, {}}, {8.0f, {-4, 0.8f, -4}, {}}}, true}}},
+        // The penguin island rocking a few centimetres up and down.
+        {"islaPinguino.trk",
+         8.0f,
+         {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {0, 0.12f, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
+
         // ---- section K, the tower ----
         // The obstacle's beam at rest, its two pieces settling a few
         // centimetres in turn (looping); then broken, the pieces thrown apart

@@ -125,11 +125,6 @@ function handleTutorial(name)
   facade("pushTutorial", name)
 end
 
--- Strikes on an altar's volume.
-function OnAirshockAltar(father)
-  facade("activateWorldObjectByName", father)
-end
-
 -- The golem: stops travelling, reaches waypoints golem0..golemN.
 function deActivateTravel()
   lm:print("deActivateTravel")

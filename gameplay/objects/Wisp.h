@@ -1,18 +1,21 @@
 #pragma once
-// A floating light the girl collects for a speed boost; it hides, fades in
-// again at its level place and carries a light of its own. A state machine
-// and a world object in one; the factory hands out its world-object part.
-// Owned by its section; its light by the section's light list. Main thread
-// only.
+// A floating light the girl collects for a speed boost. It bobs where the
+// level put it until she touches it; then it flies to her, faster every
+// step and fading, and on reaching her it vanishes, adds its boost to hers
+// and plays its chime. After its respawn time it reappears at its level
+// place and brightens back in. Its light follows it. A state machine and a
+// world object in one; the factory hands out its world-object part. Owned
+// by its section; its light by the section's light list. Main thread only.
 //
-// Still to come: the states, the boost and the fade; this keeps the level
-// settings, the light and the place it reappears at.
+// The pursuit speed grows every pursuit step and is never reset, so with a
+// large growth a wisp caught often can end up overshooting the girl each
+// step and never reaching her again.
 
 #include "gameplay/ai/FiniteStateMachine.h"
 #include "gameplay/objects/WorldObject.h"
 
+class CarriedLight;
 class Controller;
-class LightEmitter;
 
 class Wisp : public FiniteStateMachine<Wisp>, public WorldObject {
 public:
@@ -22,25 +25,59 @@ public:
         float maxAccelerationBoost = 100000.0f;
     };
 
-    Wisp(const Settings& settings, LightEmitter* light, const Matrix& spawnMatrix)
-        : WorldObject("wisp"), settings_(settings), light_(light), spawnMatrix_(spawnMatrix)
-    {
-        enabled = false; // the factory applies the level's flag
-    }
+    static constexpr float kBobAmplitude = 0.05f; // units per step, times cos(phase * frequency)
+    static constexpr float kPursuitFade = 0.05f;  // fade lost per pursuit step
+    static constexpr float kFadeInStep = 0.005f;  // fade gained per step back (200 steps)
+    static constexpr float kMaxPhase = 8.0f;      // the start phase is drawn in [0, kMaxPhase]
+    static constexpr float kMinFrequency = 1.0f;  // the bobbing frequency is drawn in this range
+    static constexpr float kMaxFrequency = 4.0f;
+    static constexpr const char* kCatchSound = ".\\data\\sounds\\wisp.wav";
 
-    void init() override { WorldObject::init(); }
-    void update(float dt) override { WorldObject::update(dt); }
+    // Reads "inertiaFactor", "inertiaFactorDelta" and "distanceToDisappear"
+    // of the configuration's "wisp" section, then draws its phase and its
+    // frequency (in that order) from the shared generator. `light` may be
+    // null; `spawnMatrix` is where it reappears (world space).
+    Wisp(const Settings& settings, CarriedLight* light, const Matrix& spawnMatrix);
+
+    // The object's init, then the render record takes the fade.
+    void init() override;
+    // The current state's step, then the light follows. It steps whether or
+    // not it is enabled.
+    void update(float dt) override;
 
     const Settings& getSettings() const { return settings_; }
-    LightEmitter* getLight() const { return light_; }
+    CarriedLight* getLight() const { return light_; }
     // The controller it flies to (the girl's, when she touches it).
     void setTarget(Controller* target) { target_ = target; }
     Controller* getTargetController() const { return target_; }
     const Matrix& getSpawnMatrix() const { return spawnMatrix_; }
 
+    float getInertiaFactor() const { return inertiaFactor_; } // units per pursuit step
+    float getInertiaFactorDelta() const { return inertiaFactorDelta_; }
+    float getDistanceToDisappear() const { return distanceToDisappear_; }
+    float getRespawnTime() const { return respawnTime_; } // seconds
+    float getHideTimer() const { return hideTimer_; }     // seconds
+    float getFade() const { return fade_; }
+    float getPhase() const { return phase_; }
+    float getFrequency() const { return frequency_; }
+
 private:
+    void idle(float dt);
+    void hide(float dt);
+    void fadeIn(float dt);
+    // Writes the fade into the render record, when there is one.
+    void showFade();
+
     Settings settings_;
-    LightEmitter* light_;          // not owned
-    Controller* target_ = nullptr; // not owned
+    Controller* target_ = nullptr; // the girl's controller; not owned
+    float inertiaFactor_;
+    float inertiaFactorDelta_;
+    float distanceToDisappear_;
+    float respawnTime_; // seconds
+    float hideTimer_ = 0.0f;
+    float fade_ = 1.0f;
+    float phase_;
+    float frequency_;
     Matrix spawnMatrix_;
+    CarriedLight* light_; // the section's; not owned
 };

@@ -4,8 +4,11 @@
 // frame draws as a light volume, with an optional looped walk through
 // colour and intensity keys. Owned by its section, which updates it every
 // step, initialises it after loading and starts or stops its emitters as
-// the current section moves (a plain light has none). Main thread only.
+// the current section moves (a plain light has none). A light a game
+// object carries (a wisp's) is moved and dimmed through CarriedLight.
+// Main thread only.
 
+#include "gameplay/objects/CarriedLight.h"
 #include "gameplay/objects/InterfaceWorldObject.h"
 #include "platform/math/Math3D.h"
 #include "render/frame/RenderLight.h"
@@ -21,7 +24,7 @@ struct LightKey {
     float intensity = 1.0f;
 };
 
-class Light : public InterfaceWorldObject, public RenderLight {
+class Light : public InterfaceWorldObject, public RenderLight, public CarriedLight {
 public:
     Light() = default;
     Light(const Vector3& position, const Vector3& color, float radiusFull, float radiusEnd, float intensity)
@@ -38,6 +41,8 @@ public:
 
     Vector3 getPosition() const override { return position_; }
     void setPosition(const Vector3& p) override { position_ = p; }
+    void placeLight(const Vector3& p) override { setPosition(p); }
+    void setLightIntensity(float intensity) override { setIntensity(intensity); }
 
     // Appends a key and starts the walk again from the second key towards
     // the first (so k2 -> k1 -> k2 -> k3 ...); a light with fewer than two

@@ -42,6 +42,13 @@ void LightEmitter::update(float dt)
     }
 }
 
+void LightEmitter::setPosition(const Vector3& p)
+{
+    Light::setPosition(p);
+    for (const LiveEmitter& live : emitters_)
+        live.emitter->setPosition(position_);
+}
+
 void LightEmitter::stopEmitters()
 {
     for (const LiveEmitter& live : emitters_)

@@ -41,6 +41,8 @@ public:
     void init() override;
     // The key walk, then the emitters take the colour and follow.
     void update(float dt) override;
+    // Moves the light and its live emitters with it.
+    void setPosition(const Vector3& p) override;
     void stopEmitters() override;
     void startEmitters() override;
 

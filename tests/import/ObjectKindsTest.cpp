@@ -172,7 +172,7 @@ TEST_F(ImportTest, KindSettingsTakeTheirAttributesOrTheirDefaults)
     EXPECT_EQ(wisp->getSettings().respawnTime, 2500);
     EXPECT_FLOAT_EQ(wisp->getSettings().accelerationBoost, 7.8f);
     EXPECT_TRUE(wisp->isEnable()); // the level's flag over the wisp's own
-    LightEmitter* light = wisp->getLight();
+    auto* light = dynamic_cast<LightEmitter*>(wisp->getLight());
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(section()->findLight("S_light_wisp01"), light);
     EXPECT_FLOAT_EQ(light->getRadiusFull(), 22.0f);
