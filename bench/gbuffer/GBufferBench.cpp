@@ -1,17 +1,22 @@
 // bench_gbuffer: the geometry and shadow passes of the deferred frame. 2,000
 // records (no two alike, so none is batched) in 20 sections around the
 // camera, with 50 lights, every record casting a shadow. Our side is the
-// renderer's frame: the upload step, the visible sets gathered and their
-// lists built and sorted, the five matrices, the player map and the three
-// cascades (casters sorted by their boxes), the geometry buffer and its
-// transparent passes. The baseline issues the same device calls from lists
-// taken from our side once: every map and target begun, cleared and
-// drawn, each entry set and drawn by a loop with every parameter handle
-// resolved beforehand. CPU time of the submitting thread per frame, best of
-// 7 rounds taken in turns; the ratio on the recording device (goal: at
-// most 1.3), and on GL at 160x90 without a goal.
+// renderer's frame up to the end of its geometry-buffer pass: the upload
+// step, the visible sets gathered and their lists built and sorted, the
+// five matrices, the player map and the three cascades (casters sorted by
+// their boxes), the geometry buffer and its transparent passes; the
+// lighting passes that follow in the same frame run untimed. The baseline
+// issues the same device calls (checked, call by call kind and parameter
+// name, before timing) from lists taken from our side once: every map and
+// target begun, cleared and drawn, each entry set and drawn by a loop with
+// every parameter handle resolved beforehand. CPU time of the submitting
+// thread per frame; 15 rounds in turns after a warm one, each timed frame
+// of either side following the same untimed work (the lighting passes);
+// the ratio is the median of the rounds' ratios, on the recording device
+// (goal: at most 1.3), and on GL at 160x90 without a goal.
 //
-// Usage: bench_gbuffer [frames]   (default 100). GL runs with
+// Usage: bench_gbuffer [frames [null]]   (default 100; "null": the recording
+// device alone, for profiling). GL runs with
 // SDL_VIDEODRIVER=offscreen.
 
 #include "engine/config/ConfigValues.h"
@@ -39,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -55,7 +61,7 @@ constexpr int kPerSection = 100;
 constexpr int kMeshes = 50;
 constexpr int kMaterials = 40;
 constexpr int kLightsPerSection = 50 / kSections + 1; // 50 lights over the sections, rounded up
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 constexpr float kRing = 120.0f; // sections stand on a ring this far from the camera
 
 using testsupport::BoxMesh;
@@ -194,17 +200,25 @@ struct Baseline {
     }
 };
 
-template <class Frame> double round(int frames, gpu::NullDevice* recorder, Frame frame)
+// A frame function returns the thread CPU seconds it is timed for;
+// `before` runs untimed ahead of each frame.
+template <class Frame, class Before> double round(int frames, gpu::NullDevice* recorder, Frame frame, Before before)
 {
     double total = 0;
     for (int f = 0; f < frames; ++f) {
+        before();
         if (recorder)
             recorder->clearCalls();
-        const double start = threadSeconds();
-        frame();
-        total += threadSeconds() - start;
+        total += frame();
     }
     return total / frames * 1000.0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 bool runOn(gpu::Backend backend, const char* name, uint32_t width, uint32_t height, int frames, bool withGoal)
@@ -328,8 +342,21 @@ bool runOn(gpu::Backend backend, const char* name, uint32_t width, uint32_t heig
             for (const auto& l : cascadeLists)
                 shadowEntries += l.size();
 
-            auto ours = [&] { r.render(); };
+            // Our frame is timed from its start to the end of the geometry
+            // buffer's pass; the lighting passes after it run untimed.
+            double geometryDone = 0;
+            r.setPassObserver([&](const char* pass) {
+                if (std::strcmp(pass, "geometry buffer") == 0)
+                    geometryDone = threadSeconds();
+            });
+            auto ours = [&] {
+                geometryDone = 0;
+                const double start = threadSeconds();
+                r.render();
+                return geometryDone > 0 ? geometryDone - start : 0.0;
+            };
             auto byHand = [&] {
+                const double start = threadSeconds();
                 // The player's map, cleared only (no girl); the three cascades.
                 RenderToTexture& player = r.getPlayerShadow();
                 player.begin(&context);
@@ -362,32 +389,87 @@ bool runOn(gpu::Backend backend, const char* name, uint32_t width, uint32_t heig
                 for (uint32_t index : {3u, 2u, 1u})
                     context.setRenderTarget(index, {});
                 context.setBackBufferAsTarget();
+                const gpu::SurfaceHandle mainDepth = context.getDepthStencilSurface();
                 context.endScene();
+                context.setDepthStencilSurface(mainDepth);
                 for (RenderToTexture* t : {depth, normals, diffuse, light}) {
                     t->begin(&context);
                     t->end(&context);
                 }
-                context.present();
+                return threadSeconds() - start;
             };
-            double a = 1e30, b = 1e30;
+            if (recorder) {
+                // The two sides' device calls, counted by kind and parameter
+                // name, must be the same.
+                std::map<std::pair<int, std::string>, int> counts[2];
+                size_t atGeometry = 0;
+                r.setPassObserver([&](const char* pass) {
+                    if (std::strcmp(pass, "geometry buffer") == 0)
+                        atGeometry = recorder->calls().size();
+                });
+                recorder->clearCalls();
+                r.render();
+                for (size_t i = 0; i < atGeometry; ++i)
+                    counts[0][{int(recorder->calls()[i].op), recorder->calls()[i].name}]++;
+                recorder->clearCalls();
+                byHand();
+                for (const gpu::NullCall& c : recorder->calls())
+                    counts[1][{int(c.op), c.name}]++;
+                if (counts[0] != counts[1]) {
+                    std::printf("bench_gbuffer: the baseline's device calls differ from the renderer's:\n");
+                    for (int side = 0; side < 2; ++side)
+                        for (const auto& [call, n] : counts[side])
+                            if (counts[1 - side][call] != n)
+                                std::printf("  call %d \"%s\": %d by %s, %d by the other\n", call.first,
+                                            call.second.c_str(), n, side ? "the baseline" : "the renderer",
+                                            counts[1 - side][call]);
+                    ok = false;
+                }
+                r.setPassObserver([&](const char* pass) {
+                    if (std::strcmp(pass, "geometry buffer") == 0)
+                        geometryDone = threadSeconds();
+                });
+            }
+            // Rounds in turns, the order swapped every other round, after a
+            // warm round of each. Each timed frame of either side follows
+            // the same untimed work, the renderer's lighting passes (ours
+            // runs them after its timed part; the baseline's frames are
+            // preceded by a whole frame of the renderer), so neither finds
+            // the caches the other way.
+            auto nothing = [] {};
+            auto wholeFrame = [&] { r.render(); };
+            std::vector<double> oursMs, baseMs, ratios;
             for (int rnd = 0; rnd <= kRounds; ++rnd) {
-                const double ra = round(frames, recorder, ours);
-                const double rb = round(frames, recorder, byHand);
+                double ra = 0, rb = 0;
+                if (rnd % 2) {
+                    rb = round(frames, recorder, byHand, wholeFrame);
+                    ra = round(frames, recorder, ours, nothing);
+                } else {
+                    ra = round(frames, recorder, ours, nothing);
+                    rb = round(frames, recorder, byHand, wholeFrame);
+                }
                 if (rnd > 0) {
-                    a = std::min(a, ra);
-                    b = std::min(b, rb);
+                    oursMs.push_back(ra);
+                    baseMs.push_back(rb);
+                    ratios.push_back(ra / rb);
                 }
             }
             std::printf("bench_gbuffer on %s %ux%u: %d records in %d sections, 50 lights; %zu opaque entries, "
-                        "%zu cascade entries a frame; %d frames, best of %d\n",
+                        "%zu cascade entries a frame; %d rounds of %d frames a side, in turns\n",
                         name, width, height, kSections * kPerSection, kSections, farOpaque.size() + nearOpaque.size(),
-                        shadowEntries, frames, kRounds);
-            std::printf("  the renderer's frame (sets, shadow maps, geometry buffer): %8.3f ms\n", a);
-            std::printf("  the same device calls from ready lists:                   %8.3f ms\n", b);
+                        shadowEntries, kRounds, frames);
+            std::printf("  the renderer's frame (sets, shadow maps, geometry buffer): %8.3f ms (median; best %.3f)\n",
+                        median(oursMs), *std::min_element(oursMs.begin(), oursMs.end()));
+            std::printf("  the same device calls from ready lists:                   %8.3f ms (median; best %.3f)\n",
+                        median(baseMs), *std::min_element(baseMs.begin(), baseMs.end()));
+            const double ratio = median(ratios);
+            const double least = *std::min_element(ratios.begin(), ratios.end());
+            const double greatest = *std::max_element(ratios.begin(), ratios.end());
             if (withGoal)
-                std::printf("  ratio: %.3f (goal: at most 1.3)\n", a / b);
+                std::printf("  ratio: %.3f (goal: at most 1.3), the median of the rounds' ratios (%.3f to %.3f)\n",
+                            ratio, least, greatest);
             else
-                std::printf("  ratio: %.3f\n", a / b);
+                std::printf("  ratio: %.3f, the median of the rounds' ratios (%.3f to %.3f)\n", ratio, least, greatest);
         }
         renderer.reset();
     }
@@ -403,7 +485,9 @@ bool runOn(gpu::Backend backend, const char* name, uint32_t width, uint32_t heig
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const bool nullOnly = argc > 2 && std::strcmp(argv[2], "null") == 0;
     bool ok = runOn(gpu::Backend::Null, "the recording device", 1280, 720, frames, true);
-    ok = runOn(gpu::Backend::GL, "GL", 160, 90, std::max(1, frames / 5), false) && ok;
+    if (!nullOnly)
+        ok = runOn(gpu::Backend::GL, "GL", 160, 90, std::max(1, frames / 5), false) && ok;
     return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -178,9 +179,15 @@ bool RenderObject::getWorldSphere(BoundingSphere& out) const
 {
     if (!boundingSphere_)
         return false;
-    out.radius = boundingSphere_->radius;
     if (!worldMatrix_) {
+        out.radius = boundingSphere_->radius;
         out.center = boundingSphere_->center;
+        return true;
+    }
+    WorldSphereMemo& memo = worldSphere_;
+    if (memo.valid && memo.matrix == worldMatrix_ && std::memcmp(&memo.at, worldMatrix_, sizeof(Matrix)) == 0 &&
+        std::memcmp(&memo.made, &*boundingSphere_, sizeof(BoundingSphere)) == 0) {
+        out = memo.world;
         return true;
     }
     // The centre was scaled when the sphere was made; only the rotation and
@@ -190,7 +197,13 @@ bool RenderObject::getWorldSphere(BoundingSphere& out) const
     for (int axis = 0; axis < 3; ++axis)
         if (scale[axis] != 0.0f)
             center += worldMatrix_->row3(axis) * (boundingSphere_->center[axis] / scale[axis]);
+    out.radius = boundingSphere_->radius;
     out.center = center;
+    memo.matrix = worldMatrix_;
+    memo.at = *worldMatrix_;
+    memo.made = *boundingSphere_;
+    memo.world = out;
+    memo.valid = true;
     return true;
 }
 

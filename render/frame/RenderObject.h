@@ -272,6 +272,19 @@ private:
     bool slotsMatchSubsets() const;
     int32_t subsetOfSlot(size_t slot) const;
     RenderEntry makeEntry(Material* material, Mesh* mesh, InstanceShader* variant, int32_t subset);
+
+    // The last world sphere and everything it was made from (the matrix by
+    // address and by value, and the sphere as made): the frame asks for it
+    // several times a frame, mostly of records that have not moved. Never
+    // copied; a copy starts without one.
+    struct WorldSphereMemo {
+        const Matrix* matrix = nullptr;
+        Matrix at;
+        BoundingSphere made;
+        BoundingSphere world;
+        bool valid = false;
+    };
+    mutable WorldSphereMemo worldSphere_;
     bool buildPrefixedPass(const std::string& prefix, ContextRender* context, const ShaderDefineList* extra, int pass,
                            bool specular);
     void rebindEntries();

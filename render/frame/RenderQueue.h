@@ -20,6 +20,9 @@ bool compareRenderEntries(const RenderEntry& a, const RenderEntry& b);
 
 // Stable-sorts the list with compareRenderEntries.
 void sortRenderEntries(RenderEntryList& list);
+// The same with room kept by the caller (its contents do not matter), for
+// lists sorted every frame.
+void sortRenderEntries(RenderEntryList& list, RenderEntryList& scratch);
 
 // Removes every entry of the record, keeping the order of the rest.
 void removeRenderEntries(RenderEntryList& list, const RenderObject* record);
@@ -67,4 +70,5 @@ private:
     RenderEntryList alphaNormals_;
     RenderEntryList alphaDepth_;
     RenderEntryList alphaLight_;
+    RenderEntryList scratch_; // the sort's room, kept between frames
 };

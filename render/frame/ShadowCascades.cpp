@@ -89,7 +89,7 @@ void ShadowCascades::render(Render& renderer, ContextRender* context)
     // An entry without a sphere may be anywhere: it crosses every box.
     for (const RenderEntryList* list : casterLists_) {
         for (const RenderEntry& entry : *list) {
-            Caster c{entry, {}, entry.renderObject && entry.renderObject->getWorldSphere(c.sphere)};
+            Caster c{&entry, {}, entry.renderObject && entry.renderObject->getWorldSphere(c.sphere)};
             const Side side =
                 c.hasSphere ? classify(*cameras_[0], kWidths[0], c.sphere.center, c.sphere.radius) : Side::Crossing;
             if (side != Side::Outside)
@@ -102,9 +102,9 @@ void ShadowCascades::render(Render& renderer, ContextRender* context)
         const Side side =
             c.hasSphere ? classify(*cameras_[1], kWidths[1], c.sphere.center, c.sphere.radius) : Side::Crossing;
         if (side != Side::Outside)
-            drawn_[1].push_back(c.entry);
+            drawn_[1].push_back(*c.entry);
         if (side != Side::Inside)
-            drawn_[2].push_back(c.entry);
+            drawn_[2].push_back(*c.entry);
     }
     for (int i = 0; i < kCount; ++i) {
         renderShadowMap(targets_[size_t(i)], context, [&] {

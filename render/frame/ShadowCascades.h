@@ -57,8 +57,8 @@ private:
     std::array<std::unique_ptr<CameraView>, kCount> cameras_;
     std::array<RenderEntryList, kCount> drawn_; // L0, L1, L2; reused every frame
     struct Caster {
-        RenderEntry entry;
-        BoundingSphere sphere; // world space
+        const RenderEntry* entry; // in a caster list, unchanged during the render
+        BoundingSphere sphere;    // world space
         bool hasSphere;
     };
     std::vector<Caster> rest_; // what passes on from cascade 0; reused every frame

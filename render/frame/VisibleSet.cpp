@@ -27,7 +27,13 @@ bool inFrustum(const RenderObject& record)
 
 bool inMask(const RenderObject& record, uint32_t mask) { return (uint32_t(record.getLodType()) & mask) != 0; }
 
-void append(RenderEntryList& to, const RenderEntryList& from) { to.insert(to.end(), from.begin(), from.end()); }
+void append(RenderEntryList& to, const RenderEntryList& from)
+{
+    if (from.size() == 1)
+        to.push_back(from.front()); // most pass lists hold one entry
+    else
+        to.insert(to.end(), from.begin(), from.end());
+}
 
 const NodeSceneRenderNimbrel::BatchList* batchesOf(NodeSceneRender* node, bool shadow)
 {
@@ -79,9 +85,16 @@ void VisibleSet::rebuild(const std::vector<NodeSceneRender*>& newNodes)
 
 void VisibleSet::addAllPasses(const RenderObject& record)
 {
-    for (int pass : {kPassOpaque, kPassSpecular, kPassAlphaColor, kPassAlphaLight, kPassAlphaDepth, kPassAlphaNormals})
-        append(*queue.getListOfPass(pass), record.getPassList(pass));
-    append(glowList, record.getPassList(kPassGlow));
+    // Passes 0-5 into the queue's lists and 7 into the glow list; most of a
+    // record's lists are empty.
+    const PassLists& lists = record.getPassLists();
+    const size_t count = std::min(lists.size(), size_t(kPassGlow) + 1);
+    for (size_t pass = 0; pass < count; ++pass) {
+        const RenderEntryList& from = lists[pass];
+        if (from.empty() || pass == size_t(kPassShadowDepth))
+            continue;
+        append(pass == size_t(kPassGlow) ? glowList : *queue.getListOfPass(int(pass)), from);
+    }
 }
 
 void VisibleSet::buildFrameLists(const CameraView* camera, const Vector3& p, ContextRender* context, bool build)
@@ -154,7 +167,7 @@ void VisibleSet::buildFrameLists(const CameraView* camera, const Vector3& p, Con
         }
     }
     queue.sort();
-    sortRenderEntries(glowList);
+    sortRenderEntries(glowList, sortRoom_);
 }
 
 void VisibleSet::snapLods(const CameraView* camera, const Vector3& p, ContextRender* context)

@@ -41,4 +41,7 @@ struct VisibleSet {
     RenderEntryList shadowCasters;       // pass 6 of the nodes; kept between rebuilds
     std::vector<RenderLight*> lights;    // of the nodes' sections; kept between rebuilds
     float fullDetailDistance = 0.0f;     // squared; nearer objects draw at full detail
+
+private:
+    RenderEntryList sortRoom_; // the glow list's sort room, kept between frames
 };

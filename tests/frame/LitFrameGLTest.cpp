@@ -271,7 +271,9 @@ TEST_F(LitFrameGL, TheLitSceneMatchesItsGoldenPicture)
     const auto [darkest, brightest] = std::minmax_element(
         picture.begin(), picture.end(), [](uint32_t a, uint32_t b) { return brightness(a) < brightness(b); });
     EXPECT_GT(brightness(*brightest) - brightness(*darkest), 120);
-    testsupport::expectMatchesGolden(picture, kW, kH, "tests/frame/golden/litScene.tga", {24, 0.01});
+    // llvmpipe draws it bit for bit the same from run to run; the glowing
+    // block alone covers about twice the pixels let through.
+    testsupport::expectMatchesGolden(picture, kW, kH, "tests/frame/golden/litScene.tga", {24, 0.002});
 }
 
 // Ground within the light's end radius (measured in 3D from the light) is

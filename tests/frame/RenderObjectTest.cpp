@@ -213,6 +213,38 @@ TEST_F(RenderObjectGeometry, TheWorldSphereTurnsWithTheRecord)
     EXPECT_NEAR(s.center.z, drawnScaled.z, 1e-4f);
 }
 
+// The world sphere is asked for many times a frame and kept between the
+// asks: it still follows every change of what it is made from.
+TEST_F(RenderObjectGeometry, TheWorldSphereFollowsItsMatrixAndItsSphere)
+{
+    Matrix world = matrixTranslation(1, 2, 3);
+    RenderObject r;
+    r.setWorldMatrix(&world);
+    r.updateBoundingSphere({{-1, -1, -1}, {1, 1, 1}});
+    BoundingSphere s;
+    ASSERT_TRUE(r.getWorldSphere(s));
+    EXPECT_EQ(s.center, Vector3(1, 2, 3));
+    world = matrixTranslation(4, 5, 6); // the owner moved, same matrix
+    ASSERT_TRUE(r.getWorldSphere(s));
+    EXPECT_EQ(s.center, Vector3(4, 5, 6));
+    Matrix other = matrixTranslation(-7, 0, 0); // another matrix
+    r.setWorldMatrix(&other);
+    ASSERT_TRUE(r.getWorldSphere(s));
+    EXPECT_EQ(s.center, Vector3(-7, 0, 0));
+    r.updateBoundingSphere({{1, 1, 1}, {3, 5, 3}}); // a new sphere
+    ASSERT_TRUE(r.getWorldSphere(s));
+    EXPECT_EQ(s.center, Vector3(-5, 3, 2));
+    EXPECT_NEAR(s.radius, std::sqrt(1.0f + 4.0f + 1.0f), 1e-5f);
+    // A copy has a sphere of its own, made for its own matrix.
+    RenderObject copy(r);
+    Matrix copied = matrixTranslation(0, 10, 0);
+    copy.setWorldMatrix(&copied);
+    ASSERT_TRUE(copy.getWorldSphere(s));
+    EXPECT_EQ(s.center, Vector3(2, 13, 2));
+    ASSERT_TRUE(r.getWorldSphere(s));
+    EXPECT_EQ(s.center, Vector3(-5, 3, 2));
+}
+
 TEST_F(RenderObjectGeometry, DistanceBoxAndExplicitSphere)
 {
     Matrix world = matrixTranslation(3, 4, 0);

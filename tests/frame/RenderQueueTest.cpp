@@ -8,6 +8,7 @@
 #include "render/frame/SceneRenderQueue.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -318,6 +319,42 @@ TEST(RenderQueueOrder, VariantThenMaterialThenMeshThenNearFirst)
     EXPECT_TRUE(list.empty());
     EXPECT_GE(list.capacity(), RenderQueue::kOpaqueReserve);
     EXPECT_GE(queue.getAlphaDepth().capacity(), RenderQueue::kListReserve);
+}
+
+// The frame's sort (runs, then merges through a kept room) orders exactly
+// as a stable sort does, over lists of every length around its run size and
+// full of ties, with the room reused from list to list.
+TEST(RenderQueueOrder, TheFramesSortMatchesAStableSortAtEveryLength)
+{
+    InstanceShader variants[3] = {InstanceShader(nullptr, {}, "a", std::vector<uint8_t>{}),
+                                  InstanceShader(nullptr, {}, "b", std::vector<uint8_t>{}),
+                                  InstanceShader(nullptr, {}, "c", std::vector<uint8_t>{})};
+    Material materials[2] = {Material("", ""), Material("", "")};
+    TestMesh meshes[2];
+    RenderObject records[5];
+    for (int r = 0; r < 5; ++r)
+        records[r].setDistance(float(r % 3));
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % n;
+    };
+    RenderEntryList room;
+    for (size_t n : {0u, 1u, 2u, 15u, 16u, 17u, 31u, 33u, 64u, 100u, 257u, 1000u}) {
+        RenderEntryList list;
+        for (size_t i = 0; i < n; ++i) {
+            RenderObject& r = records[next(5)];
+            // The subset tells entries that compare equal apart.
+            list.push_back(RenderEntry{&materials[next(2)], &r, &meshes[next(2)], &variants[next(3)], int32_t(i),
+                                       r.getVisibleFlag()});
+        }
+        RenderEntryList expected = list;
+        std::stable_sort(expected.begin(), expected.end(), compareRenderEntries);
+        sortRenderEntries(list, room);
+        ASSERT_EQ(list.size(), expected.size());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(list[i].subset, expected[i].subset) << "length " << n << ", place " << i;
+    }
 }
 
 TEST_F(Queues, AMissingFixedEffectLeavesItsPassOutOnce)

@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,16 +57,17 @@ struct View {
 
 // Fixed cameras over the demo's sections (world coordinates).
 const View kViews[] = {
-    {"startIsland", {26.0f, 14.0f, -30.0f}, {0.0f, 2.0f, 0.0f}},
-    {"golemIsland", {30.0f, 16.0f, 226.0f}, {0.0f, 2.0f, 260.0f}},
-    {"bridge", {24.0f, 10.0f, 370.0f}, {0.0f, 2.0f, 410.0f}},
-    {"towerTop", {30.0f, 40.0f, 440.0f}, {0.0f, 30.0f, 480.0f}},
+    {"startIsland", {14.0f, 7.0f, -16.0f}, {-2.0f, 1.5f, 8.0f}},
+    {"golemIsland", {9.0f, 6.0f, 241.0f}, {0.0f, 2.5f, 256.0f}},
+    {"bridge", {16.0f, 9.0f, 355.0f}, {0.0f, 1.0f, 400.0f}},
+    {"towerTop", {16.0f, 92.0f, 506.0f}, {0.0f, 79.0f, 526.0f}},
 };
 
-// Tolerance of the views against their stored pictures: llvmpipe draws a
-// view the same from run to run but for a few edge pixels; a missing
-// object or pass changes far more than this.
-constexpr testsupport::GoldenTolerance kTolerance{32, 0.004};
+// Tolerance of the views against their stored pictures. llvmpipe (one
+// thread) draws a view bit for bit the same from run to run; a rock of the
+// start island left out changes about a hundred pixels by far more than
+// the channel tolerance, and this lets through at most 28 (0.05 %).
+constexpr testsupport::GoldenTolerance kTolerance{24, 0.0005};
 
 std::string reference(const View& view) { return std::string("tests/golden/pictures/") + view.name + ".tga"; }
 
@@ -169,6 +172,10 @@ private:
 TEST(DemoViews, DISABLED_TheFourViewsMatchTheirGoldenPictures)
 {
     const auto began = std::chrono::steady_clock::now();
+    // Headless and silent, whoever starts it; llvmpipe on one thread.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("NIMBRELS_AUDIO", "null", 1);
+    setenv("LP_NUM_THREADS", "0", 0);
     testsupport::GameFolder folder;
     {
         Services services;
