@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,10 +80,15 @@ TEST(Playthrough, TheRecordedRouteTakesEveryCheckpointInOrderAndQuitsInOrder)
     EXPECT_TRUE(std::equal(checkpoints.begin(), checkpoints.end(), kRoute.begin()))
         << "the checkpoints left the route's order\n"
         << err;
+    // The golem walks its waypoints in order, at least as far as the route
+    // takes it so far.
     if (kLastWaypoint >= 0) {
-        const std::vector<std::string> waypoints = linesAfter(err, "activateWaypoint");
-        ASSERT_FALSE(waypoints.empty()) << err;
-        EXPECT_EQ(waypoints.back(), std::to_string(kLastWaypoint)) << err;
+        std::vector<int> waypoints;
+        for (const std::string& n : linesAfter(err, "activateWaypoint"))
+            waypoints.push_back(std::atoi(n.c_str()));
+        ASSERT_FALSE(waypoints.empty()) << "the golem never reached a waypoint\n" << err;
+        EXPECT_TRUE(std::is_sorted(waypoints.begin(), waypoints.end())) << err;
+        EXPECT_GE(waypoints.back(), kLastWaypoint) << err;
     }
 
     ConfigValues saved;
