@@ -94,8 +94,8 @@ void HelicalParticleEmitter::update(float dt)
     const bool spins = !s.ortientationDirection;
     const Vector3 direction = s.direction;
     const Vector4 atZero = colorAtZero_;
-    const Gradient& colours = color_;
-    const Gradient& sizes = size_;
+    const GradientView colours = color_.view();
+    const GradientView sizes = size_.view();
     unsigned alive = 0;
     HelicalParticle* r = records();
     unsigned moving[kChunk];
