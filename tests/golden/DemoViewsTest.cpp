@@ -47,6 +47,7 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kLoadSteps = 20000; // far more than a load takes: then it hangs
 constexpr int kViewSteps = 45;    // each view runs this long before its picture
 constexpr int kFramesEvery = 3;   // a frame every few steps while it runs
+constexpr uint32_t kLoadSeed = 1;
 constexpr uint32_t kViewSeed = 12345;
 
 struct View {
@@ -133,6 +134,9 @@ public:
     {
         for (int i = 0; i < kLoadSteps; ++i) {
             game_->setMenuMode(true);
+            // Whatever the loads drew from the generator so far, the step
+            // that finishes loading starts from the same seed.
+            engineSeed(kLoadSeed);
             pass();
             if (world() && world()->isFinishedLoading() && renderer()->getStateName() == "render") {
                 // The main menu and its camera go: the views are the game's.
