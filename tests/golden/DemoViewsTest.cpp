@@ -3,10 +3,13 @@
 // four fixed views of it are rendered and compared with their stored
 // pictures. Everything that moves between runs is held still: the game's
 // clock is a fake one advanced by exactly one step per pass, the world
-// waits in menu mode while it loads, the random generator is reseeded for
-// each view, and each view runs the same number of steps (animation,
-// particles, the turning sky) before its picture is taken.
-// NIMBRELS_UPDATE_GOLDEN=1 rewrites the stored pictures.
+// waits in menu mode while it loads, the random generator is reseeded at
+// every step of the load (so the step that finishes it starts from one
+// seed) and again for each view, and each view runs the same number of
+// steps (animation, particles, the turning sky) before its picture is
+// taken. Views follow one another in a fixed order from one load.
+// NIMBRELS_UPDATE_GOLDEN=1 rewrites the stored pictures that no longer
+// match (=towerTop,bridge only those).
 
 #include "app/Game.h"
 #include "app/LoadReaders.h"
