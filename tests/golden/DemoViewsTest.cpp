@@ -62,7 +62,7 @@ struct View {
 // Fixed cameras over the demo's sections (world coordinates).
 const View kViews[] = {
     {"startIsland", {14.0f, 7.0f, -16.0f}, {-2.0f, 1.5f, 8.0f}},
-    {"golemIsland", {9.0f, 6.0f, 241.0f}, {0.0f, 2.5f, 256.0f}},
+    {"golemIsland", {-3.0f, 4.5f, 245.0f}, {2.0f, 2.2f, 258.0f}},
     {"bridge", {16.0f, 9.0f, 355.0f}, {0.0f, 1.0f, 400.0f}},
     {"towerTop", {16.0f, 92.0f, 506.0f}, {0.0f, 79.0f, 526.0f}},
 };
