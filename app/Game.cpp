@@ -5,6 +5,7 @@
 #include "app/GameStep.h"
 #include "app/GameWorldParts.h"
 #include "app/LoadReaders.h"
+#include "app/Replay.h"
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/input/InputManager.h"
@@ -93,6 +94,18 @@ MenuScriptDoor* Game::getMenuScriptDoor() const { return menuScript_.get(); }
 bool Game::handleEvent(const platform::Event& event)
 {
     using platform::EventType;
+    // While a script plays, the window's own input and focus do not count:
+    // a replay runs the same on a desktop as headless.
+    if (replay_ && replay_->isPlaying()) {
+        switch (event.type) {
+        case EventType::Input:
+        case EventType::Text:
+        case EventType::MouseWheel:
+        case EventType::FocusLost:
+        case EventType::FocusGained: return false;
+        default: break;
+        }
+    }
     switch (event.type) {
     case EventType::Quit: return true;
     case EventType::Minimized: minimised_ = true; break;
@@ -258,6 +271,8 @@ void Game::run()
 void Game::runLoop(platform::EventSource& events)
 {
     MainLoop loop(events, *this);
+    if (replay_)
+        loop.setPassHook([this] { replay_->onPass(); });
     stepDone(LoadStep::MainLoop);
     const uint32_t start = platform::timeGetTime();
     loop.run();
@@ -267,7 +282,16 @@ void Game::runLoop(platform::EventSource& events)
         static_cast<unsigned long long>(context_ ? context_->getPresentCount() : 0), platform::timeGetTime() - start);
 }
 
-void Game::update(float dt) { runStep(*stepParts_, *this, active_, dt); }
+void Game::update(float dt)
+{
+    if (replay_)
+        replay_->beforeStep(active_);
+    runStep(*stepParts_, *this, active_, dt);
+    if (replay_)
+        replay_->afterStep();
+}
+
+bool Game::wantsFrame() const { return !replay_ || replay_->wantsFrame(); }
 
 void Game::setStepParts(std::unique_ptr<StepParts> parts)
 {

@@ -15,6 +15,7 @@
 
 class CXMLParser;
 class GameMenuScript;
+class Replay;
 class MenuScriptDoor;
 class RenderNimbrel;
 struct LoadReaders;
@@ -43,11 +44,15 @@ public:
     bool isMinimised() const override { return minimised_; }
     bool isActive() const override { return active_; }
     bool isQuitRequested() const override { return quit_; }
+    bool wantsFrame() const override;
 
     Render* getRender() const;
     // The game logic the menus' new-game action drives.
     MenuScriptDoor* getMenuScriptDoor() const;
     LoaderCounter& getLoaderCounter() { return loaderCounter_; }
+    // The replay that drives this run (none: the player does). Not owned;
+    // it moves its clock every loop pass and feeds the input every step.
+    void setReplay(Replay* replay) { replay_ = replay; }
 
     // The load sequence: builds the renderer and the world and has every
     // data reader (kept in `readers`) start reading its files.
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<RenderNimbrel> renderer_;
     std::unique_ptr<GameMenuScript> menuScript_;
     std::unique_ptr<StepParts> stepParts_;
+    Replay* replay_ = nullptr;
     bool active_ = true;
     bool minimised_ = false;
     bool quit_ = false;

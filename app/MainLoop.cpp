@@ -14,6 +14,8 @@ bool MainLoop::pass()
         ended_ = true;
         return false;
     }
+    if (passHook_)
+        passHook_();
     platform::Event event;
     if (events_.poll(event)) {
         if (target_.handleEvent(event))
@@ -27,7 +29,7 @@ bool MainLoop::pass()
         last_ += kStepMs;
         ++steps_;
     }
-    if (target_.isActive()) {
+    if (target_.isActive() && target_.wantsFrame()) {
         target_.render();
         ++frames_;
     }

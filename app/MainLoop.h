@@ -8,6 +8,7 @@
 #include "platform/window/Events.h"
 
 #include <cstdint>
+#include <functional>
 
 constexpr float kStepSeconds = 0.016666668f; // the fixed game step, 1/60 s
 constexpr uint32_t kStepMs = 16;             // wall clock the mark advances per step
@@ -23,6 +24,8 @@ public:
     virtual bool isQuitRequested() const = 0;
     virtual void update(float dt) = 0;
     virtual void render() = 0;
+    // False for a pass whose frame is skipped (a headless replay draws fewer).
+    virtual bool wantsFrame() const { return true; }
 };
 
 class MainLoop {
@@ -35,6 +38,8 @@ public:
     bool pass();
     // Starts the step mark at the current clock.
     void start();
+    // Runs at the start of every pass (the replay moves its fake clock there).
+    void setPassHook(std::function<void()> hook) { passHook_ = std::move(hook); }
 
     // Steps run and frames drawn since the loop was made.
     uint64_t getStepCount() const { return steps_; }
@@ -43,6 +48,7 @@ public:
 private:
     platform::EventSource& events_;
     LoopTarget& target_;
+    std::function<void()> passHook_;
     uint32_t last_ = 0;
     bool ended_ = false;
     uint64_t steps_ = 0;

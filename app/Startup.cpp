@@ -2,6 +2,7 @@
 
 #include "app/DisplaySize.h"
 #include "app/Game.h"
+#include "app/Replay.h"
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/ThreadsManager.h"
@@ -9,6 +10,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageSink.h"
+#include "platform/window/Cursor.h"
 #include "render/menu/MenuManager.h"
 #include "scene/world/CurrentWorld.h"
 #include "scene/world/MultiScene.h"
@@ -32,6 +34,31 @@ std::string gameFolderHint()
         return {};
     return "; the game reads its data from the working directory " + here + ", which must be its game folder " + home;
 }
+// Puts a replay's clock in place for the scope of the run (it moves only by
+// loop passes; presents do not wait on a clock that is not the system's),
+// and keeps the cursor the script's alone.
+class ReplayInstall {
+public:
+    explicit ReplayInstall(Replay* replay) : on_(replay != nullptr)
+    {
+        if (!on_)
+            return;
+        platform::setClock(&replay->clock());
+        platform::setCursorVirtual(true);
+    }
+    ~ReplayInstall()
+    {
+        if (!on_)
+            return;
+        platform::setClock(nullptr);
+        platform::setCursorVirtual(false);
+    }
+    ReplayInstall(const ReplayInstall&) = delete;
+    ReplayInstall& operator=(const ReplayInstall&) = delete;
+
+private:
+    bool on_;
+};
 } // namespace
 
 int runGame(const StartupHooks& hooks)
@@ -51,6 +78,19 @@ int runGame(const StartupHooks& hooks)
     const std::string notKept = config.notKeptMessage();
     if (!notKept.empty())
         platform::tellUser(notKept);
+
+    std::string replayError;
+    std::unique_ptr<Replay> replay = Replay::fromEnvironment(replayError);
+    if (!replayError.empty()) {
+        if (!platform::isHeadless())
+            std::fprintf(stderr, "%s\n", replayError.c_str());
+        platform::showMessage(replayError, "error");
+        return kExitRefused;
+    }
+    const ReplayInstall installed(replay.get());
+    if (replay && hooks.onReplay)
+        hooks.onReplay(*replay);
+
     const int width = config.getInt("system", "width");
     const int height = config.getInt("system", "height");
 
@@ -75,10 +115,17 @@ int runGame(const StartupHooks& hooks)
     auto window = std::make_unique<Window>(size.width, size.height);
     int status = 0;
     std::string reason;
+    if (replay) {
+        replay->setGame(game.get());
+        game->setReplay(replay.get());
+    }
     if (!window->create(&reason) || !game->init(std::move(window), &reason)) {
         platform::showMessage("Could not create the graphics device: " + reason, "error");
         status = kExitRefused;
     } else {
+        if (replay && game->getWindow())
+            replay->setScreenSize(static_cast<int>(game->getWindow()->getWidth()),
+                                  static_cast<int>(game->getWindow()->getHeight()));
         game->run();
         // The girl's tuned values go into the store once, just before it is
         // written.

@@ -9,8 +9,9 @@ namespace platform {
 namespace {
 int gCount = 0;
 int gX = 0, gY = 0;
+bool gVirtual = false;
 
-bool realCursor() { return videoStarted() && !isHeadless() && SDL_GetMouseFocus() != nullptr; }
+bool realCursor() { return !gVirtual && videoStarted() && !isHeadless() && SDL_GetMouseFocus() != nullptr; }
 } // namespace
 
 int showCursor(bool show)
@@ -45,6 +46,8 @@ void moveVirtualCursor(int x, int y)
     gX = x;
     gY = y;
 }
+
+void setCursorVirtual(bool on) { gVirtual = on; }
 
 void resetCursor()
 {

@@ -13,6 +13,9 @@ void getCursorPos(int& x, int& y);
 void setCursorPos(int x, int y);
 // Called by the input layer for each motion event of a virtual cursor.
 void moveVirtualCursor(int x, int y);
+// Keeps the cursor virtual even on a desktop (the replay mode: the window's
+// own mouse does not move it).
+void setCursorVirtual(bool on);
 // Tests: back to count 0 at (0, 0).
 void resetCursor();
 

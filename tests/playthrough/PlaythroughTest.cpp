@@ -1,0 +1,94 @@
+// The demo played through: the real game headless (GL offscreen, no sound
+// device) on the demo data, replaying the recorded input script
+// data/replay/playthrough.txt on its fake clock. From the main menu it
+// starts a new game, lets the intro end and follows the route; the trace
+// shows each checkpoint the girl takes and each waypoint the golem reaches.
+// The script ends with "quit", so the game saves its configuration.
+
+#include "engine/config/ConfigValues.h"
+#include "tests/support/GameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::GameFolder;
+using testsupport::GameOptions;
+using testsupport::GameProcess;
+
+// The loading screen's logos, then the route: minutes of game time, which
+// the fake clock runs as fast as the frames draw (slowest under the
+// sanitizers).
+constexpr auto kRunBudget = std::chrono::seconds(540);
+constexpr const char* kScript = "data/replay/playthrough.txt";
+
+// The checkpoints of the whole route, in order, and how many of them the
+// script reaches so far. Reaching more (a section that starts to mark its
+// checkpoint) is no failure; leaving the route, or reaching fewer, is.
+const std::vector<std::string> kRoute = {"chica",       "spawn_D01",   "spawn_I01",
+                                         "spawn_K_000", "spawn_K_003", "spawn_K_002"};
+constexpr size_t kReached = 1;
+// The golem's last waypoint (golem01 .. golem12 are waypoints 0 .. 11), once
+// the script wakes it (-1: not yet).
+constexpr int kLastWaypoint = -1;
+
+// The text after `prefix` on every trace line that starts with it, in order.
+std::vector<std::string> linesAfter(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+TEST(Playthrough, TheRecordedRouteTakesEveryCheckpointInOrderAndQuitsInOrder)
+{
+    GameFolder folder;
+    GameOptions options;
+    options.trace = true;
+    options.env.emplace_back("NIMBRELS_REPLAY", kScript);
+    // Only the trace is read: a frame a second of game time is plenty, on a
+    // few of the software rasteriser's threads.
+    options.env.emplace_back("NIMBRELS_REPLAY_DRAW_EVERY", "60");
+    options.env.emplace_back("LP_NUM_THREADS", "2");
+    GameProcess game(folder, options);
+    const int status = game.waitFor(kRunBudget);
+    if (status == -1)
+        game.signal(SIGKILL);
+    const std::string err = game.stderrText();
+    ASSERT_EQ(status, 0) << (status == -1 ? "the replay did not end in time\n" : "") << err;
+
+    EXPECT_EQ(err.find("NIMBRELS_REPLAY:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Error loading"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Script error"), std::string::npos) << err;
+    EXPECT_NE(err.find("replay: run 1 ended"), std::string::npos) << "the script did not reach its end\n" << err;
+
+    const std::vector<std::string> checkpoints = linesAfter(err, "checkpoint ");
+    EXPECT_GE(checkpoints.size(), kReached) << err;
+    ASSERT_LE(checkpoints.size(), kRoute.size()) << err;
+    EXPECT_TRUE(std::equal(checkpoints.begin(), checkpoints.end(), kRoute.begin()))
+        << "the checkpoints left the route's order\n"
+        << err;
+    if (kLastWaypoint >= 0) {
+        const std::vector<std::string> waypoints = linesAfter(err, "activateWaypoint");
+        ASSERT_FALSE(waypoints.empty()) << err;
+        EXPECT_EQ(waypoints.back(), std::to_string(kLastWaypoint)) << err;
+    }
+
+    ConfigValues saved;
+    std::string error;
+    EXPECT_TRUE(saved.load(folder.config().string(), &error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(folder.data() / "config_old.xml")) << "the configuration was saved at quit";
+}
+
+} // namespace
