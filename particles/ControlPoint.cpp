@@ -49,3 +49,12 @@ Vector4 rgbAt(std::span<const ControlPoint> points, float t)
 }
 
 Vector4 colorAt(std::span<const ControlPoint> points, float t) { return evaluate(points, t); }
+
+void Gradient::assign(std::vector<ControlPoint> points)
+{
+    points_ = std::move(points);
+    channels_.clear();
+    channels_.reserve(points_.size());
+    for (const ControlPoint& p : points_)
+        channels_.push_back(channels(p.colour));
+}

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 struct ControlPoint {
     uint32_t colour = 0; // packed A8R8G8B8, alpha in the top byte
@@ -34,3 +35,76 @@ float alphaAt(std::span<const ControlPoint> points, float t);
 Vector4 rgbAt(std::span<const ControlPoint> points, float t);
 // (red, green, blue, alpha).
 Vector4 colorAt(std::span<const ControlPoint> points, float t);
+
+// A gradient as an emitter kind holds it: its points and, unpacked once
+// when they are set, their channels, so that the evaluations of every
+// particle of every update read no packed colour. Evaluates exactly as the
+// functions above do on its points.
+class Gradient {
+public:
+    Gradient() = default;
+    explicit Gradient(std::vector<ControlPoint> points) { assign(std::move(points)); }
+    Gradient& operator=(std::vector<ControlPoint> points)
+    {
+        assign(std::move(points));
+        return *this;
+    }
+
+    const std::vector<ControlPoint>& points() const { return points_; }
+    operator std::span<const ControlPoint>() const { return points_; }
+    bool empty() const { return points_.empty(); }
+    size_t size() const { return points_.size(); }
+
+    // Inline: the kinds call these for every particle of every update.
+    float alphaAt(float t) const
+    {
+        float f = 0;
+        const size_t s = segment(t, f);
+        if (s == kNone)
+            return points_.empty() ? 1.0f : channels_[0].w;
+        const float ca = channels_[s].w;
+        return ca + (channels_[s + 1].w - ca) * f;
+    }
+    Vector4 colorAt(float t) const
+    {
+        float f = 0;
+        const size_t s = segment(t, f);
+        if (s == kNone)
+            return points_.empty() ? Vector4(1, 1, 1, 1) : channels_[0];
+        const Vector4& ca = channels_[s];
+        return ca + (channels_[s + 1] - ca) * f;
+    }
+    Vector4 rgbAt(float t) const
+    {
+        Vector4 c = colorAt(t);
+        c.w = 1;
+        return c;
+    }
+
+private:
+    static constexpr size_t kNone = ~size_t(0);
+
+    // The segment t falls in and the fraction along it, as gradientSegment
+    // and the evaluations above find them; kNone for fewer than two points.
+    size_t segment(float t, float& f) const
+    {
+        const size_t n = points_.size();
+        if (n < 2)
+            return kNone;
+        size_t i = 1;
+        while (points_[i].percent < t && i < n - 1)
+            ++i;
+        const float a = points_[i - 1].percent;
+        const float span = points_[i].percent - a;
+        f = span != 0 ? (t - a) / span : (t < a ? 0.0f : 1.0f);
+        return i - 1;
+    }
+    void assign(std::vector<ControlPoint> points);
+
+    std::vector<ControlPoint> points_;
+    std::vector<Vector4> channels_; // of each point, (red, green, blue, alpha)
+};
+
+inline float alphaAt(const Gradient& gradient, float t) { return gradient.alphaAt(t); }
+inline Vector4 rgbAt(const Gradient& gradient, float t) { return gradient.rgbAt(t); }
+inline Vector4 colorAt(const Gradient& gradient, float t) { return gradient.colorAt(t); }

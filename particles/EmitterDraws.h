@@ -42,12 +42,19 @@ inline float channel(uint32_t argb, int c) { return static_cast<float>((argb >> 
 
 // colorAt(f) - colorAtZero + the start colour's channels, alpha from the
 // gradient: the colour of the cloud, flock, butterfly and firefly kinds.
+inline uint32_t offsetColour(const Vector4& c, const Vector4& atZero, uint32_t initColour)
+{
+    return colorToArgb(c.x - atZero.x + channel(initColour, 2), c.y - atZero.y + channel(initColour, 1),
+                       c.z - atZero.z + channel(initColour, 0), c.w);
+}
 inline uint32_t offsetColour(std::span<const ControlPoint> gradient, const Vector4& atZero, uint32_t initColour,
                              float f)
 {
-    const Vector4 c = colorAt(gradient, f);
-    return colorToArgb(c.x - atZero.x + channel(initColour, 2), c.y - atZero.y + channel(initColour, 1),
-                       c.z - atZero.z + channel(initColour, 0), c.w);
+    return offsetColour(colorAt(gradient, f), atZero, initColour);
+}
+inline uint32_t offsetColour(const Gradient& gradient, const Vector4& atZero, uint32_t initColour, float f)
+{
+    return offsetColour(gradient.colorAt(f), atZero, initColour);
 }
 
 inline uint32_t packed(const Vector4& c) { return colorToArgb(c.x, c.y, c.z, c.w); }

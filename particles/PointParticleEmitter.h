@@ -68,7 +68,7 @@ public:
     }
     const std::vector<ControlPoint>& gradient(GradientKind kind) const
     {
-        return const_cast<PointParticleEmitter*>(this)->gradientSlot(kind);
+        return const_cast<PointParticleEmitter*>(this)->gradientSlot(kind).points();
     }
     const Vector4& getColorAtZero() const { return colorAtZero_; }
 
@@ -270,9 +270,9 @@ protected:
     PointEmitterSettings settings_;
     Vector3 position_;
     Vector4 colorAtZero_;
-    std::vector<ControlPoint> color_;
-    std::vector<ControlPoint> size_;
-    std::vector<ControlPoint> initColor_;
+    Gradient color_;
+    Gradient size_;
+    Gradient initColor_;
     unsigned nextSlot_ = 0;
     float emissionTimer_ = 0.0f;
     bool stopped_ = false;
@@ -280,7 +280,7 @@ protected:
 private:
     template <class> friend class PointParticleEmitter;
 
-    std::vector<ControlPoint>& gradientSlot(GradientKind kind)
+    Gradient& gradientSlot(GradientKind kind)
     {
         switch (kind) {
         case GradientKind::Size: return size_;

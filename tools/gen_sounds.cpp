@@ -336,6 +336,8 @@ std::vector<Asset> assets()
         {"towerCollapse.wav", [] { return impact(50.0f, 1.5f, 1.0f); }, 1},
         {"platformCrack.wav", [] { return impact(180.0f, 0.4f, 1.0f); }, 1},
         {"platformRegroup.wav", [] { return sweep(150.0f, 400.0f, 0.6f, 0.2f); }, 1},
+        // bridge: the crash of a bridge section that collapses
+        {"puenteCae.wav", [] { return impact(40.0f, 1.8f, 1.0f); }, 1},
     };
     struct Set {
         const char* prefix;

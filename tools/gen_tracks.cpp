@@ -48,6 +48,45 @@ const std::vector<DemoTrack>& demoTracks()
         // the shot plays it backward, and the cannon sinks back where it
         // waited.
         {"canonSalir.trk", 1.5f, {{"nodo", {{0.0f, {0, -3, 0}, {}}, {1.5f, {0, 0, 0}, {}}}, true}}},
+        // The breakable platform's two halves: at rest (its looping "_idle",
+        // also the regrowth), shaking under her ("_warning", a loop), and
+        // falling apart ("_break", whose length times the fade).
+        {"platIdle.trk",
+         2.0f,
+         {{"parte1", {{0.0f, {0, 0, 0}, {}}, {2.0f, {0, 0, 0}, {}}}, false},
+          {"parte2", {{0.0f, {0, 0, 0}, {}}, {2.0f, {0, 0, 0}, {}}}, false}}},
+        {"platWarning.trk",
+         0.5f,
+         {{"parte1",
+           {{0.0f, {0, 0, 0}, {}},
+            {0.125f, {0.05f, 0.02f, 0.03f}, {0, 0, 1.5f}},
+            {0.25f, {-0.04f, 0, -0.02f}, {0, 0, -1.0f}},
+            {0.375f, {0.03f, 0.02f, 0.04f}, {0, 0, 1.0f}},
+            {0.5f, {0, 0, 0}, {}}},
+           false},
+          {"parte2",
+           {{0.0f, {0, 0, 0}, {}},
+            {0.125f, {-0.04f, 0.02f, -0.03f}, {0, 0, -1.5f}},
+            {0.25f, {0.05f, 0, 0.02f}, {0, 0, 1.0f}},
+            {0.375f, {-0.03f, 0.02f, -0.04f}, {0, 0, -1.0f}},
+            {0.5f, {0, 0, 0}, {}}},
+           false}}},
+        {"platBreak.trk",
+         1.2f,
+         {{"parte1", {{0.0f, {0, 0, 0}, {}}, {1.2f, {1.5f, -8, 0.5f}, {0, 25, 40}}}, false},
+          {"parte2", {{0.0f, {0, 0, 0}, {}}, {1.2f, {-1.5f, -8, -0.5f}, {0, -20, -35}}}, false}}},
+        // The mini mill's sails, a full turn about their axle every 2 s (its
+        // looping "_idle"), at an even speed.
+        {"molinilloGiro.trk",
+         2.0f,
+         {{"nodo", {{0.0f, {}, {0, 0, 0}}, {1.0f, {}, {0, 0, 180}}, {2.0f, {}, {0, 0, 360}}}, false}}},
+        // The free node: up 2 m turning half round, and back down to where it
+        // stood.
+        {"nodoVuelta.trk",
+         3.0f,
+         {{"nodo",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {1.5f, {0, 2, 0}, {180, 0, 0}}, {3.0f, {0, 0, 0}, {360, 0, 0}}},
+           true}}},
 
         // ---- golem island ----
         // The altar at rest: its top stone bobs and turns a quarter (a cube
@@ -79,6 +118,22 @@ const std::vector<DemoTrack>& demoTracks()
         {"islaPinguino.trk",
          8.0f,
          {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {0, 0.12f, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
+
+        // ---- section J, the bridge ----
+        // The three pieces of the bridge over the gap, floating until the
+        // bridge assembles ("Nimbrels_J_PuenteYEntradaTorre_puente01",
+        // looping): each bobs and rocks a little, back where it started.
+        {"puenteFlota.trk",
+         4.0f,
+         {{"tramo1",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.6f, 0}, {4, 0, 2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true},
+          {"tramo2",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, -0.5f, 0}, {-3, 2, 0}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true},
+          {"tramo3",
+           {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.7f, 0}, {2, -2, -2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
+           true}}},
     };
     return tracks;
 }

@@ -34,6 +34,7 @@
 #include "particles/VegetationParticleEmitter.h"
 #include "particles/XMLImporterParticlesEmitter.h"
 #include "platform/core/FileSystem.h"
+#include "platform/gpu/NullDevice.h"
 #include "render/device/ContextRender.h"
 #include "render/device/Material.h"
 #include "render/device/Mesh.h"
@@ -45,10 +46,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,15 +59,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kTypes = 5;
 constexpr int kEmittersPerType = 4;
 constexpr unsigned kRecordsPerType = 20000;
 constexpr unsigned kRecordsPerEmitter = kRecordsPerType / kEmittersPerType;
 constexpr unsigned kParticles = kTypes * kRecordsPerType;
-constexpr int kFrames = 50; // frames per measurement
-constexpr int kRounds = 7;  // measurements per side, best kept
+constexpr int kFrames = 10; // frames per round (about ten milliseconds)
+constexpr int kRounds = 61; // rounds of turns
 constexpr float kStep = 1.0f / 60.0f;
 constexpr double kGoal = 1.3;
 
@@ -107,16 +107,67 @@ fragment fs { out vec4 c : COLOR0; void main() { c = vec4(1); } }
 technique drift { pass { vertex = vs; fragment = fs; } }
 )FX";
 
-template <class F> double bestMs(F&& f)
+double threadMs()
 {
-    double fastest = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto start = Clock::now();
-        f();
-        fastest = std::min(fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return fastest;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
+
+// The sides of a measure take turns: one untimed warm run of each, then
+// rounds in which every side runs once (the order reversed every other
+// round, so none always follows the same neighbour), each timed in the CPU
+// time of this thread (time lost to other processes is not counted).
+struct Sides {
+    std::vector<std::function<void()>> runs;
+    std::vector<std::vector<double>> ms; // per side, per round
+    std::function<void()> beforeEach;    // untimed, before every run
+
+    size_t add(std::function<void()> run)
+    {
+        runs.push_back(std::move(run));
+        ms.emplace_back();
+        return runs.size() - 1;
+    }
+    void measure(int rounds)
+    {
+        for (auto& run : runs) {
+            if (beforeEach)
+                beforeEach();
+            run();
+        }
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t k = 0; k < runs.size(); ++k) {
+                const size_t i = round % 2 ? runs.size() - 1 - k : k;
+                if (beforeEach)
+                    beforeEach();
+                const double start = threadMs();
+                runs[i]();
+                ms[i].push_back(threadMs() - start);
+            }
+        }
+    }
+    double best(size_t side) const { return *std::min_element(ms[side].begin(), ms[side].end()); }
+    double median(size_t side) const { return middle(ms[side]); }
+    // The ratio of two sides round by round (neighbours in time share the
+    // machine's state); their median, least and greatest.
+    struct Ratio {
+        double median, least, greatest;
+    };
+    Ratio ratio(size_t a, size_t b) const
+    {
+        std::vector<double> r;
+        for (size_t i = 0; i < ms[a].size(); ++i)
+            r.push_back(ms[a][i] / ms[b][i]);
+        return {middle(r), *std::min_element(r.begin(), r.end()), *std::max_element(r.begin(), r.end())};
+    }
+    static double middle(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    }
+};
 
 // Every owner stands at the origin; the ground is a flat island at y = 0.
 class FlatWorld : public EmitterWorld {
@@ -302,24 +353,30 @@ int demoSet(ContextRender& context, Shader* shader, Mesh& quad, Material& materi
         for (int i = 0; i < kDemoSteps; ++i)
             particles.update(kStep);
     };
-    baseline();
-    twoBuffers();
-    double oursMs = 1e30, baseMs = 1e30, twoMs = 1e30, updateMs = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        oursMs = std::min(oursMs, bestMs(ours));
-        baseMs = std::min(baseMs, bestMs(baseline));
-        twoMs = std::min(twoMs, bestMs(twoBuffers));
-        updateMs = std::min(updateMs, bestMs(updateOnly));
-    }
+    Sides sides;
+    // The recording device's log of calls is emptied between runs, so that
+    // its growth is never timed.
+    sides.beforeEach = [&] { static_cast<gpu::NullDevice*>(context.getDevice())->clearCalls(); };
+    const size_t oursSide = sides.add(ours);
+    const size_t baseSide = sides.add(baseline);
+    const size_t twoSide = sides.add(twoBuffers);
+    const size_t updateSide = sides.add(updateOnly);
+    sides.measure(kRounds);
     const double perStep = 1000.0 / kDemoSteps;
-    std::printf("demo emitter set: %zu live emitters, %zu records in use in %zu batches (%zu bytes a fill)\n",
-                particles.liveCount(), records, batches.getNormal().size(), bytes);
-    std::printf("  update + instance fills: %7.1f us per step (the update alone %.1f us)\n", oursMs * perStep,
-                updateMs * perStep);
-    std::printf("  plain loop + memcpy:     %7.1f us per step\n", baseMs * perStep);
-    std::printf("  plain loop + memcpy into two buffers in turn: %7.1f us per step\n", twoMs * perStep);
-    std::printf("  ratio: %.2f (goal: at most %.1f); against two buffers in turn: %.2f\n", oursMs / baseMs, kDemoGoal,
-                oursMs / twoMs);
+    std::printf("demo emitter set: %zu live emitters, %zu records in use in %zu batches (%zu bytes a fill); "
+                "%d rounds of %d steps a side, taken in turns\n",
+                particles.liveCount(), records, batches.getNormal().size(), bytes, kRounds, kDemoSteps);
+    std::printf("  update + instance fills: %7.1f us per step (median; best %.1f; the update alone %.1f)\n",
+                sides.median(oursSide) * perStep, sides.best(oursSide) * perStep, sides.median(updateSide) * perStep);
+    std::printf("  plain loop + memcpy:     %7.1f us per step (median; best %.1f)\n", sides.median(baseSide) * perStep,
+                sides.best(baseSide) * perStep);
+    std::printf("  plain loop + memcpy into two buffers in turn: %7.1f us per step (median)\n",
+                sides.median(twoSide) * perStep);
+    const Sides::Ratio ratio = sides.ratio(oursSide, baseSide);
+    std::printf("  ratio: %.2f (goal: at most %.1f), the median of the rounds' ratios (%.2f to %.2f); "
+                "best against best %.2f; against two buffers in turn %.2f\n",
+                ratio.median, kDemoGoal, ratio.least, ratio.greatest, sides.best(oursSide) / sides.best(baseSide),
+                sides.ratio(oursSide, twoSide).median);
 
     particles.clear();
     SplineManager::getInstance().clear();
@@ -329,8 +386,10 @@ int demoSet(ContextRender& context, Shader* shader, Mesh& quad, Material& materi
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "core" or "demo" runs that part alone (for profiling); both by default.
+    const std::string part = argc > 1 ? argv[1] : "";
     ContextRender context;
     std::string error;
     if (!context.createDevice(gpu::DeviceWindow{nullptr, 16, 16, false}, gpu::Backend::Null, &error)) {
@@ -388,6 +447,13 @@ int main()
         for (int e = 0; e < kEmittersPerType; ++e)
             particles.createEmitter("basicDrift" + std::to_string(t), kRecordsPerEmitter, true)->start();
 
+    if (part == "demo") {
+        particles.clear();
+        const int demo = demoSet(context, shader, quad, material);
+        batches.setLoadManager(nullptr);
+        std::filesystem::remove_all(folder);
+        return demo;
+    }
     auto ours = [&] {
         for (int frame = 0; frame < kFrames; ++frame) {
             particles.update(kStep);
@@ -412,26 +478,32 @@ int main()
     auto baseline = [&] { plainFrames(1); };
     auto twoBuffers = [&] { plainFrames(2); };
 
-    ours();
-    baseline();
-    twoBuffers(); // warm all three
-    double oursMs = 1e30, baseMs = 1e30, twoMs = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        oursMs = std::min(oursMs, bestMs(ours));
-        baseMs = std::min(baseMs, bestMs(baseline));
-        twoMs = std::min(twoMs, bestMs(twoBuffers));
-    }
+    Sides sides;
+    // The recording device's log of calls is emptied between runs, so that
+    // its growth is never timed.
+    sides.beforeEach = [&] { static_cast<gpu::NullDevice*>(context.getDevice())->clearCalls(); };
+    const size_t oursSide = sides.add(ours);
+    const size_t baseSide = sides.add(baseline);
+    const size_t twoSide = sides.add(twoBuffers);
+    sides.measure(kRounds);
     const double perParticle = 1e6 / (double(kFrames) * kParticles);
-    std::printf("particles: %u live in %d emitters over %d types, update + instance fill per frame\n", kParticles,
-                kTypes * kEmittersPerType, kTypes);
-    std::printf("  registry and batches: %6.2f ns per particle\n", oursMs * perParticle);
-    std::printf("  plain loop + memcpy:  %6.2f ns per particle\n", baseMs * perParticle);
-    std::printf("  plain loop + memcpy into two buffers in turn: %6.2f ns per particle\n", twoMs * perParticle);
-    std::printf("  ratio: %.2f (goal: at most %.1f); against two buffers in turn: %.2f\n", oursMs / baseMs, kGoal,
-                oursMs / twoMs);
+    std::printf("particles: %u live in %d emitters over %d types, update + instance fill per frame; "
+                "%d rounds of %d frames a side, taken in turns\n",
+                kParticles, kTypes * kEmittersPerType, kTypes, kRounds, kFrames);
+    std::printf("  registry and batches: %6.2f ns per particle (median; best %.2f)\n",
+                sides.median(oursSide) * perParticle, sides.best(oursSide) * perParticle);
+    std::printf("  plain loop + memcpy:  %6.2f ns per particle (median; best %.2f)\n",
+                sides.median(baseSide) * perParticle, sides.best(baseSide) * perParticle);
+    std::printf("  plain loop + memcpy into two buffers in turn: %6.2f ns per particle (median)\n",
+                sides.median(twoSide) * perParticle);
+    const Sides::Ratio ratio = sides.ratio(oursSide, baseSide);
+    std::printf("  ratio: %.2f (goal: at most %.1f), the median of the rounds' ratios (%.2f to %.2f); "
+                "best against best %.2f; against two buffers in turn %.2f\n",
+                ratio.median, kGoal, ratio.least, ratio.greatest, sides.best(oursSide) / sides.best(baseSide),
+                sides.ratio(oursSide, twoSide).median);
 
     particles.clear();
-    const int demo = demoSet(context, shader, quad, material);
+    const int demo = part == "core" ? 0 : demoSet(context, shader, quad, material);
     batches.setLoadManager(nullptr);
     std::filesystem::remove_all(folder);
     return demo;

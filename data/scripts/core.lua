@@ -157,9 +157,4 @@ for i = 0, kGolemWaypoints - 1 do
   end
 end
 
--- The bridge section's reset after a respawn.
-function onResetNimbrels_J_PuenteYEntradaTorre()
-  facade("resetScene", "Nimbrels_J_PuenteYEntradaTorre")
-end
-
 lm:print("scripts: core.lua loaded")

@@ -58,6 +58,23 @@ defineTrigger("tGolpeMolinillo01",
   function(father) lm:handlePlayerEvent(lm:getCaller(), 2, true) end,
   function(father) lm:handlePlayerEvent(lm:getCaller(), 2, false) end)
 
+-- A strike in the mini mill's zone: its sails stop (the game stops its
+-- "_idle" cinematic), a chime sounds, and the node by the house lifts and
+-- turns (its cinematic).
+defineAirshock("tGolpeMolinillo01",
+  function(father)
+    lm:playStream(".\\data\\sounds\\emblema.wav")
+    lm:activateWorldObjectByName(D .. "nodo01")
+    lm:playCinematic(lm:getIdCinematic(D .. "nodo01"), 0, false)
+  end)
+
+-- The zone view by the cannon comes back on with the island's others
+-- whenever the intro hands the girl back (a new game switches zone views
+-- off).
+if kZoneCameras then
+  table.insert(kZoneCameras, D .. "camFija01")
+end
+
 -- The glide tutorial, once.
 defineTrigger("tTutoPlaneo",
   function(father)

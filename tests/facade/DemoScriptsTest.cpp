@@ -130,6 +130,8 @@ TEST_F(DemoScriptsTest, TheSharedFunctionsMakeTheirCallsInOrder)
                                                         "setMenuMode(false)",
                                                         "setActiveCamera(\"" + D + "camZona01\", true)",
                                                         "setActiveCamera(\"" + D + "camZonaObjetivo01\", true)",
+                                                        // added to the list by the island's own script
+                                                        "setActiveCamera(\"" + D + "camFija01\", true)",
                                                         "setPlayerActive(true)",
                                                         "print(\"intro: done\")",
                                                         "print(\"checkpoint chica\")",

@@ -11,6 +11,7 @@
 #include "gameplay/objects/Ballista.h"
 #include "gameplay/objects/Golem.h"
 #include "gameplay/objects/Handcuff.h"
+#include "gameplay/objects/Mill.h"
 #include "gameplay/triggers/PrototypeManager.h"
 #include "gameplay/triggers/WayPointManager.h"
 #include "scene/animation/AnimationManager.h"
@@ -114,10 +115,15 @@ TEST_F(DemoMapTest, ObjectsCarryTheSectionPrefixAndSectionLocalNumbers)
     EXPECT_EQ(object("limites")->number, 2);
     EXPECT_FALSE(object("limites")->getRenderInstance()->isVisibleMesh());
     EXPECT_EQ(world->getSceneByName("meshes")->getObjects().at("meshes_planoMarDeNubes1")->number, 1);
+    // The far view: the island and the mill with its tower and sails,
+    // numbered from 1000 in file order.
     const auto& low = start()->getLowDetailObjects();
-    ASSERT_EQ(low.size(), 1u);
-    EXPECT_EQ(low.begin()->first, std::string(kStart) + "_islaLejos");
-    EXPECT_EQ(low.begin()->second->number, 1000);
+    ASSERT_EQ(low.size(), 4u);
+    ASSERT_EQ(low.count(std::string(kStart) + "_islaLejos"), 1u);
+    EXPECT_EQ(low.at(std::string(kStart) + "_islaLejos")->number, 1000);
+    ASSERT_EQ(low.count(std::string(kStart) + "_molinoLejos"), 1u);
+    EXPECT_NE(dynamic_cast<Mill*>(low.at(std::string(kStart) + "_molinoLejos").get()), nullptr);
+    EXPECT_EQ(low.at(std::string(kStart) + "_molinoLejos")->number, 1003);
 
     // The girl: the player, in no section list, and the first spawn point by name.
     auto* girl = dynamic_cast<Dorvik*>(world->getPlayer());
@@ -125,7 +131,7 @@ TEST_F(DemoMapTest, ObjectsCarryTheSectionPrefixAndSectionLocalNumbers)
     EXPECT_EQ(girl->getName(), std::string(kStart) + "_chica");
     EXPECT_EQ(object("chica"), nullptr);
     const auto& spawns = world->getSpawnPoints();
-    ASSERT_EQ(spawns.size(), 4u);
+    ASSERT_GE(spawns.size(), 2u); // every section adds its own
     EXPECT_EQ(spawns.begin()->first, std::string(kStart) + "_chica");
     EXPECT_EQ(std::next(spawns.begin())->first, std::string(kStart) + "_spawn_D01");
 
@@ -169,8 +175,12 @@ TEST_F(DemoMapTest, LightsEmitterRecordsInterestPointsAndSplines)
     EXPECT_EQ(light->getEmitterTemplates().front().name, "luz1_anillos");
 
     auto* section = static_cast<SceneNimbrel*>(start());
-    ASSERT_EQ(section->getEmitterRecords().size(), 1u);
-    EXPECT_EQ(section->getEmitterRecords()[0].type, "vegetation");
+    // Ambient life of each kind, in file order.
+    std::vector<std::string> kinds;
+    for (const auto& record : section->getEmitterRecords())
+        kinds.push_back(record.type);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"vegetation", "clouds", "firefly", "butterfly", "pajaros"}));
+    ASSERT_FALSE(section->getEmitterRecords().empty());
     EXPECT_EQ(section->getEmitterRecords()[0].emitter, "vegHierba");
 
     const auto& points = world->getInterestPoints();

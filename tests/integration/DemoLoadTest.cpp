@@ -38,6 +38,12 @@ TEST(DemoLoad, TheDemoLoadsToARunningWorldAndQuitsInOrder)
     EXPECT_EQ(err.find("The level has no girl"), std::string::npos) << err;
     // Her set-up found every animation, template, camera and her own current.
     EXPECT_EQ(err.find("The girl cannot play"), std::string::npos) << err;
+    // None of the data faults the readers can see: a missing file an object,
+    // material, effect, menu or particle type names, a technique without its
+    // "USE_" entry, a template of the wrong kind, a golem outside its island.
+    for (const char* report : {"which is missing", "has no useMap", "kind its name chooses", "its name chooses no kind",
+                               "not inside its section's box", "not in the extra-texture list"})
+        EXPECT_EQ(err.find(report), std::string::npos) << report << ":\n" << err;
     // The map's sections were read: the world holds more than none.
     EXPECT_EQ(err.find("finished loading (0 sections)"), std::string::npos) << err;
     EXPECT_NE(err.find("main loop: "), std::string::npos);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,4 +69,30 @@ TEST(Gradient, ShortAndDegenerateListsStayInside)
     EXPECT_EQ(alphaAt(step, 0.4f), 0.0f);
     EXPECT_EQ(alphaAt(step, 0.5f), 1.0f);
     EXPECT_EQ(alphaAt(step, 0.6f), 1.0f);
+}
+
+// The gradient the kinds hold evaluates exactly (bit for bit) as the
+// functions do on its points, for every length of list, steps included,
+// inside and outside the points, and after its points are replaced.
+TEST(Gradient, TheKindsGradientEvaluatesAsTheFunctions)
+{
+    const std::vector<std::vector<ControlPoint>> lists = {
+        {},
+        {{0x80FF4020u, 0, 0.3f}},
+        {{0xFF000000u, 0, 0}, {0x00FFFFFFu, 0, 1}},
+        {{0x10203040u, 0, 0.5f}, {0xF0E0D0C0u, 0, 0.5f}},
+        {{0xFF102030u, 0, 0}, {0x80405060u, 0, 0.25f}, {0x40FF0000u, 0, 0.25f}, {0x00000000u, 0, 0.9f}},
+    };
+    const float ts[] = {-0.5f, 0, 0.1f, 0.25f, 0.3f, 0.5f, 0.77f, 0.9f, 1, 1.7f};
+    Gradient held;
+    for (const auto& points : lists) {
+        held = points;
+        ASSERT_EQ(held.points().size(), points.size());
+        for (float t : ts) {
+            EXPECT_EQ(held.colorAt(t), colorAt(points, t)) << points.size() << " points at " << t;
+            EXPECT_EQ(held.rgbAt(t), rgbAt(points, t)) << points.size() << " points at " << t;
+            const float a = held.alphaAt(t), b = alphaAt(points, t);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << points.size() << " points at " << t;
+        }
+    }
 }

@@ -1,0 +1,221 @@
+// The bridge on the demo's own data and scripts: what the section holds once
+// loaded, the bridge that the golem opens over the gap from the golem
+// island, the golem's walk from golem04 over the bridge with the girl
+// following it to the tower's door, and the reset after she falls.
+
+#include "BridgeFixture.h"
+
+#include "engine/physics/PhysicObject.h"
+#include "gameplay/objects/AirCurrent.h"
+#include "gameplay/objects/BridgePart.h"
+#include "gameplay/objects/BridgeSection.h"
+#include "gameplay/objects/CannonSemiAuto.h"
+#include "gameplay/objects/Entity.h"
+#include "gameplay/triggers/TriggerManager.h"
+#include "gameplay/triggers/WayPointManager.h"
+
+#include <algorithm>
+
+namespace bridgetest {
+namespace {
+
+// The golem at its real pace: 162 m from golem04 to golem10 at 1.5 m/s,
+// with its waits for the girl, its guard and its turns.
+constexpr int kWalkStepBudget = 60 * 150;
+
+bool inWorld(WorldObject* object)
+{
+    return object && object->getPhysicObject() && object->getPhysicObject()->isInWorld();
+}
+
+TEST_F(BridgeTest, TheSectionHoldsTheBridgeItsWindsAndTheirScripts)
+{
+    for (const auto& m : messages.messages())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_FALSE(trace.contains("Error loading"));
+    EXPECT_FALSE(trace.contains("SLB Exception"));
+    step(); // the removals the finish of loading asked for
+
+    // The bridge over the gap: three pieces, absent until a script enables it.
+    auto* bridge = dynamic_cast<BridgeSection*>(object("puente01"));
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_FALSE(bridge->isEnable());
+    EXPECT_FALSE(inWorld(bridge));
+    ASSERT_EQ(bridge->getParts().size(), 3u);
+    for (WorldObject* part : bridge->getParts())
+        EXPECT_NE(dynamic_cast<BridgePart*>(part), nullptr);
+    EXPECT_GE(CinematicManager::getInstance().getId(bridgeName("puente01")), 0) << "the pieces' floating loop";
+    EXPECT_TRUE(
+        CinematicManager::getInstance().isPlaying(CinematicManager::getInstance().getId(bridgeName("puente01"))));
+
+    // The winds and where their rays go.
+    auto* headWind = dynamic_cast<AirCurrent*>(object("CorrientePuente"));
+    auto* sideWind = dynamic_cast<AirCurrent*>(object("CorrienteLateralPuente"));
+    ASSERT_NE(headWind, nullptr);
+    ASSERT_NE(sideWind, nullptr);
+    EXPECT_TRUE(headWind->getSettings().bridge);
+    EXPECT_FALSE(sideWind->getSettings().bridge);
+    EXPECT_LT(headWind->getForce().z, 0.0f) << "towards the golem island";
+    EXPECT_GT(sideWind->getForce().x, 0.0f);
+    EXPECT_EQ(girl().getFrontalAirCurrentPosition(), Vector3(0, 1.2f, 480));
+    EXPECT_EQ(girl().getLateralAirCurrentPosition(), Vector3(-30, 1.5f, 422));
+
+    // The barrels the golem's awakening swaps, the checkpoint, the cannon.
+    for (const char* barrel : {"LogicBarrel", "GolemBarrel"}) {
+        ASSERT_NE(object(barrel), nullptr) << barrel;
+        ASSERT_NE(object(barrel)->getPhysicObject(), nullptr) << barrel;
+    }
+    EXPECT_EQ(current->getSpawnPoints().count(bridgeName("spawn_J1")), 1u);
+    EXPECT_NE(dynamic_cast<CannonSemiAuto*>(object("canon03")), nullptr);
+    EXPECT_GE(CinematicManager::getInstance().getId("canonSalir_" + bridgeName("canon03")), 0);
+
+    // Every trigger has both functions, and the game's own calls run.
+    for (const char* name : {"tVivaJ", "tPuenteInicio", "tPuenteGuardia", "tPuenteFin", "tEntradaTorre"}) {
+        EXPECT_NE(TriggerManager::getInstance().getTrigger(name), nullptr) << name;
+        lua(std::string("assert(type(onEnter") + name + ") == 'function' and type(onExit" + name + ") == 'function')");
+    }
+    lua("assert(type(onResetNimbrels_J_PuenteYEntradaTorre) == 'function')");
+
+    // The section's physics is off after loading; the intro switches it on.
+    Scene* section = current->getSceneByName(kBridge);
+    EXPECT_FALSE(section->isActive());
+    EXPECT_FALSE(inWorld(object("suelo")));
+    lua("showIntro()");
+    EXPECT_TRUE(section->isActive());
+    step();
+    EXPECT_TRUE(inWorld(object("suelo")));
+    EXPECT_FALSE(inWorld(bridge)) << "the bridge follows only its own switch";
+}
+
+// The golem, woken and placed at golem04 on the golem island's rim, opens
+// the bridge and walks it to golem10; the girl, driven by the keyboard with
+// the camera behind her, follows it over the gap, the bridge and the landing
+// to the tower's door.
+TEST_F(BridgeTest, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoor)
+{
+    step();
+    lua("showIntro()");
+    LogicManager::getInstance().setPlayerActive(true);
+    AIDefender* ai = golem();
+    ASSERT_NE(ai, nullptr);
+    WorldObject* body = ai->worldObject;
+    ASSERT_NE(body, nullptr);
+    const std::vector<Vector3> path = WayPointManager::getInstance().getWaypointsByPrefix("golem");
+    ASSERT_GE(path.size(), 10u);
+
+    // Awake: the chains, the half-turn and "golemReady", then the walk.
+    lua("lm:activateWorldObjectByName('" + std::string(kGolem) + "')");
+    EXPECT_FALSE(inWorld(object("LogicBarrel"))) << "the awakening takes the barricade away";
+    int steps = 0;
+    while (ai->getCurrentState() != "golemWalk" && ai->getCurrentState() != "turn" && steps < 60 * 20) {
+        step();
+        ++steps;
+    }
+    ASSERT_LT(steps, 60 * 20) << "still " << ai->getCurrentState();
+    // Then at golem04, walking to it.
+    while (ai->getWaypointIndex() < 4)
+        ai->selectNextWaypoint();
+    body->setPosition(path[3]);
+    girl().respawn(matrixTranslation(0, 2.2f, 294), false);
+    step();
+
+    const size_t last = std::min<size_t>(path.size(), 10) - 1; // golem10
+    const std::string lastMark = "activateWaypoint" + std::to_string(last);
+    const std::string door = "checkpoint spawn_K_000";
+    Camera* camera = CameraManager::getInstance().getCamera();
+    float lowestGolem = 1e9f, lowestGirl = 1e9f;
+    int walked = 0;
+    bool sawGuard = false;
+    for (; walked < kWalkStepBudget && !trace.contains(door); ++walked) {
+        // Behind the golem until it has crossed; then around it to the door.
+        const Vector3 at = current->getPlayer()->getPosition();
+        const Vector3 golemAt = body->getPosition();
+        // On guard at golem08 it waits for her to come up to it.
+        const bool guarding = ai->getCurrentState() == "golemWaitSection3";
+        sawGuard = sawGuard || guarding;
+        Vector3 goal = Vector3(0, golemAt.y, golemAt.z - (guarding ? 1.5f : 4.0f));
+        if (trace.contains(lastMark))
+            goal = Vector3(5, 0, 500);
+        Vector3 toGoal = goal - at;
+        toGoal.y = 0;
+        const bool walk = toGoal.z > 1.0f || (trace.contains(lastMark) && vec3Length(toGoal) > 0.5f);
+        if (walk) {
+            const Vector3 d = vec3Normalize(toGoal);
+            const Vector3 eye = at + Vector3(0, 1.5f, 0) - d * 6.0f;
+            camera->lookAt(eye, eye + d * 12.0f, Vector3(0, 1, 0));
+        }
+        platform::inputSystem().keyEvent(kKeyW, walk);
+        step();
+        lowestGolem = std::min(lowestGolem, body->getPosition().y);
+        lowestGirl = std::min(lowestGirl, current->getPlayer()->getPosition().y);
+        if (current->getPlayer()->getPosition().y < -10.0f || golemAt.y < -10.0f)
+            break;
+    }
+    platform::inputSystem().keyEvent(kKeyW, false);
+
+    auto* bridge = dynamic_cast<BridgeSection*>(object("puente01"));
+    EXPECT_TRUE(bridge->isEnable()) << "golem04 opens the bridge";
+    EXPECT_TRUE(inWorld(bridge));
+    for (WorldObject* part : bridge->getParts()) {
+        auto* piece = dynamic_cast<BridgePart*>(part);
+        EXPECT_FALSE(piece->isMoving());
+        EXPECT_LT(vec3Length(piece->getPosition() - piece->getFinalPosition()), 0.01f);
+    }
+    for (size_t i = 3; i <= last; ++i)
+        EXPECT_TRUE(trace.contains("activateWaypoint" + std::to_string(i))) << "golem" << i + 1;
+    EXPECT_LT(vec3Length(body->getPosition() - path[last]), 25.0f) << "the golem walks on past golem10";
+    EXPECT_GT(lowestGolem, path[3].y - 3.0f) << "the golem never fell";
+    EXPECT_GT(lowestGirl, -1.0f) << "she never fell";
+    EXPECT_TRUE(trace.contains(door)) << "she reached the tower's door at " << current->getPlayer()->getPosition().z
+                                      << " after " << walked << " steps; the golem at " << body->getPosition().z
+                                      << " in " << ai->getCurrentState();
+    EXPECT_EQ(trace.count("checkpoint spawn_J1"), 0u);
+    EXPECT_FALSE(trace.contains("SLB Exception"));
+    // On the way: bridge mode, and the side wind stopped by the golem's guard.
+    EXPECT_TRUE(sawGuard) << "the golem stands guard at golem08";
+    EXPECT_FALSE(dynamic_cast<AirCurrent*>(object("CorrienteLateralPuente"))->isEnable());
+    EXPECT_TRUE(dynamic_cast<AirCurrent*>(object("CorrientePuente"))->isEnable());
+    EXPECT_TRUE(girl().jumpAllowed) << "the bridge's end gives her jumps back";
+    EXPECT_FALSE(girl().onBridge);
+}
+
+// Falling off the bridge: the section goes back to its level state, but the
+// bridge the golem opened comes back, and the golem will wait for her.
+TEST_F(BridgeTest, TheResetAfterAFallKeepsTheOpenBridge)
+{
+    step();
+    lua("showIntro()");
+    auto* bridge = dynamic_cast<BridgeSection*>(object("puente01"));
+    ASSERT_NE(bridge, nullptr);
+    const int loop = CinematicManager::getInstance().getId(bridgeName("puente01"));
+
+    // Closed, the reset leaves it closed and floating.
+    lua("onResetNimbrels_J_PuenteYEntradaTorre()");
+    step();
+    EXPECT_FALSE(bridge->isEnable());
+    EXPECT_FALSE(inWorld(bridge));
+    EXPECT_TRUE(CinematicManager::getInstance().isPlaying(loop));
+    EXPECT_EQ(trace.count("checkpoint spawn_J1"), 1u);
+
+    lua("onWaypoint3()");
+    for (int i = 0; i < 60 * 4; ++i)
+        step();
+    EXPECT_FALSE(CinematicManager::getInstance().isPlaying(loop));
+    EXPECT_TRUE(inWorld(bridge));
+    lua("onResetNimbrels_J_PuenteYEntradaTorre()");
+    for (int i = 0; i < 12; ++i)
+        step();
+    EXPECT_TRUE(bridge->isEnable());
+    EXPECT_TRUE(inWorld(bridge));
+    EXPECT_FALSE(CinematicManager::getInstance().isPlaying(loop));
+    for (int i = 0; i < 60 * 4; ++i)
+        step();
+    for (WorldObject* part : bridge->getParts()) {
+        auto* piece = dynamic_cast<BridgePart*>(part);
+        EXPECT_LT(vec3Length(piece->getPosition() - piece->getFinalPosition()), 0.01f);
+    }
+    lua("assert(puenteJ.girlFell)");
+}
+
+} // namespace
+} // namespace bridgetest
