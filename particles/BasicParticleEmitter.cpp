@@ -23,34 +23,61 @@ void BasicParticleEmitter::emitParticle(BasicParticle& p)
     p.flags = emitter::drawFlags(s.billBoard, s.ortientationDirection);
 }
 
-void BasicParticleEmitter::updateParticle(BasicParticle& p, float dt, bool wrapLife)
+unsigned BasicParticleEmitter::updateRecords(float dt, bool wrapLife)
 {
-    p.lifeLeft -= dt;
-    p.frameTimer -= dt;
-    if (p.lifeLeft <= 0.0f) {
-        if (!wrapLife) {
-            p.size = 0.0f;
-            p.lifeTotal = 0.0f;
-            return;
-        }
-        p.lifeLeft += p.lifeTotal;
-    }
-    stepFrame(p.frame, p.frameTimer);
-    p.velocity = p.velocity + p.force * dt;
-    p.position = p.position + p.velocity * dt;
+    // What every record reads, taken once: the stores into the records
+    // could otherwise alias them and have them read again per record.
+    const InterfaceParticleType* type = particleType_;
+    const bool animated = type && type->getTypeOfImage() == 1;
+    const int images = animated ? imageCount() : 1;
+    const float frameDelay = animated ? type->getFrameDelay() : 0.0f;
+    const bool varied = settings_.variatonColor;
+    const bool spins = !settings_.ortientationDirection;
+    const Vector3 tint = colorTint_;
+    const Vector4 atZero = colorAtZero_;
+    const float sizeScale = sizeScale_ * sizeFactor_;
+    const Gradient& colours = color_;
+    const Gradient& sizes = size_;
 
-    const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
-    Vector4 c = colorAt(color_, f);
-    if (settings_.variatonColor) {
-        const float alpha = alphaAt(color_, f);
-        c = emitter::variedColour(c, colorAtZero_, p.initColour);
-        c.w = alpha;
+    unsigned alive = 0;
+    BasicParticle* r = records();
+    for (unsigned i = 0, n = blockSize(); i < n; ++i) {
+        BasicParticle& p = r[i];
+        if (p.lifeTotal == 0.0f)
+            continue;
+        ++alive;
+        p.lifeLeft -= dt;
+        p.frameTimer -= dt;
+        if (p.lifeLeft <= 0.0f) {
+            if (!wrapLife) {
+                p.size = 0.0f;
+                p.lifeTotal = 0.0f;
+                continue;
+            }
+            p.lifeLeft += p.lifeTotal;
+        }
+        // The next atlas image once its time is up.
+        if (animated && !(p.frameTimer > 0.0f)) {
+            p.frame = static_cast<float>((static_cast<int>(p.frame + 1.0f)) % images);
+            p.frameTimer = frameDelay;
+        }
+        p.velocity = p.velocity + p.force * dt;
+        p.position = p.position + p.velocity * dt;
+
+        const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
+        Vector4 c = colours.colorAt(f);
+        if (varied) {
+            const float alpha = colours.alphaAt(f);
+            c = emitter::variedColour(c, atZero, p.initColour);
+            c.w = alpha;
+        }
+        p.colour = colorToArgb(c.x * tint.x, c.y * tint.y, c.z * tint.z, c.w);
+        const float size = sizeScale * sizes.alphaAt(f) * p.baseSize;
+        p.size = size < 0.0f ? 0.0f : size;
+        if (spins)
+            p.rotation += p.spinSpeed * dt;
     }
-    p.colour = colorToArgb(c.x * colorTint_.x, c.y * colorTint_.y, c.z * colorTint_.z, c.w);
-    const float size = sizeScale_ * sizeFactor_ * alphaAt(size_, f) * p.baseSize;
-    p.size = size < 0.0f ? 0.0f : size;
-    if (!settings_.ortientationDirection)
-        p.rotation += p.spinSpeed * dt;
+    return alive;
 }
 
 void BasicParticleEmitter::update(float dt)
@@ -67,15 +94,7 @@ void BasicParticleEmitter::update(float dt)
         emitBurst();
         emissionTimer_ -= settings_.emissionRate;
     }
-    unsigned alive = 0;
-    BasicParticle* r = records();
-    for (unsigned i = 0, n = blockSize(); i < n; ++i) {
-        if (r[i].lifeTotal == 0.0f)
-            continue;
-        ++alive;
-        updateParticle(r[i], dt, false);
-    }
-    endWhenEmpty(alive);
+    endWhenEmpty(updateRecords(dt, false));
 }
 
 void BasicParticleEmitter::start()
@@ -96,11 +115,7 @@ void BasicParticleEmitterInfinity::update(float dt)
     if (!isActive())
         return;
     age_ += dt;
-    BasicParticle* r = records();
-    for (unsigned i = 0, n = blockSize(); i < n; ++i) {
-        if (r[i].lifeTotal != 0.0f)
-            updateParticle(r[i], dt, true);
-    }
+    updateRecords(dt, true);
 }
 
 void BasicParticleEmitterInfinity::start()

@@ -42,9 +42,9 @@ public:
 
 protected:
     void emitParticle(BasicParticle& p) override;
-    // One live particle; false when it died in this step (a wrapping
-    // emitter's particles never die).
-    void updateParticle(BasicParticle& p, float dt, bool wrapLife);
+    // Every live particle of the block, one step (a wrapping emitter's
+    // particles never die); how many were live at the start of the step.
+    unsigned updateRecords(float dt, bool wrapLife);
 
     float age_ = 0.0f;
     float sizeScale_ = 1.0f;

@@ -46,6 +46,15 @@ void HelicalParticleEmitter::update(float dt)
         emitBurst();
         emissionTimer_ -= s.emissionRate;
     }
+    // What every record reads, taken once: the stores into the records
+    // could otherwise alias them and have them read again per record.
+    const bool varied = s.variatonColor;
+    const bool forceRelative = s.forceRelative;
+    const bool spins = !s.ortientationDirection;
+    const Vector3 direction = s.direction;
+    const Vector4 atZero = colorAtZero_;
+    const Gradient& colours = color_;
+    const Gradient& sizes = size_;
     unsigned alive = 0;
     HelicalParticle* r = records();
     for (unsigned i = 0, n = blockSize(); i < n; ++i) {
@@ -59,11 +68,11 @@ void HelicalParticleEmitter::update(float dt)
             continue;
         }
         const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
-        p.colour = s.variatonColor ? emitter::offsetColour(color_, colorAtZero_, p.initColour, f)
-                                   : emitter::packed(colorAt(color_, f));
-        p.size = p.baseSize * saturate(alphaAt(size_, f));
-        if (s.forceRelative)
-            p.axisVelocity = p.axisVelocity - s.direction * (p.force.x * dt);
+        p.colour =
+            varied ? emitter::offsetColour(colours, atZero, p.initColour, f) : emitter::packed(colours.colorAt(f));
+        p.size = p.baseSize * saturate(sizes.alphaAt(f));
+        if (forceRelative)
+            p.axisVelocity = p.axisVelocity - direction * (p.force.x * dt);
         else
             p.axisVelocity = p.axisVelocity + p.force * dt;
         p.angle += p.angularSpeed * dt;
@@ -72,7 +81,7 @@ void HelicalParticleEmitter::update(float dt)
         const Vector3 onCircle(p.radius * std::cos(p.angle), p.radius * std::sin(p.angle), 0.0f);
         p.position = vec3TransformNormal(onCircle, m) + p.centre + p.centreDrift;
         p.velocity = p.position - old;
-        if (!s.ortientationDirection)
+        if (spins)
             p.rotation += p.spinSpeed * dt;
     }
     endWhenEmpty(alive);

@@ -338,6 +338,14 @@ std::vector<Asset> assets()
         {"platformRegroup.wav", [] { return sweep(150.0f, 400.0f, 0.6f, 0.2f); }, 1},
         // bridge: the crash of a bridge section that collapses
         {"puenteCae.wav", [] { return impact(40.0f, 1.8f, 1.0f); }, 1},
+        // Section K, the tower: the obstacle's low stone hum, looping.
+        {"torre3D.wav",
+         [] {
+             Buffer b = hum(70.0f, 4.0f);
+             makeLoop(b, 1);
+             return b;
+         },
+         1},
     };
     struct Set {
         const char* prefix;

@@ -134,6 +134,29 @@ const std::vector<DemoTrack>& demoTracks()
           {"tramo3",
            {{0.0f, {0, 0, 0}, {0, 0, 0}}, {2.0f, {0, 0.7f, 0}, {2, -2, -2}}, {4.0f, {0, 0, 0}, {0, 0, 0}}},
            true}}},
+
+        // ---- section K, the tower ----
+        // The obstacle's beam at rest, its two pieces settling a few
+        // centimetres in turn (looping); then broken, the pieces thrown apart
+        // and down the shaft, tumbling.
+        {"torreObstaculo.trk",
+         2.0f,
+         {{"parte1", {{0.0f, {0, 0, 0}, {}}, {1.0f, {0, -0.04f, 0}, {0, 0, 0.6f}}, {2.0f, {0, 0, 0}, {}}}, true},
+          {"parte2",
+           {{0.0f, {0, -0.04f, 0}, {0, 0, -0.6f}}, {1.0f, {0, 0, 0}, {}}, {2.0f, {0, -0.04f, 0}, {0, 0, -0.6f}}},
+           true}}},
+        {"torreObstaculoRotura.trk",
+         1.5f,
+         {{"parte1",
+           {{0.0f, {0, 0, 0}, {}},
+            {0.5f, {-1.5f, 1.0f, -0.5f}, {10, 0, 25}},
+            {1.5f, {-3.0f, -9.0f, -1.5f}, {40, 20, 110}}},
+           true},
+          {"parte2",
+           {{0.0f, {0, 0, 0}, {}},
+            {0.5f, {1.5f, 1.2f, -0.4f}, {-10, 0, -30}},
+            {1.5f, {3.2f, -8.0f, -1.0f}, {-35, 15, -120}}},
+           true}}},
     };
     return tracks;
 }

@@ -18,6 +18,15 @@
 // field of grass. After ten warm seconds, the CPU time of one step of the
 // registry's update plus every batch's instance fill, against the plain loop
 // and one memcpy over the same number of records.
+//
+// Both parts measure alike: every side runs once untimed, then the sides
+// take turns over many short rounds (the order reversed every other
+// round), each timed in this thread's CPU time, with the recording
+// device's call log emptied before each run; the ratio printed beside the
+// goal is the median of the rounds' own ratios (neighbours in time share
+// the machine's state), with their spread and the best against the best.
+//
+// Usage: bench_particles [core|demo]   (one part alone; both by default)
 
 #include "engine/loading/FileBuffer.h"
 #include "engine/loading/TaskQueue.h"

@@ -59,7 +59,7 @@ local function startWind(name)
   end
 end
 
-local function stopSideWind()
+function stopSideWindJ()
   puenteJ.sideWindStopped = true
   lm:setEnableWorldObject(SIDE_WIND, false)
   lm:handlePlayerEvent(nil, SIDE_WIND_EVENT, false)
@@ -84,7 +84,7 @@ function onWaypoint7()
     return
   end
   if puenteJ.girlAtGuard then
-    stopSideWind()
+    stopSideWindJ()
     return
   end
   puenteJ.golemGuarding = true

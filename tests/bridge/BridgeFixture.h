@@ -79,8 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        for (uint32_t key : {kKeyW})
-            platform::inputSystem().keyEvent(key, false);
+        platform::inputSystem().releaseAllKeys();
         ProjectileManager::getInstance().clear(); // the ballista's bolts
         setCurrentMultiScene(nullptr);
         CinematicManager::getInstance().clear();
@@ -140,7 +139,13 @@ protected:
     AIDefender* golem() const { return dynamic_cast<AIDefender*>(AIManager::getInstance()->getBotByName(kGolem)); }
     PlayerController& girl() { return current->getPlayerControllerObject(); }
 
-    static constexpr uint32_t kKeyW = platform::vk::letter('W');
+    // W held down or let go (the key table counts presses: only the edges).
+    void holdForward(bool down)
+    {
+        if (down != forwardHeld_)
+            platform::inputSystem().keyEvent(platform::vk::letter('W'), down);
+        forwardHeld_ = down;
+    }
 
     platform::LogCapture trace;
     platform::FakeClock clock;
@@ -149,6 +154,9 @@ protected:
     ContextRender context;
     std::unique_ptr<worldtest::RecordingRender> renderer;
     MultiSceneNimbrel* current = nullptr;
+
+private:
+    bool forwardHeld_ = false;
 };
 
 } // namespace bridgetest

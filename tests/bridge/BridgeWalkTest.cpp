@@ -28,6 +28,42 @@ bool inWorld(WorldObject* object)
     return object && object->getPhysicObject() && object->getPhysicObject()->isInWorld();
 }
 
+// The golem woken by the script call the altar makes, walking once it has
+// broken free, turned about and readied.
+class GolemWalk : public BridgeTest {
+protected:
+    bool wakeGolem()
+    {
+        step();
+        lua("showIntro()");
+        LogicManager::getInstance().setPlayerActive(true);
+        ai = golem();
+        if (!ai || !ai->worldObject)
+            return false;
+        body = ai->worldObject;
+        path = WayPointManager::getInstance().getWaypointsByPrefix("golem");
+        lua("lm:activateWorldObjectByName('" + std::string(kGolem) + "')");
+        for (int steps = 0; steps < 60 * 20; ++steps) {
+            if (ai->getCurrentState() == "golemWalk" || ai->getCurrentState() == "turn")
+                return path.size() >= 10;
+            step();
+        }
+        ADD_FAILURE() << "still " << ai->getCurrentState();
+        return false;
+    }
+    // At waypoint i (from 0), with it as its target: it arrives at once.
+    void placeGolem(size_t i)
+    {
+        while (ai->getWaypointIndex() < i + 1)
+            ai->selectNextWaypoint();
+        body->setPosition(path[i]);
+    }
+
+    AIDefender* ai = nullptr;
+    WorldObject* body = nullptr;
+    std::vector<Vector3> path;
+};
+
 TEST_F(BridgeTest, TheSectionHoldsTheBridgeItsWindsAndTheirScripts)
 {
     for (const auto& m : messages.messages())
@@ -91,31 +127,12 @@ TEST_F(BridgeTest, TheSectionHoldsTheBridgeItsWindsAndTheirScripts)
 // the bridge and walks it to golem10; the girl, driven by the keyboard with
 // the camera behind her, follows it over the gap, the bridge and the landing
 // to the tower's door.
-TEST_F(BridgeTest, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoor)
+TEST_F(GolemWalk, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoor)
 {
-    step();
-    lua("showIntro()");
-    LogicManager::getInstance().setPlayerActive(true);
-    AIDefender* ai = golem();
-    ASSERT_NE(ai, nullptr);
-    WorldObject* body = ai->worldObject;
-    ASSERT_NE(body, nullptr);
-    const std::vector<Vector3> path = WayPointManager::getInstance().getWaypointsByPrefix("golem");
-    ASSERT_GE(path.size(), 10u);
-
-    // Awake: the chains, the half-turn and "golemReady", then the walk.
-    lua("lm:activateWorldObjectByName('" + std::string(kGolem) + "')");
+    ASSERT_TRUE(wakeGolem());
     EXPECT_FALSE(inWorld(object("LogicBarrel"))) << "the awakening takes the barricade away";
-    int steps = 0;
-    while (ai->getCurrentState() != "golemWalk" && ai->getCurrentState() != "turn" && steps < 60 * 20) {
-        step();
-        ++steps;
-    }
-    ASSERT_LT(steps, 60 * 20) << "still " << ai->getCurrentState();
     // Then at golem04, walking to it.
-    while (ai->getWaypointIndex() < 4)
-        ai->selectNextWaypoint();
-    body->setPosition(path[3]);
+    placeGolem(3);
     girl().respawn(matrixTranslation(0, 2.2f, 294), false);
     step();
 
@@ -144,14 +161,14 @@ TEST_F(BridgeTest, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDo
             const Vector3 eye = at + Vector3(0, 1.5f, 0) - d * 6.0f;
             camera->lookAt(eye, eye + d * 12.0f, Vector3(0, 1, 0));
         }
-        platform::inputSystem().keyEvent(kKeyW, walk);
+        holdForward(walk);
         step();
         lowestGolem = std::min(lowestGolem, body->getPosition().y);
         lowestGirl = std::min(lowestGirl, current->getPlayer()->getPosition().y);
         if (current->getPlayer()->getPosition().y < -10.0f || golemAt.y < -10.0f)
             break;
     }
-    platform::inputSystem().keyEvent(kKeyW, false);
+    holdForward(false);
 
     auto* bridge = dynamic_cast<BridgeSection*>(object("puente01"));
     EXPECT_TRUE(bridge->isEnable()) << "golem04 opens the bridge";
@@ -177,6 +194,59 @@ TEST_F(BridgeTest, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDo
     EXPECT_TRUE(dynamic_cast<AirCurrent*>(object("CorrientePuente"))->isEnable());
     EXPECT_TRUE(girl().jumpAllowed) << "the bridge's end gives her jumps back";
     EXPECT_FALSE(girl().onBridge);
+}
+
+// On the way to golem05, golem09 and golem10 the golem stops while the girl
+// is far behind, and walks on once she has come up to it.
+TEST_F(GolemWalk, ItWaitsForTheGirlOnTheWayToTheFifthNinthAndTenthWaypoints)
+{
+    ASSERT_TRUE(wakeGolem());
+    for (size_t from : {3u, 7u, 8u}) {
+        if (from == 7)
+            lua("puenteJ.sideWindStopped = true"); // no guard at golem08 here
+        placeGolem(from);
+        girl().respawn(matrixTranslation(0, 2.2f, path[from].z - 30.0f), false);
+        for (int i = 0; i < 60 * 6; ++i)
+            step();
+        EXPECT_EQ(ai->getCurrentState(), "golemWaitForGirl") << "on the way to golem" << from + 2;
+        EXPECT_LT(body->getPosition().z, path[from + 1].z - 2.0f) << "golem" << from + 2;
+        EXPECT_EQ(ai->getTarget(), path[from + 1]);
+
+        girl().respawn(matrixTranslation(0, 2.2f, body->getPosition().z - 3.0f), false);
+        for (int i = 0; i < 60 * 3; ++i)
+            step();
+        EXPECT_EQ(ai->getCurrentState(), "golemWalk") << "golem" << from + 2;
+    }
+}
+
+// Walking over the deck's middle in bridge mode, the side wind carries her
+// towards the deck's edge; once it is stopped (as the golem's guard does)
+// she walks straight.
+TEST_F(BridgeTest, TheSideWindPushesHerTowardsTheEdgeUntilItIsStopped)
+{
+    step();
+    lua("showIntro()");
+    LogicManager::getInstance().setPlayerActive(true);
+    Camera* camera = CameraManager::getInstance().getCamera();
+    auto walkAcross = [&] {
+        girl().respawn(matrixTranslation(0, 1.2f, 415), false);
+        lua("onEntertPuenteInicio('')"); // bridge mode, both winds on her
+        float drift = 0;
+        for (int i = 0; i < 60 * 5; ++i) {
+            const Vector3 at = current->getPlayer()->getPosition();
+            const Vector3 eye = at + Vector3(0, 1.5f, -6);
+            camera->lookAt(eye, eye + Vector3(0, 0, 12), Vector3(0, 1, 0));
+            holdForward(true);
+            step();
+            drift = std::max(drift, std::fabs(current->getPlayer()->getPosition().x));
+        }
+        holdForward(false);
+        EXPECT_GT(current->getPlayer()->getPosition().z, 425.0f) << "she walked on";
+        return drift;
+    };
+    EXPECT_GT(walkAcross(), 1.0f) << "the side wind blows across the deck";
+    lua("stopSideWindJ()");
+    EXPECT_LT(walkAcross(), 0.2f);
 }
 
 // Falling off the bridge: the section goes back to its level state, but the

@@ -32,6 +32,7 @@ namespace {
 constexpr const char* kStart = "Nimbrels_D_asteroidesBalistas";
 constexpr const char* kGolemIsland = "Nimbrels_I_islaPinguino";
 constexpr const char* kBridge = "Nimbrels_J_PuenteYEntradaTorre";
+constexpr const char* kTower = "Nimbrels_K_torre";
 
 // Reads the game folder's map.
 class DemoMapTest : public importtest::ReaderFixture {
@@ -53,16 +54,17 @@ protected:
 TEST_F(DemoMapTest, TheIslandsTheBridgeAndTheSkyInMapOrder)
 {
     const auto& scenes = world->getScenes();
-    ASSERT_EQ(scenes.size(), 4u);
+    ASSERT_EQ(scenes.size(), 5u);
     EXPECT_EQ(scenes[0]->getName(), kStart);
     EXPECT_EQ(scenes[1]->getName(), kGolemIsland);
     EXPECT_EQ(scenes[2]->getName(), kBridge);
-    for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(scenes[3]->getName(), kTower);
+    for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(scenes[i]->isContainer()) << scenes[i]->getName();
-    EXPECT_EQ(scenes[3]->getName(), "meshes");
-    EXPECT_FALSE(scenes[3]->isContainer());
+    EXPECT_EQ(scenes[4]->getName(), "meshes");
+    EXPECT_FALSE(scenes[4]->isContainer());
     for (const char* sky : {"planoMarDeNubes1", "planoMarDeNubes2", "planoMarDeNubes3", "sol", "luna"})
-        EXPECT_NE(scenes[3]->getObjects().count(std::string("meshes_") + sky), 0u) << sky;
+        EXPECT_NE(scenes[4]->getObjects().count(std::string("meshes_") + sky), 0u) << sky;
 }
 
 TEST_F(DemoMapTest, TheGolemInItsChainsItsPathAndTheBallista)
@@ -134,6 +136,9 @@ TEST_F(DemoMapTest, ObjectsCarryTheSectionPrefixAndSectionLocalNumbers)
     ASSERT_GE(spawns.size(), 2u); // every section adds its own
     EXPECT_EQ(spawns.begin()->first, std::string(kStart) + "_chica");
     EXPECT_EQ(std::next(spawns.begin())->first, std::string(kStart) + "_spawn_D01");
+    // The tower's checkpoints, which the girl's controller forces by name.
+    for (const char* spawn : {"spawn_K_000", "spawn_K_001", "spawn_K_002", "spawn_K_003"})
+        EXPECT_EQ(spawns.count(std::string(kTower) + "_" + spawn), 1u) << spawn;
 
     // The rocks: identical, shadow-casting, a chain that ends in nothing.
     for (const char* rock : {"roca01", "roca02", "roca03", "roca04"}) {

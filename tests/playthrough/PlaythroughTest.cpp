@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,10 +35,10 @@ constexpr const char* kScript = "data/replay/playthrough.txt";
 // checkpoint) is no failure; leaving the route, or reaching fewer, is.
 const std::vector<std::string> kRoute = {"chica",       "spawn_D01",   "spawn_I01",
                                          "spawn_K_000", "spawn_K_003", "spawn_K_002"};
-constexpr size_t kReached = 1;
-// The golem's last waypoint (golem01 .. golem12 are waypoints 0 .. 11), once
-// the script wakes it (-1: not yet).
-constexpr int kLastWaypoint = -1;
+constexpr size_t kReached = 3;
+// The golem's last waypoint the route takes it to so far (golem01 .. golem12
+// are waypoints 0 .. 11; golem04, the golem island's rim, is 3).
+constexpr int kLastWaypoint = 3;
 
 // The text after `prefix` on every trace line that starts with it, in order.
 std::vector<std::string> linesAfter(const std::string& text, const std::string& prefix)
@@ -79,10 +80,15 @@ TEST(Playthrough, TheRecordedRouteTakesEveryCheckpointInOrderAndQuitsInOrder)
     EXPECT_TRUE(std::equal(checkpoints.begin(), checkpoints.end(), kRoute.begin()))
         << "the checkpoints left the route's order\n"
         << err;
+    // The golem walks its waypoints in order, at least as far as the route
+    // takes it so far.
     if (kLastWaypoint >= 0) {
-        const std::vector<std::string> waypoints = linesAfter(err, "activateWaypoint");
-        ASSERT_FALSE(waypoints.empty()) << err;
-        EXPECT_EQ(waypoints.back(), std::to_string(kLastWaypoint)) << err;
+        std::vector<int> waypoints;
+        for (const std::string& n : linesAfter(err, "activateWaypoint"))
+            waypoints.push_back(std::atoi(n.c_str()));
+        ASSERT_FALSE(waypoints.empty()) << "the golem never reached a waypoint\n" << err;
+        EXPECT_TRUE(std::is_sorted(waypoints.begin(), waypoints.end())) << err;
+        EXPECT_GE(waypoints.back(), kLastWaypoint) << err;
     }
 
     ConfigValues saved;
