@@ -64,7 +64,7 @@ const View kViews[] = {
     {"startIsland", {14.0f, 7.0f, -16.0f}, {-2.0f, 1.5f, 8.0f}},
     {"golemIsland", {-3.0f, 4.5f, 245.0f}, {2.0f, 2.2f, 258.0f}},
     {"bridge", {16.0f, 9.0f, 355.0f}, {0.0f, 1.0f, 400.0f}},
-    {"towerTop", {16.0f, 92.0f, 506.0f}, {0.0f, 79.0f, 526.0f}},
+    {"towerTop", {0.0f, 96.0f, 490.0f}, {0.0f, 80.0f, 520.0f}}, // the tower's own top camera
 };
 
 // Tolerance of the views against their stored pictures. llvmpipe (one
@@ -176,7 +176,7 @@ private:
     std::unique_ptr<CameraView> camera_;
 };
 
-TEST(DemoViews, DISABLED_TheFourViewsMatchTheirGoldenPictures)
+TEST(DemoViews, TheFourViewsMatchTheirGoldenPictures)
 {
     const auto began = std::chrono::steady_clock::now();
     // Headless and silent, whoever starts it; llvmpipe on one thread.
