@@ -15,6 +15,9 @@
 #include "gameplay/triggers/WayPointManager.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 namespace bridgetest {
 namespace {
@@ -105,11 +108,18 @@ TEST_F(BridgeTest, TheSectionHoldsTheBridgeItsWindsAndTheirScripts)
     EXPECT_NE(dynamic_cast<CannonSemiAuto*>(object("canon03")), nullptr);
     EXPECT_GE(CinematicManager::getInstance().getId("canonSalir_" + bridgeName("canon03")), 0);
 
-    // Every trigger has both functions, and the game's own calls run.
-    for (const char* name : {"tVivaJ", "tPuenteInicio", "tPuenteGuardia", "tPuenteFin", "tEntradaTorre"}) {
+    // Every trigger of the section's file has both functions (a missing one
+    // would only show when the girl walks in), and the game's own call runs.
+    std::ifstream level(std::string(NIMBRELS_GAME_DIR) + "/data/levels/" + kBridge + ".xml");
+    const std::string text((std::istreambuf_iterator<char>(level)), std::istreambuf_iterator<char>());
+    const std::regex trigger("objType=\"trigger\" name=\"([^\"]+)\"");
+    int triggers = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), trigger), end; it != end; ++it, ++triggers) {
+        const std::string name = (*it)[1];
         EXPECT_NE(TriggerManager::getInstance().getTrigger(name), nullptr) << name;
-        lua(std::string("assert(type(onEnter") + name + ") == 'function' and type(onExit" + name + ") == 'function')");
+        lua("assert(type(onEnter" + name + ") == 'function' and type(onExit" + name + ") == 'function')");
     }
+    EXPECT_EQ(triggers, 5);
     lua("assert(type(onResetNimbrels_J_PuenteYEntradaTorre) == 'function')");
 
     // The section's physics is off after loading; the intro switches it on.
@@ -169,6 +179,7 @@ TEST_F(GolemWalk, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoo
             break;
     }
     holdForward(false);
+    RecordProperty("walkSteps", walked); // 1/60 s each
 
     auto* bridge = dynamic_cast<BridgeSection*>(object("puente01"));
     EXPECT_TRUE(bridge->isEnable()) << "golem04 opens the bridge";
