@@ -10,6 +10,8 @@
 #include "scene/world/CurrentWorld.h"
 #include "scene/world/MultiScene.h"
 #include "scene/world/MultiSceneNimbrel.h"
+#include "gameplay/ai/AIManager.h"
+#include "gameplay/ai/Controller.h"
 #include "gameplay/camera/Camera.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/objects/WorldObject.h"
@@ -19,6 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+namespace {
+constexpr int kBotIdSlack = 16; // ids of deleted bots leave gaps
+} // namespace
 
 std::unique_ptr<Replay> Replay::fromEnvironment(std::string& error)
 {
@@ -155,4 +161,18 @@ void Replay::tracePositions() const
     const Vector3 camera = view ? view->getPosition() : Vector3();
     debugLog("replay step %u: girl at %.2f %.2f %.2f (%s), camera at %.2f %.2f %.2f", step_, girl.x, girl.y, girl.z,
              world->getPlayerControllerObject().getStateName().c_str(), camera.x, camera.y, camera.z);
+    // The bots too (the golem the girl follows); their ids start at 0.
+    const AIManager* bots = AIManager::getInstance();
+    const int count = static_cast<int>(bots->botCount());
+    for (int id = 0, found = 0; found < count && id < count + kBotIdSlack; ++id) {
+        const Controller* bot = bots->getBot(id);
+        if (!bot)
+            continue;
+        ++found;
+        if (!bot->worldObject)
+            continue;
+        const Vector3 at = bot->worldObject->getPosition();
+        debugLog("replay step %u: bot %s at %.2f %.2f %.2f", step_, bot->worldObject->getName().c_str(), at.x, at.y,
+                 at.z);
+    }
 }

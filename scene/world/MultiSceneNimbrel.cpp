@@ -485,13 +485,20 @@ void MultiSceneNimbrel::switchCurrentScene(Scene* section)
         if (s->getRenderNode())
             s->setInLowQuality(true);
     }
+    // The new section and its neighbours stay awake: one put to sleep and
+    // woken again in the same step would lose its air currents' bodies (the
+    // physics takes a removal over an addition asked for in the same step).
+    auto staysAwake = [&](const Scene* s) {
+        return section && (s == section || s == getNextScene(section) || s == getPreviousScene(section));
+    };
     if (Scene* old = currentScene_) {
         if (Scene* prev = getPreviousScene(old)) {
-            sleepSection(prev);
+            if (!staysAwake(prev))
+                sleepSection(prev);
             setQuality(prev, false);
             setQuality(getPreviousScene(prev), false);
         }
-        if (Scene* next = getNextScene(old))
+        if (Scene* next = getNextScene(old); next && !staysAwake(next))
             sleepSection(next);
         old->stopEmitterGroup(kButterflyGroup);
         setQuality(old, false);

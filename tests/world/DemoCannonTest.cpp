@@ -2,7 +2,8 @@
 // girl against canon01's housing is taken in, rises with it out of its pit,
 // is fired along the barrel by the fire key once it is aimed, and flies and
 // glides to the golem island, where she lands on its ground alive (the
-// alive zones along the flight hand her on from one to the next).
+// alive zones along the flight hand her on from one to the next). The
+// checkpoint on the way to it is taken once, marked in the trace.
 
 #include "DemoWorldFixture.h"
 
@@ -85,6 +86,27 @@ protected:
     PlayerController* girl = nullptr;
     CannonManual* cannon = nullptr;
 };
+
+TEST_F(DemoCannonTest, TheCheckpointByTheCannonIsTakenOnceAndMarkedInTheTrace)
+{
+    platform::LogCapture trace;
+    for (int i = 0; i < 10; ++i)
+        step();
+    WorldObject* wall = dynamic_cast<WorldObject*>(current->findObject(std::string(kStart) + "_muro01"));
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FALSE(wall->isEnable()) << "the wall waits for the checkpoint";
+    // Through the checkpoint's volume, out, and in again.
+    for (const Vector3& p : {Vector3(0, 2.2f, 32), Vector3(0, 2.2f, 20), Vector3(0, 2.2f, 32)}) {
+        current->getPlayer()->setPosition(p);
+        for (int i = 0; i < 5; ++i)
+            step();
+    }
+    EXPECT_EQ(current->getCheckpointName(), std::string(kStart) + "_spawn_D01");
+    EXPECT_EQ(trace.count("checkpoint spawn_D01"), 1u) << "the volume is spent after the first visit";
+    EXPECT_TRUE(wall->isEnable()) << "the wall behind her rises";
+    EXPECT_EQ(girl->aliveZoneCount, 1);
+    EXPECT_EQ(trace.count("attempt to"), 0u) << "a script failed";
+}
 
 TEST_F(DemoCannonTest, FiredFromTheStartIslandsCannonSheLandsOnTheGolemIslandAlive)
 {

@@ -167,8 +167,10 @@ TEST_F(GameWorldTest, WalkingFromSection3To4SleepsAndWakesTheNeighboursAndSetsTh
     log.clear();
     world.switchCurrentScene(world.getScenes()[4].get());
 
-    EXPECT_EQ(events(), (std::vector<std::string>{"sleep:S2", "sleep:S4", "wake:S4", "wake:S5"}))
-        << "S3 was awake already: it stays awake";
+    // S3 was awake already and stays so; S4, the old section's neighbour, is
+    // the new current: it is not put to sleep only to be woken again in the
+    // same step (its air currents' bodies would stay out of the world).
+    EXPECT_EQ(events(), (std::vector<std::string>{"sleep:S2", "wake:S5"}));
     EXPECT_EQ(world.getCurrentScene(), world.getScenes()[4].get());
     for (int i = 0; i < 8; ++i) {
         const Scene& s = *world.getScenes()[static_cast<size_t>(i)];

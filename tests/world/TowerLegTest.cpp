@@ -1,0 +1,201 @@
+// The tower on the demo's own data and scripts: the girl sent on her walk
+// into the tower (event 15, as the bridge's end sends it) walks through the
+// doorway onto the shaft's floor, where the base trigger puts her into the
+// tower (her flying state, checkpoint spawn_K_003, the view that follows
+// her up); held W, the shaft's current carries her to the top trigger, which
+// takes her out onto the rim (checkpoint spawn_K_002). The trace marks each
+// checkpoint, and no script fails on the way. The view's move from the
+// bridge into the tower's section on the way keeps the shaft's current in
+// the physics world.
+
+#include "../import/ImportTestSupport.h"
+#include "WorldFakes.h"
+
+#include "app/GameWorldParts.h"
+#include "engine/input/InputManager.h"
+#include "gameplay/camera/CameraManager.h"
+#include "gameplay/player/PlayerController.h"
+#include "logic/facade/LogicManager.h"
+#include "logic/scripting/ScriptingManager.h"
+#include "particles/ParticleManager.h"
+#include "particles/XMLImporterParticlesEmitter.h"
+#include "particles/XMLImporterParticlesType.h"
+#include "platform/core/Clock.h"
+#include "platform/input/InputSystem.h"
+#include "render/device/ContextRender.h"
+#include "render/menu/MenuManager.h"
+#include "scene/world/CinematicManager.h"
+#include "scene/world/CurrentWorld.h"
+
+#include <string>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr uint32_t kStepMs = 16;
+constexpr int kLoadBudget = 40; // steps in which the demo must finish loading
+constexpr const char* kTower = "Nimbrels_K_torre";
+constexpr uint32_t kW = 0x57;
+
+class TowerParts final : public GameWorldParts {
+public:
+    explicit TowerParts(LoadManager& cache) : cache_(cache) { }
+    LoadManager& getCache() override { return cache_; }
+    void clearLevelObjects() override { cache_.clearLevelObjects(); }
+
+private:
+    LoadManager& cache_;
+};
+
+std::string full(const char* bare) { return std::string(kTower) + "_" + bare; }
+
+class TowerLegTest : public importtest::ReaderFixture {
+protected:
+    void SetUp() override
+    {
+        enter(NIMBRELS_GAME_DIR, std::string(NIMBRELS_GAME_DIR) + "/data/config.xml");
+        ScriptingManager& host = ScriptingManager::getInstance();
+        host.release();
+        ASSERT_TRUE(host.init(".\\data\\scripts\\")) << "the demo's own scripts";
+        LogicManager::getInstance().restart();
+
+        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));
+        renderer = std::make_unique<worldtest::RecordingRender>();
+        renderer->init(&context);
+        world = std::make_unique<MultiSceneNimbrel>(renderer.get());
+        world->setParts(std::make_unique<TowerParts>(cache));
+        ASSERT_TRUE(readMap());
+        current = world.get();
+        setCurrentMultiScene(std::move(world));
+        current->init();
+        // The girl's emitter templates, as the load sequence reads them.
+        ParticleManager::getInstance()->clear();
+        XMLImporterParticlesType types(cache, *ParticleManager::getInstance());
+        types.setLoaderCounter(current);
+        for (const char* file : XMLImporterParticlesType::kTypeFiles)
+            ASSERT_TRUE(types.parseFile(file)) << file;
+        XMLImporterParticlesEmitter emitters(*ParticleManager::getInstance());
+        emitters.readAll();
+        renderer->setCamera(CameraManager::getInstance().getCamera());
+    }
+    void TearDown() override
+    {
+        platform::inputSystem().releaseAllKeys();
+        setCurrentMultiScene(nullptr);
+        CinematicManager::getInstance().clear();
+        MenuManager::getInstance().clear();
+        ParticleManager::getInstance()->clear();
+        LogicManager::getInstance().restart();
+        ScriptingManager::getInstance().release();
+        ReaderFixture::TearDown();
+        renderer.reset();
+    }
+
+    // One game step in the game's order: input, physics, cinematics, the world.
+    void step()
+    {
+        LoadManager& global = LoadManager::getInstance();
+        loadAll();
+        while (ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
+               global.getFinishedQueue().size() > 0)
+            global.processFinishedTasks();
+        InputManager::getInstance().update();
+        PhysicsManager::getInstance().update(kDt);
+        CinematicManager::getInstance().update(kDt);
+        renderer->render();
+        current->update(kDt, false);
+        clock.advance(kStepMs);
+    }
+    bool stepUntilLoaded()
+    {
+        for (int i = 0; i < kLoadBudget && !current->isFinishedLoading(); ++i)
+            step();
+        return current->isFinishedLoading();
+    }
+    // Steps until `done` holds, at most `limit` steps; the steps taken, or -1.
+    template <class Done> int stepUntil(Done done, int limit)
+    {
+        for (int i = 1; i <= limit; ++i) {
+            step();
+            if (done())
+                return i;
+        }
+        return -1;
+    }
+    PlayerController& girl() { return current->getPlayerControllerObject(); }
+    Vector3 girlAt() { return current->getPlayer()->getPosition(); }
+    static void run(const std::string& code) { ScriptingManager::getInstance().doString(code); }
+
+    platform::FakeClock clock{200000};
+    platform::ScopedClock useClock{clock};
+    ContextRender context;
+    std::unique_ptr<worldtest::RecordingRender> renderer;
+    MultiSceneNimbrel* current = nullptr;
+};
+
+TEST_F(TowerLegTest, TheGirlWalksInRisesWithWHeldAndComesOutOnTheTop)
+{
+    platform::LogCapture trace;
+    ASSERT_TRUE(stepUntilLoaded()) << "the demo did not finish loading";
+    ASSERT_TRUE(current->isPlayerReady()) << "the girl can not play";
+    for (const auto& m : messages.messages())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    ASSERT_NE(current->findObject(full("corrienteTorre")), nullptr);
+    ASSERT_NE(CameraManager::getInstance().getController(full("CameraTower")), nullptr);
+    EXPECT_FALSE(CameraManager::getInstance().getController(full("CameraTower"))->isEnabled());
+
+    // A while in the main menu, then a new game's intro starts, and ends:
+    // the tower's physics and current are on, the girl takes input.
+    for (int i = 0; i < 10; ++i)
+        step();
+    run("showIntro()");
+    run("onExitNimbrels_D_asteroidesBalistas_camIntro()");
+    step();
+
+    // The bridge's end sends her on her walk in: she stands before the
+    // doorway and walks.
+    run("handlePlayerEvent(nil, 15, true)");
+    EXPECT_EQ(current->getCheckpointName(), full("spawn_K_000"));
+    const Vector3 door = girlAt();
+    EXPECT_NEAR(door.z, 520.0f - 15.0f, 0.5f);
+    const int walked = stepUntil([&] { return girl().getStateName() == "insideTower"; }, 60 * 8);
+    ASSERT_GT(walked, 0) << "she never came into the tower; she is at " << girlAt().x << " " << girlAt().y << " "
+                         << girlAt().z << " in state " << girl().getStateName();
+    EXPECT_EQ(current->getCheckpointName(), full("spawn_K_003"));
+    EXPECT_EQ(trace.count("checkpoint spawn_K_003"), 1u);
+    EXPECT_TRUE(CameraManager::getInstance().getController(full("CameraTower"))->isEnabled());
+    const Vector3 base = girlAt();
+    EXPECT_NEAR(base.x, 0.0f, 0.5f);
+    EXPECT_NEAR(base.z, 520.0f, 0.5f);
+    EXPECT_LT(base.y, 6.0f) << "in at the foot of the shaft";
+
+    // Held W: the current carries her up the shaft to the top trigger.
+    platform::inputSystem().keyEvent(kW, true);
+    float highest = base.y;
+    const int rose = stepUntil(
+        [&] {
+            highest = std::max(highest, girlAt().y);
+            return current->getCheckpointName() == full("spawn_K_002");
+        },
+        60 * 40);
+    platform::inputSystem().keyEvent(kW, false);
+    ASSERT_GT(rose, 0) << "she never reached the top; highest " << highest << ", now at " << girlAt().x << " "
+                       << girlAt().y << " " << girlAt().z << " in state " << girl().getStateName();
+    EXPECT_GT(highest, 66.0f);
+    EXPECT_EQ(trace.count("checkpoint spawn_K_002"), 1u);
+    EXPECT_EQ(trace.count("checkpoint spawn_K_001"), 0u) << "the top is not the way out";
+    // Out on the rim, under the top's own view.
+    const Vector3 top = girlAt();
+    EXPECT_NEAR(top.y, 81.0f, 1.0f);
+    EXPECT_NEAR(top.z, 529.0f, 1.0f);
+    EXPECT_FALSE(CameraManager::getInstance().getController(full("CameraTower"))->isEnabled());
+    EXPECT_TRUE(CameraManager::getInstance().getController(full("camCimaTorre"))->isEnabled());
+    step();
+
+    for (const std::string& line : trace.lines()) {
+        EXPECT_EQ(line.find("[string \""), std::string::npos) << "a script failed: " << line;
+        EXPECT_EQ(line.find("no camera controller"), std::string::npos) << line;
+    }
+}
+
+} // namespace
