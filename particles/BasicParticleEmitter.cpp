@@ -36,8 +36,8 @@ unsigned BasicParticleEmitter::updateRecords(float dt, bool wrapLife)
     const Vector3 tint = colorTint_;
     const Vector4 atZero = colorAtZero_;
     const float sizeScale = sizeScale_ * sizeFactor_;
-    const Gradient& colours = color_;
-    const Gradient& sizes = size_;
+    const GradientView colours = color_.view();
+    const GradientView sizes = size_.view();
 
     unsigned alive = 0;
     BasicParticle* r = records();

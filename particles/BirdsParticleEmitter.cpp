@@ -20,12 +20,17 @@ void BirdsParticleEmitter::update(float dt)
 {
     if (!isActive())
         return;
+    // What every record reads, taken once.
+    const GradientView colours = color_.view();
+    const GradientView sizes = size_.view();
+    const Vector4 atZero = colorAtZero_;
+    const bool varied = settings_.variatonColor;
     updatePoints(dt, [&](BirdsParticle& p, float f) {
         stepFrame(p.frame, p.frameTimer);
         p.position = p.position + p.velocity * dt;
-        p.colour = settings_.variatonColor ? emitter::offsetColour(color_, colorAtZero_, p.initColour, f)
-                                           : emitter::packed(colorAt(color_, f));
-        p.size = p.baseSize * saturate(alphaAt(size_, f));
+        p.colour =
+            varied ? emitter::offsetColour(colours, atZero, p.initColour, f) : emitter::packed(colours.colorAt(f));
+        p.size = p.baseSize * saturate(sizes.alphaAt(f));
     });
 }
 

@@ -19,11 +19,17 @@ void CloudsParticleEmitter::update(float dt)
 {
     if (!isActive())
         return;
+    // What every record reads, taken once (the stores into the records
+    // would otherwise have it fetched again per record).
+    const GradientView colours = color_.view();
+    const GradientView sizes = size_.view();
+    const Vector4 atZero = colorAtZero_;
+    const float sizeScale = sizeScale_;
     updatePoints(dt, [&](CloudsParticle& p, float f) {
         stepFrame(p.frame, p.frameTimer);
         p.position = p.position + p.velocity * dt;
-        p.colour = emitter::offsetColour(color_, colorAtZero_, p.initColour, f);
-        p.size = sizeScale_ * p.baseSize * saturate(alphaAt(size_, f));
+        p.colour = emitter::offsetColour(colours, atZero, p.initColour, f);
+        p.size = sizeScale * p.baseSize * saturate(sizes.alphaAt(f));
         p.rotation += p.spinSpeed * dt;
     });
 }

@@ -36,6 +36,61 @@ Vector4 rgbAt(std::span<const ControlPoint> points, float t);
 // (red, green, blue, alpha).
 Vector4 colorAt(std::span<const ControlPoint> points, float t);
 
+// A gradient's points and channels by pointer, for the loops over records:
+// taken once before the loop, it lives in registers, where a gradient read
+// through its owner is fetched again after every store into a record. Valid
+// while its gradient is unchanged.
+struct GradientView {
+    const ControlPoint* points = nullptr;
+    const Vector4* channels = nullptr; // of each point, (red, green, blue, alpha)
+    size_t count = 0;
+
+    // Inline: the kinds call these for every particle of every update.
+    float alphaAt(float t) const
+    {
+        float f = 0;
+        const size_t s = segment(t, f);
+        if (s == kNone)
+            return count == 0 ? 1.0f : channels[0].w;
+        const float ca = channels[s].w;
+        return ca + (channels[s + 1].w - ca) * f;
+    }
+    Vector4 colorAt(float t) const
+    {
+        float f = 0;
+        const size_t s = segment(t, f);
+        if (s == kNone)
+            return count == 0 ? Vector4(1, 1, 1, 1) : channels[0];
+        const Vector4& ca = channels[s];
+        return ca + (channels[s + 1] - ca) * f;
+    }
+    Vector4 rgbAt(float t) const
+    {
+        Vector4 c = colorAt(t);
+        c.w = 1;
+        return c;
+    }
+
+private:
+    static constexpr size_t kNone = ~size_t(0);
+
+    // The segment t falls in and the fraction along it, as gradientSegment
+    // and the evaluations above find them; kNone for fewer than two points.
+    size_t segment(float t, float& f) const
+    {
+        const size_t n = count;
+        if (n < 2)
+            return kNone;
+        size_t i = 1;
+        while (points[i].percent < t && i < n - 1)
+            ++i;
+        const float a = points[i - 1].percent;
+        const float span = points[i].percent - a;
+        f = span != 0 ? (t - a) / span : (t < a ? 0.0f : 1.0f);
+        return i - 1;
+    }
+};
+
 // A gradient as an emitter kind holds it: its points and, unpacked once
 // when they are set, their channels, so that the evaluations of every
 // particle of every update read no packed colour. Evaluates exactly as the
@@ -54,51 +109,13 @@ public:
     operator std::span<const ControlPoint>() const { return points_; }
     bool empty() const { return points_.empty(); }
     size_t size() const { return points_.size(); }
+    GradientView view() const { return {points_.data(), channels_.data(), points_.size()}; }
 
-    // Inline: the kinds call these for every particle of every update.
-    float alphaAt(float t) const
-    {
-        float f = 0;
-        const size_t s = segment(t, f);
-        if (s == kNone)
-            return points_.empty() ? 1.0f : channels_[0].w;
-        const float ca = channels_[s].w;
-        return ca + (channels_[s + 1].w - ca) * f;
-    }
-    Vector4 colorAt(float t) const
-    {
-        float f = 0;
-        const size_t s = segment(t, f);
-        if (s == kNone)
-            return points_.empty() ? Vector4(1, 1, 1, 1) : channels_[0];
-        const Vector4& ca = channels_[s];
-        return ca + (channels_[s + 1] - ca) * f;
-    }
-    Vector4 rgbAt(float t) const
-    {
-        Vector4 c = colorAt(t);
-        c.w = 1;
-        return c;
-    }
+    float alphaAt(float t) const { return view().alphaAt(t); }
+    Vector4 colorAt(float t) const { return view().colorAt(t); }
+    Vector4 rgbAt(float t) const { return view().rgbAt(t); }
 
 private:
-    static constexpr size_t kNone = ~size_t(0);
-
-    // The segment t falls in and the fraction along it, as gradientSegment
-    // and the evaluations above find them; kNone for fewer than two points.
-    size_t segment(float t, float& f) const
-    {
-        const size_t n = points_.size();
-        if (n < 2)
-            return kNone;
-        size_t i = 1;
-        while (points_[i].percent < t && i < n - 1)
-            ++i;
-        const float a = points_[i - 1].percent;
-        const float span = points_[i].percent - a;
-        f = span != 0 ? (t - a) / span : (t < a ? 0.0f : 1.0f);
-        return i - 1;
-    }
     void assign(std::vector<ControlPoint> points);
 
     std::vector<ControlPoint> points_;

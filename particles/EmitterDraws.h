@@ -56,6 +56,10 @@ inline uint32_t offsetColour(const Gradient& gradient, const Vector4& atZero, ui
 {
     return offsetColour(gradient.colorAt(f), atZero, initColour);
 }
+inline uint32_t offsetColour(const GradientView& gradient, const Vector4& atZero, uint32_t initColour, float f)
+{
+    return offsetColour(gradient.colorAt(f), atZero, initColour);
+}
 
 inline uint32_t packed(const Vector4& c) { return colorToArgb(c.x, c.y, c.z, c.w); }
 

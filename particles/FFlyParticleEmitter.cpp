@@ -29,9 +29,12 @@ void FFlyParticleEmitter::update(float dt)
 {
     if (!isActive())
         return;
+    // What every record reads, taken once.
+    const GradientView colours = color_.view();
+    const Vector4 atZero = colorAtZero_;
     updatePoints(dt, [&](FFlyParticle& p, float f) {
         p.velocity = p.velocity + p.force * dt;
         p.position = p.position + p.velocity * dt;
-        p.colour = emitter::offsetColour(color_, colorAtZero_, p.initColour, f);
+        p.colour = emitter::offsetColour(colours, atZero, p.initColour, f);
     });
 }

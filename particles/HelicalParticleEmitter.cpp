@@ -1,6 +1,47 @@
 #include "particles/HelicalParticleEmitter.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Records taken per pass: their angles are gathered, turned into sines and
+// cosines in one run, then the positions are written.
+constexpr unsigned kChunk = 64;
+// Beyond this the reduction below loses accuracy; such angles take the
+// library's functions.
+constexpr float kLargeAngle = 8192.0f;
+
+// The sine and cosine of n angles of at most kLargeAngle, accurate to the
+// last bit or two of a float: the angle reduced by the nearest multiple of
+// pi/2 (pi/2 split in three parts, so the products stay exact), then the
+// minimax polynomials of both on [-pi/4, pi/4] and the quadrant's swap and
+// signs. Branch-free, so the compiler runs it over several angles at once;
+// the library's sincosf, called per particle, cost more than the rest of a
+// helical particle's step.
+void sinCos(const float* angles, float* sines, float* cosines, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        const float x = angles[i];
+        const float turns = x * 0.636619772f; // 2 / pi
+        const int q = static_cast<int>(turns + std::copysign(0.5f, turns));
+        const float fq = static_cast<float>(q);
+        float r = x - fq * 1.5703125f;
+        r -= fq * 4.837512969970703125e-4f;
+        r -= fq * 7.54978995489188216e-8f;
+        const float z = r * r;
+        const float sr = ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f) * z * r + r;
+        const float cr =
+            ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f) * z * z - 0.5f * z + 1.0f;
+        const bool swap = (q & 1) != 0;
+        const float sv = swap ? cr : sr;
+        const float cv = swap ? sr : cr;
+        sines[i] = (q & 2) != 0 ? -sv : sv;
+        cosines[i] = ((q + 1) & 2) != 0 ? -cv : cv;
+    }
+}
+
+} // namespace
 
 void HelicalParticleEmitter::emitParticle(HelicalParticle& p)
 {
@@ -53,36 +94,56 @@ void HelicalParticleEmitter::update(float dt)
     const bool spins = !s.ortientationDirection;
     const Vector3 direction = s.direction;
     const Vector4 atZero = colorAtZero_;
-    const Gradient& colours = color_;
-    const Gradient& sizes = size_;
+    const GradientView colours = color_.view();
+    const GradientView sizes = size_.view();
     unsigned alive = 0;
     HelicalParticle* r = records();
-    for (unsigned i = 0, n = blockSize(); i < n; ++i) {
-        HelicalParticle& p = r[i];
-        if (p.lifeTotal == 0.0f)
-            continue;
-        ++alive;
-        p.lifeLeft -= dt;
-        if (p.lifeLeft <= 0.0f) {
-            clearRecord(p);
-            continue;
+    unsigned moving[kChunk];
+    float angles[kChunk], sines[kChunk], cosines[kChunk];
+    for (unsigned base = 0, n = blockSize(); base < n; base += kChunk) {
+        // Lives, colours, sizes, the axis and the angle of every record of
+        // the chunk; the live ones are noted for their positions.
+        unsigned count = 0;
+        for (unsigned i = base, end = std::min(n, base + kChunk); i < end; ++i) {
+            HelicalParticle& p = r[i];
+            if (p.lifeTotal == 0.0f)
+                continue;
+            ++alive;
+            p.lifeLeft -= dt;
+            if (p.lifeLeft <= 0.0f) {
+                clearRecord(p);
+                continue;
+            }
+            const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
+            p.colour =
+                varied ? emitter::offsetColour(colours, atZero, p.initColour, f) : emitter::packed(colours.colorAt(f));
+            p.size = p.baseSize * saturate(sizes.alphaAt(f));
+            if (forceRelative)
+                p.axisVelocity = p.axisVelocity - direction * (p.force.x * dt);
+            else
+                p.axisVelocity = p.axisVelocity + p.force * dt;
+            p.angle += p.angularSpeed * dt;
+            p.centreDrift = p.centreDrift + p.axisVelocity * dt;
+            moving[count] = i;
+            angles[count] = std::fabs(p.angle) <= kLargeAngle ? p.angle : 0.0f;
+            ++count;
         }
-        const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
-        p.colour =
-            varied ? emitter::offsetColour(colours, atZero, p.initColour, f) : emitter::packed(colours.colorAt(f));
-        p.size = p.baseSize * saturate(sizes.alphaAt(f));
-        if (forceRelative)
-            p.axisVelocity = p.axisVelocity - direction * (p.force.x * dt);
-        else
-            p.axisVelocity = p.axisVelocity + p.force * dt;
-        p.angle += p.angularSpeed * dt;
-        p.centreDrift = p.centreDrift + p.axisVelocity * dt;
-        const Vector3 old = p.position;
-        const Vector3 onCircle(p.radius * std::cos(p.angle), p.radius * std::sin(p.angle), 0.0f);
-        p.position = vec3TransformNormal(onCircle, m) + p.centre + p.centreDrift;
-        p.velocity = p.position - old;
-        if (spins)
-            p.rotation += p.spinSpeed * dt;
+        sinCos(angles, sines, cosines, count);
+        // Their places on the circle round the axis.
+        for (unsigned k = 0; k < count; ++k) {
+            HelicalParticle& p = r[moving[k]];
+            float cosine = cosines[k], sine = sines[k];
+            if (!(std::fabs(p.angle) <= kLargeAngle)) {
+                cosine = std::cos(p.angle);
+                sine = std::sin(p.angle);
+            }
+            const Vector3 old = p.position;
+            const Vector3 onCircle(p.radius * cosine, p.radius * sine, 0.0f);
+            p.position = vec3TransformNormal(onCircle, m) + p.centre + p.centreDrift;
+            p.velocity = p.position - old;
+            if (spins)
+                p.rotation += p.spinSpeed * dt;
+        }
     }
     endWhenEmpty(alive);
 }

@@ -622,5 +622,12 @@ void PlayerController::restart(const Matrix& spawn)
     handleEvent(nullptr, 14, false);
     handleEvent(nullptr, 16, false);
     airshockZone = nullptr;
+    // After the tower's top she lay along her flight, hidden: a new game
+    // has her upright and seen again.
+    if (player) {
+        player->setRotationOffset(Quaternion());
+        player->rotate(0.0f, 0.0f, 0.0f);
+    }
+    handleEvent(nullptr, 6, true);
     respawn(&spawn, false);
 }

@@ -3,10 +3,13 @@
 // four fixed views of it are rendered and compared with their stored
 // pictures. Everything that moves between runs is held still: the game's
 // clock is a fake one advanced by exactly one step per pass, the world
-// waits in menu mode while it loads, the random generator is reseeded for
-// each view, and each view runs the same number of steps (animation,
-// particles, the turning sky) before its picture is taken.
-// NIMBRELS_UPDATE_GOLDEN=1 rewrites the stored pictures.
+// waits in menu mode while it loads, the random generator is reseeded at
+// every step of the load (so the step that finishes it starts from one
+// seed) and again for each view, and each view runs the same number of
+// steps (animation, particles, the turning sky) before its picture is
+// taken. Views follow one another in a fixed order from one load.
+// NIMBRELS_UPDATE_GOLDEN=1 rewrites the stored pictures that no longer
+// match (=towerTop,bridge only those).
 
 #include "app/Game.h"
 #include "app/LoadReaders.h"
@@ -47,6 +50,7 @@ constexpr float kStep = 1.0f / 60.0f;
 constexpr int kLoadSteps = 20000; // far more than a load takes: then it hangs
 constexpr int kViewSteps = 45;    // each view runs this long before its picture
 constexpr int kFramesEvery = 3;   // a frame every few steps while it runs
+constexpr uint32_t kLoadSeed = 1;
 constexpr uint32_t kViewSeed = 12345;
 
 struct View {
@@ -58,9 +62,9 @@ struct View {
 // Fixed cameras over the demo's sections (world coordinates).
 const View kViews[] = {
     {"startIsland", {14.0f, 7.0f, -16.0f}, {-2.0f, 1.5f, 8.0f}},
-    {"golemIsland", {9.0f, 6.0f, 241.0f}, {0.0f, 2.5f, 256.0f}},
+    {"golemIsland", {-3.0f, 4.5f, 245.0f}, {2.0f, 2.2f, 258.0f}},
     {"bridge", {16.0f, 9.0f, 355.0f}, {0.0f, 1.0f, 400.0f}},
-    {"towerTop", {16.0f, 92.0f, 506.0f}, {0.0f, 79.0f, 526.0f}},
+    {"towerTop", {0.0f, 96.0f, 490.0f}, {0.0f, 80.0f, 520.0f}}, // the tower's own top camera
 };
 
 // Tolerance of the views against their stored pictures. llvmpipe (one
@@ -133,6 +137,9 @@ public:
     {
         for (int i = 0; i < kLoadSteps; ++i) {
             game_->setMenuMode(true);
+            // Whatever the loads drew from the generator so far, the step
+            // that finishes loading starts from the same seed.
+            engineSeed(kLoadSeed);
             pass();
             if (world() && world()->isFinishedLoading() && renderer()->getStateName() == "render") {
                 // The main menu and its camera go: the views are the game's.
@@ -169,7 +176,7 @@ private:
     std::unique_ptr<CameraView> camera_;
 };
 
-TEST(DemoViews, DISABLED_TheFourViewsMatchTheirGoldenPictures)
+TEST(DemoViews, TheFourViewsMatchTheirGoldenPictures)
 {
     const auto began = std::chrono::steady_clock::now();
     // Headless and silent, whoever starts it; llvmpipe on one thread.

@@ -484,6 +484,23 @@ TEST(PlayerCannon, ACannonGoneMidRideEndsTheRide)
     EXPECT_EQ(c.getStateName(), "idleChica");
 }
 
+TEST(PlayerTower, ANewGameAfterTheTopHasHerUprightAndSeen)
+{
+    LevelRig rig;
+    PlayerController& c = *rig.controller;
+    c.handleEvent(nullptr, 7, true);
+    c.handleEvent(nullptr, 17, true);
+    EXPECT_EQ(rig.level.checkpoints.back(),
+              (std::pair<std::string, bool>{PlayerController::kTowerTopCheckpoint, true}));
+    EXPECT_FALSE(rig.girl->isVisible());
+    EXPECT_NE(rig.girl->getRotationOffset(), Quaternion());
+
+    c.restart(Matrix());
+    EXPECT_TRUE(rig.girl->isVisible());
+    EXPECT_EQ(rig.girl->getRotationOffset(), Quaternion());
+    EXPECT_EQ(c.getStateName(), "idleChica");
+}
+
 TEST(PlayerTower, WAndSClimbAndSinkWhateverArrowInvertSays)
 {
     LevelRig rig;
