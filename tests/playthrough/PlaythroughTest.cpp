@@ -35,10 +35,11 @@ constexpr const char* kScript = "data/replay/playthrough.txt";
 // checkpoint) is no failure; leaving the route, or reaching fewer, is.
 const std::vector<std::string> kRoute = {"chica",       "spawn_D01",   "spawn_I01",
                                          "spawn_K_000", "spawn_K_003", "spawn_K_002"};
-constexpr size_t kReached = 5;
-// The golem's last waypoint the route takes it to so far (golem01 .. golem12
-// are waypoints 0 .. 11; golem10, the bridge's end, is 9).
-constexpr int kLastWaypoint = 9;
+constexpr size_t kReached = 6;
+// The golem's last waypoint the route takes it to (golem01 .. golem12 are
+// waypoints 0 .. 11): golem11 at the tower's door. While she climbs, the
+// golem waits for her there instead of walking on to golem12.
+constexpr int kLastWaypoint = 10;
 
 // The text after `prefix` on every trace line that starts with it, in order.
 std::vector<std::string> linesAfter(const std::string& text, const std::string& prefix)
