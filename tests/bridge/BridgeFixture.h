@@ -4,9 +4,9 @@
 // physics, cinematics, then the world) on a fake clock, 16 ms a step.
 
 #include "../import/ImportTestSupport.h"
+#include "../world/DemoParts.h"
 #include "../world/WorldFakes.h"
 
-#include "app/GameWorldParts.h"
 #include "engine/input/InputManager.h"
 #include "gameplay/ai/AIDefender.h"
 #include "gameplay/objects/ProjectileManager.h"
@@ -37,17 +37,6 @@ constexpr int kLoadSteps = 20; // steps in which the demo must finish loading
 
 inline std::string bridgeName(const std::string& bare) { return std::string(kBridge) + "_" + bare; }
 
-// The game's parts over the fixture's resource cache.
-class Parts final : public GameWorldParts {
-public:
-    explicit Parts(LoadManager& cache) : cache_(cache) { }
-    LoadManager& getCache() override { return cache_; }
-    void clearLevelObjects() override { cache_.clearLevelObjects(); }
-
-private:
-    LoadManager& cache_;
-};
-
 class BridgeTest : public importtest::ReaderFixture {
 protected:
     void SetUp() override
@@ -63,7 +52,7 @@ protected:
         renderer = std::make_unique<worldtest::RecordingRender>();
         renderer->init(&context);
         world = std::make_unique<MultiSceneNimbrel>(renderer.get());
-        world->setParts(std::make_unique<Parts>(cache));
+        world->setParts(std::make_unique<demoworld::DemoParts>(cache));
         ASSERT_TRUE(readMap());
         current = world.get();
         setCurrentMultiScene(std::move(world));
@@ -94,12 +83,9 @@ protected:
 
     bool loadWorld()
     {
-        LoadManager& global = LoadManager::getInstance(); // the renderer's own loads
         for (int step = 1; step <= kLoadSteps; ++step) {
             loadAll();
-            while (ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
-                   global.getFinishedQueue().size() > 0)
-                global.processFinishedTasks();
+            demoworld::runRendererLoads();
             renderer->render();
             current->update(kDt, false);
             if (current->isFinishedLoading())

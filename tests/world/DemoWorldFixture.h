@@ -6,9 +6,9 @@
 // world has finished loading.
 
 #include "../import/ImportTestSupport.h"
+#include "DemoParts.h"
 #include "WorldFakes.h"
 
-#include "app/GameWorldParts.h"
 #include "engine/input/InputManager.h"
 #include "engine/sound/SoundManager.h"
 #include "gameplay/objects/ProjectileManager.h"
@@ -29,17 +29,6 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr const char* kStart = "Nimbrels_D_asteroidesBalistas";
 constexpr const char* kGolemIsland = "Nimbrels_I_islaPinguino";
 constexpr int kStepBudget = 20; // steps in which the demo must finish loading
-
-// The game's parts over the fixture's resource cache.
-class DemoParts final : public GameWorldParts {
-public:
-    explicit DemoParts(LoadManager& cache) : cache_(cache) { }
-    LoadManager& getCache() override { return cache_; }
-    void clearLevelObjects() override { cache_.clearLevelObjects(); }
-
-private:
-    LoadManager& cache_;
-};
 
 // What a case loads besides the map and the cinematics.
 struct DemoContent {
@@ -104,12 +93,9 @@ protected:
     // Loads, frames and steps until the world has finished loading.
     int stepUntilLoaded()
     {
-        LoadManager& global = LoadManager::getInstance(); // the renderer's own loads
         for (int step = 1; step <= kStepBudget; ++step) {
             loadAll();
-            while (ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
-                   global.getFinishedQueue().size() > 0)
-                global.processFinishedTasks();
+            runRendererLoads();
             renderer->render();
             current->update(kDt, false);
             if (current->isFinishedLoading())

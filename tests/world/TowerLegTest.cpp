@@ -9,9 +9,9 @@
 // the physics world.
 
 #include "../import/ImportTestSupport.h"
+#include "DemoParts.h"
 #include "WorldFakes.h"
 
-#include "app/GameWorldParts.h"
 #include "engine/input/InputManager.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/player/PlayerController.h"
@@ -37,16 +37,6 @@ constexpr int kLoadBudget = 40; // steps in which the demo must finish loading
 constexpr const char* kTower = "Nimbrels_K_torre";
 constexpr uint32_t kW = 0x57;
 
-class TowerParts final : public GameWorldParts {
-public:
-    explicit TowerParts(LoadManager& cache) : cache_(cache) { }
-    LoadManager& getCache() override { return cache_; }
-    void clearLevelObjects() override { cache_.clearLevelObjects(); }
-
-private:
-    LoadManager& cache_;
-};
-
 std::string full(const char* bare) { return std::string(kTower) + "_" + bare; }
 
 class TowerLegTest : public importtest::ReaderFixture {
@@ -63,7 +53,7 @@ protected:
         renderer = std::make_unique<worldtest::RecordingRender>();
         renderer->init(&context);
         world = std::make_unique<MultiSceneNimbrel>(renderer.get());
-        world->setParts(std::make_unique<TowerParts>(cache));
+        world->setParts(std::make_unique<demoworld::DemoParts>(cache));
         ASSERT_TRUE(readMap());
         current = world.get();
         setCurrentMultiScene(std::move(world));
@@ -94,11 +84,8 @@ protected:
     // One game step in the game's order: input, physics, cinematics, the world.
     void step()
     {
-        LoadManager& global = LoadManager::getInstance();
         loadAll();
-        while (ThreadTask::runOne(global.getPendingQueue(), global.getFinishedQueue()) ||
-               global.getFinishedQueue().size() > 0)
-            global.processFinishedTasks();
+        demoworld::runRendererLoads();
         InputManager::getInstance().update();
         PhysicsManager::getInstance().update(kDt);
         CinematicManager::getInstance().update(kDt);
