@@ -16,8 +16,10 @@
 #include "render/frame/RenderObject.h"
 #include "resources/LoadManager.h"
 #include "resources/XMLImporterShaders.h"
+#include "scene/animation/AnimationManager.h"
+#include "scene/animation/AnimationTarget.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
-#include "scene/animation/SkeletalAnimation.h"
+#include "scene/animation/XMLImporterAnimations.h"
 #include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
@@ -38,7 +40,6 @@ constexpr uint32_t kW = 160, kH = 120;
 // Far from the origin, as on its island: a pose that carried the object's
 // placement twice would be drawn a world away from here.
 const Vector3 kStandsAt(40.0f, 5.0f, 120.0f);
-const char* const kSet = ".\\data\\anims\\golem\\golem";
 
 // The golem's three looks, as the demo's material list has them.
 constexpr const char* kMaterials = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -50,6 +51,21 @@ constexpr const char* kMaterials = R"(<?xml version="1.0" encoding="UTF-8"?>
   <material name="golem" technique="toonTechnique"><diffuse type="texture" map="golem.dds"/></material>
 </materials>
 )";
+
+// The golem as the set reader hands him his instance and skinned mesh.
+class GolemTarget : public AnimationTarget {
+public:
+    explicit GolemTarget(Golem& golem) : golem_(golem) { }
+    void setAnimationInstance(std::unique_ptr<InstanceSkeletalAnimation> instance) override
+    {
+        golem_.setAnimationInstance(std::move(instance));
+    }
+    void setSkinnedMesh(const std::string& path, LoaderCounter*) override { meshPath = path; }
+    std::string meshPath;
+
+private:
+    Golem& golem_;
+};
 
 int brightness(uint32_t argb) { return int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF); }
 
@@ -64,6 +80,7 @@ protected:
         fs::create_directories("data/anims");
         fs::copy(fs::path(NIMBRELS_SOURCE_DIR) / "data" / "shaders", "data/shaders");
         fs::copy(game / "anims" / "golem", "data/anims/golem");
+        fs::copy_file(game / "anims" / "golem.xml", "data/anims/golem.xml");
         fs::remove("data/anims/golem/golem.mesh"); // made here, as on a first run
         for (const char* texture : {"golem.dds", "golem_piedra.dds"})
             fs::copy_file(game / "materials" / texture, fs::path("data/materials") / texture);
@@ -81,16 +98,6 @@ protected:
         ASSERT_TRUE(shaders.parseFile(".\\data\\shaders\\shaders.xml"));
         ASSERT_TRUE(cache.loadMaterials(&counter, ".\\data\\materials.xml"));
         runTasks();
-
-        // The set's skeleton and its mesh, in the layout the renderer draws.
-        ASSERT_TRUE(set.loadSkeleton(kSet));
-        ASSERT_TRUE(set.loadMesh(kSet));
-        auto file = std::make_unique<FileBuffer>(std::string(kSet) + ".mesh");
-        ASSERT_TRUE(file->load());
-        mesh = std::make_unique<Mesh>(std::string(kSet) + ".mesh");
-        ASSERT_TRUE(mesh->readFile(std::move(file)));
-        mesh->setLoaded();
-
         renderer = std::make_unique<RenderNimbrel>(kW, kH, std::make_unique<testsupport::QuickLoading>());
         renderer->init(&context);
     }
@@ -100,6 +107,7 @@ protected:
             renderer->clearGolem(&*golem);
         golem.reset();
         renderer.reset();
+        mesh.reset();
         releaseScreenTargets();
         LoadManager::getInstance().clear();
         ConfigValues::getInstance().clear();
@@ -120,18 +128,27 @@ protected:
         ASSERT_EQ(renderer->uploadPending(), 0u);
     }
 
-    // The golem as the level makes it, a statue standing at kStandsAt in
-    // the golem queue, and the renderer looking at him.
+    // The golem as the level makes him (his set read as the game reads it,
+    // in the statue's pose, its first cycle), a statue standing at kStandsAt
+    // in the golem queue, and the renderer looking at him.
     void standGolem()
     {
         golem.emplace();
         auto record = std::make_unique<RenderObject>();
-        record->setMesh(mesh.get());
         record->setCastShadow(true);
         golem->setRenderInstance(std::move(record));
-        auto instance = std::make_unique<InstanceSkeletalAnimation>(&set);
-        instance->attachMeshes();
-        golem->setAnimationInstance(std::move(instance));
+        GolemTarget target(*golem);
+        XMLImporterAnimations reader(LoadManager::getInstance(), &animations);
+        reader.targetObject = &target;
+        ASSERT_TRUE(reader.parseFile(reader.setFile("golem")));
+        ASSERT_NE(golem->getAnimationInstance(), nullptr);
+        ASSERT_FALSE(target.meshPath.empty());
+        auto file = std::make_unique<FileBuffer>(target.meshPath);
+        ASSERT_TRUE(file->load());
+        mesh = std::make_unique<Mesh>(target.meshPath);
+        ASSERT_TRUE(mesh->readFile(std::move(file)));
+        mesh->setLoaded();
+        golem->getRenderInstance()->setMesh(mesh.get());
         golem->setPosition(kStandsAt);
         golem->init();
         golem->reset(); // the stone look, into the golem queue
@@ -187,7 +204,7 @@ protected:
     testsupport::TempFolder folder{"nimbrels_golemgl", true};
     ContextRender context;
     LoaderCounter counter;
-    SkeletalAnimation set{"golem"};
+    AnimationManager animations;
     std::unique_ptr<Mesh> mesh;
     std::unique_ptr<RenderNimbrel> renderer;
     std::optional<Golem> golem;
@@ -211,4 +228,48 @@ TEST_F(GolemGL, TheStatueShowsWhereHeStands)
     // Some 7 % of the picture, nearly all of it in its middle third.
     EXPECT_GT(shown.changed, size_t(kW * kH / 40));
     EXPECT_GT(shown.central, shown.changed * 3 / 4);
+}
+
+// Awake he is drawn with the awakening's effect, whose progress is read
+// live: half way he shows, the band on his front lights the glow buffer,
+// and the picture moves on with the progress without a rebuild.
+TEST_F(GolemGL, MidTransformationHeShowsAndHisFrontGlows)
+{
+    standGolem();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(LoadManager::getInstance().findShader("transfShader"), nullptr);
+    golem->activate();
+    golem->update(0.5f / Golem::kTransformationRate);
+    ASSERT_TRUE(golem->isTransforming());
+    EXPECT_NEAR(golem->getTransformationProgress(), 0.5f, 0.01f);
+    upload();
+    ASSERT_FALSE(HasFatalFailure());
+    const RenderEntryList& opaque = renderer->getGolemQueue().getOpaque();
+    ASSERT_EQ(opaque.size(), 1u);
+    EXPECT_EQ(opaque[0].variant->getTechnique(), "transfShaderTechnique");
+    const RenderEntryList& glow = renderer->getGolemQueue().getGlowList();
+    ASSERT_EQ(glow.size(), 1u);
+    EXPECT_EQ(glow[0].variant->getTechnique(), "transfShaderGlowTechnique");
+
+    const Shown shown = shownAgainstHidden();
+    EXPECT_GT(shown.changed, size_t(kW * kH / 40));
+    EXPECT_GT(shown.central, shown.changed * 3 / 4);
+    const auto glowing = [&] {
+        size_t lit = 0;
+        for (uint32_t argb : read(renderer->getTarget(RenderNimbrel::kGlow)->getSurface()))
+            lit += brightness(argb) > 60;
+        return lit;
+    };
+    const size_t band = glowing();
+    EXPECT_GT(band, 20u) << "the front's band glows";
+    EXPECT_LT(band, shown.changed / 2) << "only the band glows, not the whole golem";
+
+    const std::vector<uint32_t> half = frame();
+    golem->update(0.3f / Golem::kTransformationRate);
+    EXPECT_EQ(renderer->uploadPending(), 0u);
+    const std::vector<uint32_t> later = frame();
+    size_t moved = 0;
+    for (size_t i = 0; i < half.size(); ++i)
+        moved += std::abs(brightness(half[i]) - brightness(later[i])) > 24;
+    EXPECT_GT(moved, 50u) << "the stone gives way as the progress runs";
 }
