@@ -4,8 +4,8 @@
 // as the world hands them. The sky fills exactly the pixels no surface
 // covers, shows each face where it faces and turns with its piece, lies
 // behind everything even past the far plane, writes no depth and casts,
-// glows and rays nothing; the dome blends its clouds over it; the sun's
-// glow stands where the sun is.
+// glows and rays nothing; the dome blends its clouds over it, behind the
+// transparent surfaces too; the sun's glow stands where the sun is.
 
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/FileBuffer.h"
@@ -392,6 +392,32 @@ TEST_F(SkyGL, TheCloudDomeBlendsItsCloudsOverTheSkybox)
     record->setAlpha(0.0f);
     EXPECT_TRUE(near(centre(frame()), kFaces[2]));
     EXPECT_FALSE(log.contains("render passes")) << log.lines().front();
+}
+
+// A pane of glass in front of the sky (a level's transparent surface,
+// drawn before the domes): the clouds stay behind it wherever it left its
+// depth, and show beside it.
+TEST_F(SkyGL, TheCloudsStayBehindATransparentSurface)
+{
+    makeBox();
+    boxRecord.setAlpha(0.8f);
+    makeSky(true);
+    start();
+    const std::vector<uint32_t> clouded = frame();
+    const std::vector<uint32_t> paneDepth = read(RenderNimbrel::kAccDepth);
+    dome->getRenderInstance()->setAlpha(0.0f);
+    const std::vector<uint32_t> clear = frame();
+    size_t pane = 0, beside = 0;
+    for (size_t i = 0; i < clouded.size(); ++i) {
+        if (paneDepth[i] & 0x00FFFFFF) {
+            ++pane;
+            ASSERT_EQ(clouded[i], clear[i]) << "pixel " << i << ": clouds in front of the pane";
+        } else {
+            beside += clouded[i] != clear[i];
+        }
+    }
+    EXPECT_GT(pane, size_t(100));
+    EXPECT_GT(beside, clouded.size() / 2);
 }
 
 // The skybox's map turns with its piece; the sun's glow stays where the
