@@ -271,13 +271,18 @@ void SoundManager::stopSound(const std::string& name)
 
 void SoundManager::stopChannel(const std::string& name, ChannelHandle channel)
 {
+    // A channel that has ended has nothing left to stop, whether it finished,
+    // was stopped, or went with its sound: at shutdown the sounds are
+    // released before the world, whose objects then stop their loops.
+    ChannelInterface* live = channel.get();
+    if (!live)
+        return;
     SoundInterface* sound = findSound(name);
     if (!sound) {
         debugLog("ERROR SoundManager::stopChannel -> Sound not found %s\n", name.c_str());
         return;
     }
-    ChannelInterface* live = channel.get();
-    if (!live || !sound->owns(live))
+    if (!sound->owns(live))
         return;
     if (sound->stopChannel(live)) {
         if (currentMusic_ == sound)

@@ -3,7 +3,8 @@
 // data/replay/playthrough.txt on its fake clock. From the main menu it
 // starts a new game, lets the intro end and follows the route; the trace
 // shows each checkpoint the girl takes and each waypoint the golem reaches.
-// The script ends with "quit", so the game saves its configuration.
+// The script ends with "quit", so the game saves its configuration and
+// shuts down.
 
 #include "engine/config/ConfigValues.h"
 #include "tests/support/GameProcess.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -36,10 +38,9 @@ constexpr const char* kScript = "data/replay/playthrough.txt";
 const std::vector<std::string> kRoute = {"chica",       "spawn_D01",   "spawn_I01",
                                          "spawn_K_000", "spawn_K_003", "spawn_K_002"};
 constexpr size_t kReached = 6;
-// The golem's last waypoint the route takes it to (golem01 .. golem12 are
-// waypoints 0 .. 11): golem11 at the tower's door. While she climbs, the
-// golem waits for her there instead of walking on to golem12.
-constexpr int kLastWaypoint = 10;
+// The golem's last waypoint (golem01 .. golem12 are waypoints 0 .. 11):
+// golem12 beside the tower's door, which it reaches while she climbs.
+constexpr int kLastWaypoint = 11;
 
 // The text after `prefix` on every trace line that starts with it, in order.
 std::vector<std::string> linesAfter(const std::string& text, const std::string& prefix)
@@ -73,7 +74,13 @@ TEST(Playthrough, TheRecordedRouteTakesEveryCheckpointInOrderAndQuitsInOrder)
     EXPECT_EQ(err.find("NIMBRELS_REPLAY:"), std::string::npos) << err;
     EXPECT_EQ(err.find("Error loading"), std::string::npos) << err;
     EXPECT_EQ(err.find("Script error"), std::string::npos) << err;
-    EXPECT_NE(err.find("replay: run 1 ended"), std::string::npos) << "the script did not reach its end\n" << err;
+    const size_t quit = err.find("replay: run 1 ended");
+    EXPECT_NE(quit, std::string::npos) << "the script did not reach its end\n" << err;
+    // The shutdown is quiet: nothing it releases reports an error.
+    if (quit != std::string::npos) {
+        const std::vector<std::string> errors = linesAfter(err.substr(quit), "ERROR");
+        EXPECT_TRUE(errors.empty()) << "at quit: ERROR" << errors.front();
+    }
 
     const std::vector<std::string> checkpoints = linesAfter(err, "checkpoint ");
     EXPECT_GE(checkpoints.size(), kReached) << err;
@@ -90,6 +97,16 @@ TEST(Playthrough, TheRecordedRouteTakesEveryCheckpointInOrderAndQuitsInOrder)
         ASSERT_FALSE(waypoints.empty()) << "the golem never reached a waypoint\n" << err;
         EXPECT_TRUE(std::is_sorted(waypoints.begin(), waypoints.end())) << err;
         EXPECT_GE(waypoints.back(), kLastWaypoint) << err;
+        // And still stands on the ground at the end.
+        const std::string golemAt = ": bot Nimbrels_I_islaPinguino_golem at ";
+        float height = -1e9f;
+        for (const std::string& line : linesAfter(err, "replay step ")) {
+            if (const size_t at = line.find(golemAt); at != std::string::npos) {
+                float x = 0, z = 0;
+                std::sscanf(line.c_str() + at + golemAt.size(), "%f %f %f", &x, &height, &z);
+            }
+        }
+        EXPECT_GT(height, 0.0f) << "the golem fell\n" << err;
     }
 
     ConfigValues saved;

@@ -305,7 +305,25 @@ TEST_F(SoundManagerTest, ReleaseAllEmptiesEverything)
     EXPECT_EQ(manager->getSoundCount(), 0u);
     EXPECT_EQ(manager->getCurrentMusic(), nullptr);
     manager->update(0.016f, {0, 0, 0}, {0, 0, -1}, {0, 1, 0});
+    {
+        // At shutdown the world's objects stop their loops after the sounds
+        // went: nothing to stop, nothing to report. A live channel under a
+        // name that is not registered still is.
+        platform::LogCapture log;
+        manager->stopChannel(loop, channel);
+        EXPECT_FALSE(log.contains("ERROR"));
+    }
     manager->releaseAll();
+}
+
+TEST_F(SoundManagerTest, StoppingALiveChannelUnderAnUnknownNameIsReported)
+{
+    const std::string loop = add("wrong-name.wav", kDimension2D, kPlayLoop, 0);
+    const ChannelHandle channel = manager->playSound(loop);
+    platform::LogCapture log;
+    manager->stopChannel(".\\data\\sounds\\nope.wav", channel);
+    EXPECT_TRUE(log.contains("ERROR SoundManager::stopChannel -> Sound not found .\\data\\sounds\\nope.wav"));
+    EXPECT_TRUE(manager->isLoopPlaying(loop));
 }
 
 } // namespace
