@@ -71,7 +71,7 @@ unsigned BasicParticleEmitter::updateRecords(float dt, bool wrapLife)
             c = emitter::variedColour(c, atZero, p.initColour);
             c.w = alpha;
         }
-        p.colour = colorToArgb(c.x * tint.x, c.y * tint.y, c.z * tint.z, c.w);
+        p.colour = emitter::argb(c, tint);
         const float size = sizeScale * sizes.alphaAt(f) * p.baseSize;
         p.size = size < 0.0f ? 0.0f : size;
         if (spins)

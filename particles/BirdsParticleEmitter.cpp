@@ -30,7 +30,7 @@ void BirdsParticleEmitter::update(float dt)
         p.position = p.position + p.velocity * dt;
         p.colour =
             varied ? emitter::offsetColour(colours, atZero, p.initColour, f) : emitter::packed(colours.colorAt(f));
-        p.size = p.baseSize * saturate(sizes.alphaAt(f));
+        p.size = p.baseSize * emitter::unit(sizes.alphaAt(f));
     });
 }
 

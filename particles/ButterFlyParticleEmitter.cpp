@@ -43,6 +43,6 @@ void ButterFlyParticleEmitter::update(float dt)
         clock2_ += dt * kWanderSpeed * 0.2f;
         p.colour = settings_.variatonColor ? emitter::offsetColour(color_, colorAtZero_, p.initColour, f)
                                            : emitter::packed(colorAt(color_, f));
-        p.size = p.baseSize * saturate(alphaAt(size_, f));
+        p.size = p.baseSize * emitter::unit(alphaAt(size_, f));
     });
 }

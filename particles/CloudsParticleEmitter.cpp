@@ -29,7 +29,7 @@ void CloudsParticleEmitter::update(float dt)
         stepFrame(p.frame, p.frameTimer);
         p.position = p.position + p.velocity * dt;
         p.colour = emitter::offsetColour(colours, atZero, p.initColour, f);
-        p.size = sizeScale * p.baseSize * saturate(sizes.alphaAt(f));
+        p.size = sizeScale * p.baseSize * emitter::unit(sizes.alphaAt(f));
         p.rotation += p.spinSpeed * dt;
     });
 }

@@ -53,8 +53,15 @@ Vector4 colorAt(std::span<const ControlPoint> points, float t) { return evaluate
 void Gradient::assign(std::vector<ControlPoint> points)
 {
     points_ = std::move(points);
-    channels_.clear();
-    channels_.reserve(points_.size());
-    for (const ControlPoint& p : points_)
-        channels_.push_back(channels(p.colour));
+    segments_.clear();
+    single_ = points_.empty() ? Vector4(1, 1, 1, 1) : channels(points_[0].colour);
+    if (points_.size() < 2)
+        return;
+    segments_.reserve(points_.size() - 1);
+    for (size_t s = 0; s + 1 < points_.size(); ++s) {
+        const ControlPoint& a = points_[s];
+        const ControlPoint& b = points_[s + 1];
+        const Vector4 from = channels(a.colour);
+        segments_.push_back({a.percent, b.percent - a.percent, from, channels(b.colour) - from});
+    }
 }

@@ -36,33 +36,44 @@ Vector4 rgbAt(std::span<const ControlPoint> points, float t);
 // (red, green, blue, alpha).
 Vector4 colorAt(std::span<const ControlPoint> points, float t);
 
-// A gradient's points and channels by pointer, for the loops over records:
+// One stretch between two neighbouring points of a gradient, worked out
+// once when the points are set: where it starts, how long it is, the first
+// point's channels and their change to the second. An evaluation in it is
+// from + delta x (t - start) / span, the very sums the free functions above
+// make from the two points.
+struct GradientSegment {
+    float start = 0; // the first point's percent
+    float span = 0;  // the second point's percent minus the first's
+    Vector4 from;    // the first point's channels, (red, green, blue, alpha)
+    Vector4 delta;   // the second point's channels minus the first's
+};
+
+// A gradient's points and segments by pointer, for the loops over records:
 // taken once before the loop, it lives in registers, where a gradient read
 // through its owner is fetched again after every store into a record. Valid
 // while its gradient is unchanged.
 struct GradientView {
     const ControlPoint* points = nullptr;
-    const Vector4* channels = nullptr; // of each point, (red, green, blue, alpha)
+    const GradientSegment* segments = nullptr; // count - 1 of them
+    Vector4 single{1, 1, 1, 1};                // the value of a gradient of fewer than two points
     size_t count = 0;
 
     // Inline: the kinds call these for every particle of every update.
     float alphaAt(float t) const
     {
+        if (count < 2)
+            return single.w;
         float f = 0;
-        const size_t s = segment(t, f);
-        if (s == kNone)
-            return count == 0 ? 1.0f : channels[0].w;
-        const float ca = channels[s].w;
-        return ca + (channels[s + 1].w - ca) * f;
+        const GradientSegment& g = segment(t, f);
+        return g.from.w + g.delta.w * f;
     }
     Vector4 colorAt(float t) const
     {
+        if (count < 2)
+            return single;
         float f = 0;
-        const size_t s = segment(t, f);
-        if (s == kNone)
-            return count == 0 ? Vector4(1, 1, 1, 1) : channels[0];
-        const Vector4& ca = channels[s];
-        return ca + (channels[s + 1] - ca) * f;
+        const GradientSegment& g = segment(t, f);
+        return g.from + g.delta * f;
     }
     Vector4 rgbAt(float t) const
     {
@@ -72,27 +83,21 @@ struct GradientView {
     }
 
 private:
-    static constexpr size_t kNone = ~size_t(0);
-
     // The segment t falls in and the fraction along it, as gradientSegment
-    // and the evaluations above find them; kNone for fewer than two points.
-    size_t segment(float t, float& f) const
+    // and the evaluations above find them; two points at least.
+    const GradientSegment& segment(float t, float& f) const
     {
-        const size_t n = count;
-        if (n < 2)
-            return kNone;
         size_t i = 1;
-        while (points[i].percent < t && i < n - 1)
+        while (points[i].percent < t && i < count - 1)
             ++i;
-        const float a = points[i - 1].percent;
-        const float span = points[i].percent - a;
-        f = span != 0 ? (t - a) / span : (t < a ? 0.0f : 1.0f);
-        return i - 1;
+        const GradientSegment& g = segments[i - 1];
+        f = g.span != 0 ? (t - g.start) / g.span : (t < g.start ? 0.0f : 1.0f);
+        return g;
     }
 };
 
-// A gradient as an emitter kind holds it: its points and, unpacked once
-// when they are set, their channels, so that the evaluations of every
+// A gradient as an emitter kind holds it: its points and, worked out once
+// when they are set, their segments, so that the evaluations of every
 // particle of every update read no packed colour. Evaluates exactly as the
 // functions above do on its points.
 class Gradient {
@@ -109,7 +114,7 @@ public:
     operator std::span<const ControlPoint>() const { return points_; }
     bool empty() const { return points_.empty(); }
     size_t size() const { return points_.size(); }
-    GradientView view() const { return {points_.data(), channels_.data(), points_.size()}; }
+    GradientView view() const { return {points_.data(), segments_.data(), single_, points_.size()}; }
 
     float alphaAt(float t) const { return view().alphaAt(t); }
     Vector4 colorAt(float t) const { return view().colorAt(t); }
@@ -119,7 +124,8 @@ private:
     void assign(std::vector<ControlPoint> points);
 
     std::vector<ControlPoint> points_;
-    std::vector<Vector4> channels_; // of each point, (red, green, blue, alpha)
+    std::vector<GradientSegment> segments_; // between each point and the next
+    Vector4 single_{1, 1, 1, 1};            // white without points, the point's value with one
 };
 
 inline float alphaAt(const Gradient& gradient, float t) { return gradient.alphaAt(t); }

@@ -11,7 +11,62 @@
 #include <cstdint>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace emitter {
+
+static_assert(sizeof(Vector4) == 4 * sizeof(float), "a colour is read as four packed floats");
+
+// saturate(x) without a jump: the clamp as two selects, in the order that
+// keeps saturate's result for every input (-0 stays -0, a NaN stays NaN).
+// The kinds call it for every particle of every update.
+inline float unit(float x)
+{
+#if defined(__SSE2__)
+    const __m128 lower = _mm_max_ss(_mm_setzero_ps(), _mm_set_ss(x)); // x when x is NaN
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(1.0f), lower));
+#else
+    return saturate(x);
+#endif
+}
+
+#if defined(__SSE2__)
+// The packed word of four channels held blue, green, red, alpha from the
+// lowest lane: each clamped to [0, 1], scaled by 255 and truncated, as
+// colorToArgb does one channel after the other (a NaN channel gives 0 as
+// well), all four at once.
+inline uint32_t packLanes(__m128 bgra)
+{
+    const __m128 clamped = _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), bgra));
+    __m128i bytes = _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)));
+    bytes = _mm_packs_epi32(bytes, bytes);
+    bytes = _mm_packus_epi16(bytes, bytes);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+#endif
+
+// colorToArgb(c.x x s.x, c.y x s.y, c.z x s.z, c.w): the same word.
+inline uint32_t argb(const Vector4& c, const Vector3& s)
+{
+#if defined(__SSE2__)
+    const __m128 rgba = _mm_mul_ps(_mm_loadu_ps(&c.x), _mm_set_ps(1.0f, s.z, s.y, s.x));
+    return packLanes(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(3, 0, 1, 2)));
+#else
+    return colorToArgb(c.x * s.x, c.y * s.y, c.z * s.z, c.w);
+#endif
+}
+// colorToArgb(c.x, c.y, c.z, c.w): the same word.
+inline uint32_t argb(const Vector4& c)
+{
+#if defined(__SSE2__)
+    const __m128 rgba = _mm_loadu_ps(&c.x);
+    return packLanes(_mm_shuffle_ps(rgba, rgba, _MM_SHUFFLE(3, 0, 1, 2)));
+#else
+    return colorToArgb(c.x, c.y, c.z, c.w);
+#endif
+}
 
 // A uniform number in [-1, 1] from one value of the engine generator.
 inline float signedUnit() { return (static_cast<float>(engineRand()) / 32767.0f - 0.5f) * 2.0f; }
@@ -61,7 +116,7 @@ inline uint32_t offsetColour(const GradientView& gradient, const Vector4& atZero
     return offsetColour(gradient.colorAt(f), atZero, initColour);
 }
 
-inline uint32_t packed(const Vector4& c) { return colorToArgb(c.x, c.y, c.z, c.w); }
+inline uint32_t packed(const Vector4& c) { return argb(c); }
 
 // The flags word of a drawn particle: red byte for billboards, green byte
 // for particles aligned with their velocity.

@@ -117,7 +117,7 @@ void HelicalParticleEmitter::update(float dt)
             const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
             p.colour =
                 varied ? emitter::offsetColour(colours, atZero, p.initColour, f) : emitter::packed(colours.colorAt(f));
-            p.size = p.baseSize * saturate(sizes.alphaAt(f));
+            p.size = p.baseSize * emitter::unit(sizes.alphaAt(f));
             if (forceRelative)
                 p.axisVelocity = p.axisVelocity - direction * (p.force.x * dt);
             else

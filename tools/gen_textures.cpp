@@ -35,10 +35,11 @@ namespace fs = std::filesystem;
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kSurfaceSide = 256; // tiled material textures, pixels
 constexpr uint32_t kOverlaySide = 256;
-constexpr uint32_t kCubeSide = 64;     // the fog's cube map
-constexpr uint32_t kSkyCubeSide = 128; // the sky and the cloud domes
-constexpr uint32_t kLogoSide = 512;    // drawn 1024 x 1024 by the loading screen
-constexpr uint32_t kStillWidth = 512;  // loading stills
+constexpr uint32_t kCubeSide = 64;       // the fog's cube map
+constexpr uint32_t kSkyCubeSide = 128;   // the sky's gradient
+constexpr uint32_t kCloudCubeSide = 256; // the cloud domes: 90 degrees of sky a face
+constexpr uint32_t kLogoSide = 512;      // drawn 1024 x 1024 by the loading screen
+constexpr uint32_t kStillWidth = 512;    // loading stills
 constexpr uint32_t kStillHeight = 256;
 constexpr int kJpgQuality = 90;
 constexpr const char* kDefaultFontFolder = "/usr/share/fonts/truetype/dejavu";
@@ -460,32 +461,63 @@ Rgba fogSky(float x, float y, float z)
     return up >= 0 ? mix(haze, zenith, std::pow(up, 0.6f)) : mix(haze, below, -up);
 }
 
-// The sky behind everything: deep blue above, a bright horizon, the sea of
-// clouds' white below, and a warm glow around the sun's direction.
-Rgba skyGradient(float x, float y, float z)
+// Smooth value noise over space: a direction's pattern has no seam and no
+// pinch at the poles, which latitude and longitude would give it.
+float valueNoise3(float x, float y, float z, uint32_t seed)
 {
-    const float len = std::sqrt(x * x + y * y + z * z);
-    const float up = y / len;
-    Rgba c = up >= 0 ? mix({0.78f, 0.86f, 0.95f, 1}, {0.18f, 0.38f, 0.78f, 1}, std::pow(up, 0.5f))
-                     : mix({0.78f, 0.86f, 0.95f, 1}, {0.92f, 0.93f, 0.96f, 1}, std::min(1.0f, -up * 4));
-    const float sx = 0.45f, sy = 0.79f, sz = 0.34f; // towards the sun of the sky section
-    const float toSun = (x * sx + y * sy + z * sz) / len;
-    return mix(c, {1.0f, 0.93f, 0.78f, 1}, std::pow(std::max(0.0f, toSun), 24.0f));
+    const int x0 = int(std::floor(x)), y0 = int(std::floor(y)), z0 = int(std::floor(z));
+    auto fade = [](float t) { return t * t * (3 - 2 * t); };
+    const float fx = fade(x - float(x0)), fy = fade(y - float(y0)), fz = fade(z - float(z0));
+    auto at = [&](int i, int j, int k) { return hash01(i, j * 7919 + k * 104729, seed); };
+    auto lerp = [](float a, float b, float t) { return a + (b - a) * t; };
+    auto plane = [&](int k) {
+        return lerp(lerp(at(x0, y0, k), at(x0 + 1, y0, k), fx), lerp(at(x0, y0 + 1, k), at(x0 + 1, y0 + 1, k), fx), fy);
+    };
+    return lerp(plane(z0), plane(z0 + 1), fz);
 }
 
-// A cloud dome: clouds in the alpha, denser towards the horizon. Longitude
-// and latitude feed the tiling noise, so the seam at the back is invisible.
-DirectionPattern cloudDome(uint32_t seed, float low, float high)
+// Five octaves of it over the unit direction (x, y, z), `scale` cells
+// across the sphere's radius at the first.
+float fractal3(float x, float y, float z, uint32_t seed, float scale)
 {
-    return [seed, low, high](float x, float y, float z) {
+    float sum = 0, weight = 0.5f, total = 0;
+    for (int octave = 0; octave < 5; ++octave) {
+        sum += valueNoise3(x * scale, y * scale, z * scale, seed + uint32_t(octave)) * weight;
+        total += weight;
+        weight *= 0.5f;
+        scale *= 2.0f;
+    }
+    return sum / total;
+}
+
+// The sky behind everything: deep blue at the zenith, paler towards a
+// hazy horizon, the sea of clouds' white below. The skybox turns, so it
+// holds no sun: the sky's effect adds the sun's glow where the sun is.
+Rgba skyGradient(float x, float y, float z)
+{
+    const float up = y / std::sqrt(x * x + y * y + z * z);
+    const Rgba horizon{0.72f, 0.82f, 0.94f, 1}, zenith{0.13f, 0.33f, 0.76f, 1}, below{0.88f, 0.91f, 0.96f, 1};
+    return up >= 0 ? mix(horizon, zenith, std::pow(up, 0.45f)) : mix(horizon, below, std::min(1.0f, -up * 4));
+}
+
+// A cloud dome: clouds in the alpha, in a band of the sky around the
+// height `centre` (the sine of the elevation), fading out over `spread`
+// beyond `half` on either side and never below the horizon (the sea of
+// clouds is there). `cover` of 0..1 sets how much of the band is cloud.
+// Each cloud is white where it faces up and greys towards its underside.
+DirectionPattern cloudDome(uint32_t seed, float centre, float half, float spread, float cover, float scale)
+{
+    return [=](float x, float y, float z) {
         const float len = std::sqrt(x * x + y * y + z * z);
-        const float up = y / len;
-        const float lon = std::atan2(z, x) / (2 * kPi) + 0.5f;
-        const float lat = std::asin(std::clamp(up, -1.0f, 1.0f)) / kPi + 0.5f;
-        const float d = fractal(lon, lat, seed, 4);
-        const float band = smooth(low, 0.0f, std::abs(up - high) - 0.15f);
-        const float a = smooth(0.4f, 0.62f, d) * band;
-        return Rgba{0.96f, 0.97f, 1.0f, a};
+        x /= len, y /= len, z /= len;
+        // Flattened vertically: clouds stretch along the horizon.
+        const float d = fractal3(x, y * 2.2f, z, seed, scale);
+        const float band = smooth(half + spread, half, std::abs(y - centre)) * smooth(-0.01f, 0.05f, y);
+        const float edge = 0.62f - 0.22f * cover;
+        const float a = smooth(edge, edge + 0.16f, d) * band;
+        const float above = fractal3(x, (y + 0.02f) * 2.2f, z, seed, scale);
+        const float lit = std::clamp(0.55f + (d - above) * 9.0f + (d - edge) * 1.5f, 0.0f, 1.0f);
+        return withAlpha(mix({0.70f, 0.75f, 0.86f, 1}, {1.0f, 1.0f, 1.0f, 1}, lit), a);
     };
 }
 
@@ -808,8 +840,9 @@ int main(int argc, char** argv)
         {"lightmaps/casa_lm.dds", dds(128, 128, houseLightmap, dxt1, true)},
         {"normals/piedra_n.dds", dds(s, s, normalMap(cobbles, 6), dxt1, true)},
         // The two cloud domes.
-        {"nubes1_cube.dds", cube(kSkyCubeSide, cloudDome(271, 0.45f, 0.08f), dxt5)},
-        {"nubes2_cube.dds", cube(kSkyCubeSide, cloudDome(281, 0.5f, 0.3f), dxt5)},
+        // Banks of cloud low over the horizon, and scattered ones higher up.
+        {"nubes1_cube.dds", cube(kCloudCubeSide, cloudDome(271, 0.08f, 0.1f, 0.25f, 0.7f, 3.0f), dxt5)},
+        {"nubes2_cube.dds", cube(kCloudCubeSide, cloudDome(281, 0.45f, 0.25f, 0.35f, 0.4f, 2.0f), dxt5)},
         // Particles: sprites and sheets.
         {"humo.dds", dds(256, 256, sheet(4, 4, smokeFrame), dxt5, true)},
         {"chispa.dds", dds(64, 64, glowSprite({1.0f, 0.75f, 0.35f, 1}), dxt5, true)},

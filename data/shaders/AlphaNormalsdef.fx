@@ -70,6 +70,12 @@ vertex vsMesh {
         world = p.x * inWorld0 + p.y * inWorld1 + p.z * inWorld2 + inWorld3;
         worldNormal = n.x * inWorld0.xyz + n.y * inWorld1.xyz + n.z * inWorld2.xyz;
         vAlpha = inAlpha;
+#elif defined(USE_SKINNING)
+        // The skeleton stands at the object's root transform: the
+        // skinned point is in world space already.
+        world = vec4(p, 1.0);
+        worldNormal = n;
+        vAlpha = alpha < 0.0 ? 1.0 : alpha;
 #else
         world = model * vec4(p, 1.0);
         worldNormal = mat3(model) * n;

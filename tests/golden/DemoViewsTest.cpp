@@ -17,12 +17,15 @@
 #include "app/Window.h"
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/ThreadsManager.h"
+#include "gameplay/objects/WorldObject.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 #include "platform/window/Video.h"
 #include "render/device/ContextRender.h"
+#include "render/device/InstanceShader.h"
 #include "render/frame/CameraView.h"
 #include "render/frame/RenderNimbrel.h"
+#include "render/frame/SceneRenderQueue.h"
 #include "render/menu/MenuManager.h"
 #include "scene/import/XMLImporterMap.h"
 #include "scene/world/CurrentWorld.h"
@@ -74,6 +77,50 @@ const View kViews[] = {
 constexpr testsupport::GoldenTolerance kTolerance{24, 0.0005};
 
 std::string reference(const View& view) { return std::string("tests/golden/pictures/") + view.name + ".tga"; }
+
+// The techniques the renderer's object queue draws a sky piece with in one
+// pass's list.
+std::vector<std::string> techniquesOf(const RenderEntryList& list, const WorldObject* piece)
+{
+    std::vector<std::string> out;
+    for (const RenderEntry& entry : list)
+        if (piece && entry.renderObject == piece->getRenderInstance() && entry.variant)
+            out.push_back(entry.variant->getTechnique());
+    return out;
+}
+
+// The world's skybox draws in the geometry buffer with the sky's effect,
+// its two cloud domes in the four transparent passes with its twins.
+void expectSkyDrawn(const MultiSceneNimbrel& world, RenderNimbrel& renderer)
+{
+    const SceneRenderQueue& queue = renderer.getObjectQueue();
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(techniquesOf(queue.getOpaque(), world.getSkybox()), Names{"skybox"});
+    EXPECT_TRUE(techniquesOf(queue.getAlphaColor(), world.getSkybox()).empty());
+    for (const WorldObject* dome : {world.getCloudDome1(), world.getCloudDome2()}) {
+        EXPECT_TRUE(techniquesOf(queue.getOpaque(), dome).empty());
+        EXPECT_EQ(techniquesOf(queue.getAlphaColor(), dome), Names{"AlphaColorskybox"});
+        EXPECT_EQ(techniquesOf(queue.getAlphaLight(), dome), Names{"AlphaLightskybox"});
+        EXPECT_EQ(techniquesOf(queue.getAlphaDepth(), dome), Names{"AlphaDepthskybox"});
+        EXPECT_EQ(techniquesOf(queue.getAlphaNormals(), dome), Names{"AlphaNormalsskybox"});
+    }
+}
+
+// The top of every view is sky: blue, well above the grey ambient light
+// that shows where nothing is drawn.
+void expectSkyOnTop(const std::vector<uint32_t>& picture)
+{
+    constexpr uint32_t rows = 10;
+    uint64_t red = 0, blue = 0;
+    for (uint32_t i = 0; i < rows * kWidth; ++i) {
+        red += (picture[i] >> 16) & 0xFF;
+        blue += picture[i] & 0xFF;
+    }
+    red /= rows * kWidth;
+    blue /= rows * kWidth;
+    EXPECT_GT(blue, 180u) << "red " << red;
+    EXPECT_GT(blue, red + 40) << "red " << red;
+}
 
 // The game as the entry function makes it, driven pass by pass.
 class DemoSession {
@@ -191,9 +238,12 @@ TEST(DemoViews, TheFourViewsMatchTheirGoldenPictures)
             demo.start();
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
             ASSERT_TRUE(demo.load()) << "the demo did not finish loading";
+            expectSkyDrawn(*demo.world(), *demo.renderer());
             for (const View& view : kViews) {
                 SCOPED_TRACE(view.name);
                 const std::vector<uint32_t> picture = demo.render(view);
+                ASSERT_EQ(picture.size(), size_t(kWidth) * kHeight);
+                expectSkyOnTop(picture);
                 testsupport::expectMatchesGolden(picture, kWidth, kHeight, reference(view), kTolerance);
             }
         }
