@@ -21,7 +21,154 @@ uint32_t byteOf(float c)
     return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 
+#if defined(__SSE2__)
+// mask ? a : b, lane by lane.
+__m128 pick(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+
+// Gradients of at most this many segments are evaluated four fractions at
+// a time; longer ones (no emitter file has one) one fraction at a time.
+constexpr size_t kMostSegments = 8;
+
+// A gradient's segments spread over four lanes, once per evaluation run.
+struct Lanes {
+    __m128 percents[kMostSegments]; // of the points the search passes, 1 to count - 2
+    __m128 start[kMostSegments], span[kMostSegments];
+    __m128 from[kMostSegments][4], delta[kMostSegments][4];
+    bool step[kMostSegments]; // a segment of no length
+    size_t segments = 0;
+
+    Lanes(const GradientView& gradient, int channels)
+    {
+        segments = gradient.count - 1;
+        for (size_t s = 0; s < segments; ++s) {
+            const GradientSegment& g = gradient.segments[s];
+            percents[s] = _mm_set1_ps(gradient.points[s + 1].percent);
+            start[s] = _mm_set1_ps(g.start);
+            span[s] = _mm_set1_ps(g.span);
+            step[s] = !(g.span != 0);
+            const float* f = &g.from.x;
+            const float* d = &g.delta.x;
+            for (int c = 4 - channels; c < 4; ++c) {
+                from[s][c] = _mm_set1_ps(f[c]);
+                delta[s][c] = _mm_set1_ps(d[c]);
+            }
+        }
+    }
+
+    // The segment of each of four fractions, as GradientView finds it one
+    // at a time: past point j while its percent is below t, up to the last
+    // segment.
+    __m128i segmentsOf(__m128 t) const
+    {
+        __m128i segment = _mm_setzero_si128();
+        __m128 going = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (size_t j = 0; j + 1 < segments; ++j) {
+            going = _mm_and_ps(going, _mm_cmplt_ps(percents[j], t));
+            segment = _mm_sub_epi32(segment, _mm_castps_si128(going));
+        }
+        return segment;
+    }
+
+    // The fraction along segment s of four fractions of life, as
+    // GradientView works it out: a segment of no length is a step at its
+    // start.
+    __m128 along(size_t s, __m128 t) const
+    {
+        if (!step[s])
+            return _mm_div_ps(_mm_sub_ps(t, start[s]), span[s]);
+        return _mm_andnot_ps(_mm_cmplt_ps(t, start[s]), _mm_set1_ps(1.0f));
+    }
+
+    // Channel c of segment s at the fractions f along it.
+    __m128 channel(size_t s, int c, __m128 f) const { return _mm_add_ps(from[s][c], _mm_mul_ps(delta[s][c], f)); }
+};
+
+// The lanes that fall in segment s.
+__m128 inSegment(__m128i segments, size_t s)
+{
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(segments, _mm_set1_epi32(static_cast<int>(s))));
+}
+
+// The byte of four channels, clamped, scaled and truncated as colorToArgb
+// does (a NaN channel gives 0, as there).
+__m128i bytesOf(__m128 c)
+{
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    return _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)));
+}
+#endif
+
 } // namespace
+
+void alphas(const GradientView& gradient, const float* t, float* out, unsigned n)
+{
+    unsigned k = 0;
+    if (gradient.count < 2) {
+        for (; k < n; ++k)
+            out[k] = gradient.single.w;
+        return;
+    }
+#if defined(__SSE2__)
+    if (gradient.count - 1 <= kMostSegments) {
+        const Lanes lanes(gradient, 1);
+        for (; k + 4 <= n; k += 4) {
+            const __m128 tk = _mm_loadu_ps(t + k);
+            __m128 result = lanes.channel(0, 3, lanes.along(0, tk));
+            if (lanes.segments > 1) {
+                const __m128i in = lanes.segmentsOf(tk);
+                for (size_t s = 1; s < lanes.segments; ++s)
+                    result = pick(inSegment(in, s), lanes.channel(s, 3, lanes.along(s, tk)), result);
+            }
+            _mm_storeu_ps(out + k, result);
+        }
+    }
+#endif
+    for (; k < n; ++k)
+        out[k] = gradient.alphaAt(t[k]);
+}
+
+void packedColours(const GradientView& gradient, const Vector3& tint, const float* t, uint32_t* out, unsigned n)
+{
+    unsigned k = 0;
+    if (gradient.count < 2) {
+        const Vector4& c = gradient.single;
+        const uint32_t word = colorToArgb(c.x * tint.x, c.y * tint.y, c.z * tint.z, c.w);
+        for (; k < n; ++k)
+            out[k] = word;
+        return;
+    }
+#if defined(__SSE2__)
+    if (gradient.count - 1 <= kMostSegments) {
+        const Lanes lanes(gradient, 4);
+        const __m128 tr = _mm_set1_ps(tint.x), tg = _mm_set1_ps(tint.y), tb = _mm_set1_ps(tint.z);
+        for (; k + 4 <= n; k += 4) {
+            const __m128 tk = _mm_loadu_ps(t + k);
+            __m128 f = lanes.along(0, tk);
+            __m128 r = lanes.channel(0, 0, f), g = lanes.channel(0, 1, f), b = lanes.channel(0, 2, f),
+                   a = lanes.channel(0, 3, f);
+            if (lanes.segments > 1) {
+                const __m128i in = lanes.segmentsOf(tk);
+                for (size_t s = 1; s < lanes.segments; ++s) {
+                    const __m128 mask = inSegment(in, s);
+                    f = lanes.along(s, tk);
+                    r = pick(mask, lanes.channel(s, 0, f), r);
+                    g = pick(mask, lanes.channel(s, 1, f), g);
+                    b = pick(mask, lanes.channel(s, 2, f), b);
+                    a = pick(mask, lanes.channel(s, 3, f), a);
+                }
+            }
+            const __m128i word = _mm_or_si128(
+                _mm_or_si128(_mm_slli_epi32(bytesOf(a), 24), _mm_slli_epi32(bytesOf(_mm_mul_ps(r, tr)), 16)),
+                _mm_or_si128(_mm_slli_epi32(bytesOf(_mm_mul_ps(g, tg)), 8), bytesOf(_mm_mul_ps(b, tb))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), word);
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        const Vector4 c = gradient.colorAt(t[k]);
+        out[k] = colorToArgb(c.x * tint.x, c.y * tint.y, c.z * tint.z, c.w);
+    }
+}
 
 unsigned requestedCount(int perBurst, float secondsBetweenBursts, const ValueError& life)
 {
