@@ -76,6 +76,9 @@ inline uint32_t argb(const Vector4& c)
 // green and blue times the tint's.
 void alphas(const GradientView& gradient, const float* t, float* out, unsigned n);
 void packedColours(const GradientView& gradient, const Vector3& tint, const float* t, uint32_t* out, unsigned n);
+// offsetColour(colorAt(t[k]), atZero, starts[k]) for each k.
+void offsetColours(const GradientView& gradient, const Vector4& atZero, const float* t, const uint32_t* starts,
+                   uint32_t* out, unsigned n);
 
 // A uniform number in [-1, 1] from one value of the engine generator.
 inline float signedUnit() { return (static_cast<float>(engineRand()) / 32767.0f - 0.5f) * 2.0f; }
