@@ -31,6 +31,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/window/Cursor.h"
+#include "platform/gpu/Device.h"
 #include "render/device/ContextRender.h"
 #include "render/effects/XMLImporterFonts.h"
 #include "resources/XMLImporterShaders.h"
@@ -291,7 +292,13 @@ void Game::update(float dt)
         replay_->afterStep();
 }
 
-bool Game::wantsFrame() const { return !replay_ || replay_->wantsFrame(); }
+bool Game::wantsFrame() const
+{
+    // The loading screen's phases, its fade-out after the main menu has
+    // opened included, count drawn frames: they are all drawn.
+    const bool startingUp = renderer_ && renderer_->getStateName() != "render";
+    return !replay_ || replay_->wantsFrame(startingUp);
+}
 
 void Game::setStepParts(std::unique_ptr<StepParts> parts)
 {
@@ -302,4 +309,14 @@ void Game::render()
 {
     if (MultiScene* world = getCurrentMultiScene())
         world->render();
+    if (replay_ && replay_->wantsShot()) {
+        // The frame just presented, read back for the replay's pictures.
+        std::vector<uint32_t> argb;
+        uint32_t width = 0, height = 0;
+        gpu::Device* device = context_ ? context_->getDevice() : nullptr;
+        if (device && device->readSurface(device->backBuffer(), argb, width, height))
+            replay_->saveShot(argb, width, height);
+        else
+            replay_->saveShot({}, 0, 0);
+    }
 }

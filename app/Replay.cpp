@@ -1,6 +1,7 @@
 #include "app/Replay.h"
 
 #include "platform/core/FileSystem.h"
+#include "platform/gpu/ImageWriter.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/window/Cursor.h"
@@ -18,7 +19,9 @@
 #include "gameplay/player/PlayerController.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -54,10 +57,63 @@ std::unique_ptr<Replay> Replay::fromEnvironment(std::string& error)
         }
         replay->setDrawEvery(steps);
     }
+    if (const char* shots = std::getenv(kShotsVariable); shots && *shots) {
+        // The folder is everything before the last ':', so it may hold one.
+        const std::string_view text(shots);
+        const size_t colon = text.rfind(':');
+        uint32_t steps = 0;
+        bool good = colon != std::string_view::npos && colon > 0;
+        if (good) {
+            const char* first = shots + colon + 1;
+            const char* end = shots + text.size();
+            auto [ptr, ec] = std::from_chars(first, end, steps);
+            good = ec == std::errc() && ptr == end && first != end && steps > 0;
+        }
+        if (!good) {
+            error = std::string(kShotsVariable) + ": \"" + shots + "\" is not <folder>:<steps above 0>";
+            return nullptr;
+        }
+        replay->setShots(std::string(text.substr(0, colon)), steps);
+    }
     return replay;
 }
 
 Replay::Replay(ReplayScript script, std::string name) : script_(std::move(script)), name_(std::move(name)) { }
+
+void Replay::setShots(std::string folder, uint32_t steps)
+{
+    shotFolder_ = std::move(folder);
+    shotEvery_ = steps;
+    lastShot_ = UINT32_MAX;
+    if (shotEvery_) {
+        std::error_code failed;
+        std::filesystem::create_directories(shotFolder_, failed);
+        if (failed)
+            debugLog("replay: the folder of the pictures %s cannot be made: %s", shotFolder_.c_str(),
+                     failed.message().c_str());
+    }
+}
+
+void Replay::saveShot(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height)
+{
+    lastShot_ = step_;
+    if (argb.size() != size_t(width) * height || argb.empty())
+        return;
+    std::vector<uint8_t> rgba(argb.size() * 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
+        rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
+        rgba[i * 4 + 2] = uint8_t(argb[i]);
+        rgba[i * 4 + 3] = 0xFF; // the frame as the player sees it
+    }
+    const std::vector<uint8_t> tga = gpu::encodeTga(rgba, width, height);
+    char name[32];
+    std::snprintf(name, sizeof(name), "/step%06u.tga", step_);
+    const std::string path = shotFolder_ + name;
+    std::string why;
+    if (!platform::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(tga.data()), tga.size()), &why))
+        debugLog("replay: the picture of step %u is not saved: %s", step_, why.c_str());
+}
 
 void Replay::setScreenSize(int width, int height)
 {

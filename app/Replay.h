@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MenuMode;
 
@@ -32,6 +33,11 @@ public:
     // (unset: every pass). A test that only reads the trace draws few: the
     // frames of a software GL are slow, and the route is minutes long.
     static constexpr const char* kDrawEveryVariable = "NIMBRELS_REPLAY_DRAW_EVERY";
+    // Pictures of the run, to look at the route's frames afterwards:
+    // "<folder>:<steps>" saves the presented frame at step 0 (the main
+    // menu) and every <steps> steps after it as "<folder>/step<NNNNNN>.tga".
+    // Those steps are drawn whatever the draw interval says.
+    static constexpr const char* kShotsVariable = "NIMBRELS_REPLAY_SHOTS";
 
     // The replay the environment asks for: null with an empty `error` when
     // the variable is unset or empty; null with the reason (the script's
@@ -55,11 +61,26 @@ public:
     void beforeStep(bool active);
     void afterStep();
 
-    // Whether this pass draws a frame: every pass while loading (the loading
-    // screen counts its frames) and after the script; then every
-    // `drawEvery` steps.
-    bool wantsFrame() const { return !counting_ || finished_ || step_ % drawEvery_ == 0; }
+    // Whether this pass draws a frame: every pass while loading and while
+    // the renderer is `startingUp` (the loading screen counts its frames,
+    // and its fade-out goes on after the main menu has opened), and after
+    // the script; then every `drawEvery` steps.
+    bool wantsFrame(bool startingUp = false) const
+    {
+        return startingUp || !counting_ || finished_ || step_ % drawEvery_ == 0 || wantsShot();
+    }
     void setDrawEvery(uint32_t steps) { drawEvery_ = steps ? steps : 1; }
+
+    // Pictures every `steps` steps into `folder` (0 steps: none).
+    void setShots(std::string folder, uint32_t steps);
+    // Whether the frame this pass presents is to be saved (once a step).
+    bool wantsShot() const
+    {
+        return shotEvery_ && counting_ && !finished_ && step_ % shotEvery_ == 0 && step_ != lastShot_;
+    }
+    // Saves the presented frame (ARGB, top row first) of the current step;
+    // a failed write goes to the log and the run goes on.
+    void saveShot(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height);
 
     // True until the script's last command has played: the window's own
     // input is ignored.
@@ -102,6 +123,9 @@ private:
     uint32_t step_ = 0;
     uint32_t runs_ = 0;
     uint32_t drawEvery_ = 1;
+    std::string shotFolder_;
+    uint32_t shotEvery_ = 0;
+    uint32_t lastShot_ = UINT32_MAX;
     bool counting_ = false;
     bool finished_ = false;
     bool stepCounted_ = false;

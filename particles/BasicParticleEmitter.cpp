@@ -1,5 +1,15 @@
 #include "particles/BasicParticleEmitter.h"
 
+#include <algorithm>
+
+namespace {
+
+// Records taken per pass: their lives and motion first, then their colours
+// and sizes from the gradients over the whole run.
+constexpr unsigned kChunk = 64;
+
+} // namespace
+
 void BasicParticleEmitter::emitParticle(BasicParticle& p)
 {
     const PointEmitterSettings& s = settings_;
@@ -41,41 +51,60 @@ unsigned BasicParticleEmitter::updateRecords(float dt, bool wrapLife)
 
     unsigned alive = 0;
     BasicParticle* r = records();
-    for (unsigned i = 0, n = blockSize(); i < n; ++i) {
-        BasicParticle& p = r[i];
-        if (p.lifeTotal == 0.0f)
-            continue;
-        ++alive;
-        p.lifeLeft -= dt;
-        p.frameTimer -= dt;
-        if (p.lifeLeft <= 0.0f) {
-            if (!wrapLife) {
-                p.size = 0.0f;
-                p.lifeTotal = 0.0f;
+    unsigned moving[kChunk];
+    float lives[kChunk], alphas[kChunk];
+    uint32_t packed[kChunk];
+    for (unsigned base = 0, n = blockSize(); base < n; base += kChunk) {
+        // Lives, atlas images, motion and spin of the chunk's records; the
+        // live ones are noted with the fraction of their life gone.
+        unsigned count = 0;
+        for (unsigned i = base, end = std::min(n, base + kChunk); i < end; ++i) {
+            BasicParticle& p = r[i];
+            if (p.lifeTotal == 0.0f)
                 continue;
+            ++alive;
+            p.lifeLeft -= dt;
+            p.frameTimer -= dt;
+            if (p.lifeLeft <= 0.0f) {
+                if (!wrapLife) {
+                    p.size = 0.0f;
+                    p.lifeTotal = 0.0f;
+                    continue;
+                }
+                p.lifeLeft += p.lifeTotal;
             }
-            p.lifeLeft += p.lifeTotal;
+            // The next atlas image once its time is up.
+            if (animated && !(p.frameTimer > 0.0f)) {
+                p.frame = static_cast<float>((static_cast<int>(p.frame + 1.0f)) % images);
+                p.frameTimer = frameDelay;
+            }
+            p.velocity = p.velocity + p.force * dt;
+            p.position = p.position + p.velocity * dt;
+            if (spins)
+                p.rotation += p.spinSpeed * dt;
+            moving[count] = i;
+            lives[count] = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
+            ++count;
         }
-        // The next atlas image once its time is up.
-        if (animated && !(p.frameTimer > 0.0f)) {
-            p.frame = static_cast<float>((static_cast<int>(p.frame + 1.0f)) % images);
-            p.frameTimer = frameDelay;
+        // Their colours and sizes, the gradients evaluated over the run.
+        if (!varied)
+            emitter::packedColours(colours, tint, lives, packed, count);
+        emitter::alphas(sizes, lives, alphas, count);
+        for (unsigned k = 0; k < count; ++k) {
+            BasicParticle& p = r[moving[k]];
+            if (varied) {
+                const float f = lives[k];
+                Vector4 c = colours.colorAt(f);
+                const float alpha = colours.alphaAt(f);
+                c = emitter::variedColour(c, atZero, p.initColour);
+                c.w = alpha;
+                p.colour = emitter::argb(c, tint);
+            } else {
+                p.colour = packed[k];
+            }
+            const float size = sizeScale * alphas[k] * p.baseSize;
+            p.size = size < 0.0f ? 0.0f : size;
         }
-        p.velocity = p.velocity + p.force * dt;
-        p.position = p.position + p.velocity * dt;
-
-        const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
-        Vector4 c = colours.colorAt(f);
-        if (varied) {
-            const float alpha = colours.alphaAt(f);
-            c = emitter::variedColour(c, atZero, p.initColour);
-            c.w = alpha;
-        }
-        p.colour = emitter::argb(c, tint);
-        const float size = sizeScale * sizes.alphaAt(f) * p.baseSize;
-        p.size = size < 0.0f ? 0.0f : size;
-        if (spins)
-            p.rotation += p.spinSpeed * dt;
     }
     return alive;
 }

@@ -33,12 +33,14 @@ void ButterFlyParticleEmitter::update(float dt)
         stepFrame(p.frame, p.frameTimer, true);
         const float c1 = clock1_;
         const float c2 = clock2_;
+        // Each wave once: the drift and the heading share two of them.
+        const float wave1 = std::sin(4.0f * c1);
+        const float wave2 = std::cos(2.4f * c1);
         p.drift.x += std::sin(1.5f * c2) * std::cos(c1) * kWanderAmplitude;
-        p.drift.y += std::sin(4.0f * c1) * std::sin(2.0f * c2) * kWanderAmplitude * 1.7f;
-        p.drift.z += std::cos(2.4f * c1) * kWanderAmplitude;
+        p.drift.y += wave1 * std::sin(2.0f * c2) * kWanderAmplitude * 1.7f;
+        p.drift.z += wave2 * kWanderAmplitude;
         p.position = p.position + p.drift * (dt * 4.0f) + p.heading * dt;
-        p.heading = directionFromAngles(std::sin(4.0f * c1) * std::sin(c2) * kWanderTurn * 4.0f,
-                                        std::cos(2.4f * c1) * kWanderTurn * 5.0f);
+        p.heading = directionFromAngles(wave1 * std::sin(c2) * kWanderTurn * 4.0f, wave2 * kWanderTurn * 5.0f);
         clock1_ += dt * kWanderSpeed * 0.2f;
         clock2_ += dt * kWanderSpeed * 0.2f;
         p.colour = settings_.variatonColor ? emitter::offsetColour(color_, colorAtZero_, p.initColour, f)

@@ -25,11 +25,24 @@ void CloudsParticleEmitter::update(float dt)
     const GradientView sizes = size_.view();
     const Vector4 atZero = colorAtZero_;
     const float sizeScale = sizeScale_;
-    updatePoints(dt, [&](CloudsParticle& p, float f) {
-        stepFrame(p.frame, p.frameTimer);
-        p.position = p.position + p.velocity * dt;
-        p.colour = emitter::offsetColour(colours, atZero, p.initColour, f);
-        p.size = sizeScale * p.baseSize * emitter::unit(sizes.alphaAt(f));
-        p.rotation += p.spinSpeed * dt;
-    });
+    updatePointRuns(
+        dt,
+        [&](CloudsParticle& p) {
+            stepFrame(p.frame, p.frameTimer);
+            p.position = p.position + p.velocity * dt;
+            p.rotation += p.spinSpeed * dt;
+        },
+        [&](CloudsParticle* r, const unsigned* moving, const float* lives, unsigned count) {
+            uint32_t starts[kRun], packed[kRun];
+            float alphas[kRun];
+            for (unsigned k = 0; k < count; ++k)
+                starts[k] = r[moving[k]].initColour;
+            emitter::offsetColours(colours, atZero, lives, starts, packed, count);
+            emitter::alphas(sizes, lives, alphas, count);
+            for (unsigned k = 0; k < count; ++k) {
+                CloudsParticle& p = r[moving[k]];
+                p.colour = packed[k];
+                p.size = sizeScale * p.baseSize * emitter::unit(alphas[k]);
+            }
+        });
 }

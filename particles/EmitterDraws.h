@@ -68,6 +68,18 @@ inline uint32_t argb(const Vector4& c)
 #endif
 }
 
+// A gradient evaluated at n life fractions at once, as the kinds' loops
+// over records want it: the same values as the view's own evaluations at
+// each fraction, to the bit, four fractions a pass (the segments of every
+// fraction worked out side by side, the divisions four at a time).
+// alphas: alphaAt(t[k]). packedColours: colorToArgb of colorAt(t[k]), red,
+// green and blue times the tint's.
+void alphas(const GradientView& gradient, const float* t, float* out, unsigned n);
+void packedColours(const GradientView& gradient, const Vector3& tint, const float* t, uint32_t* out, unsigned n);
+// offsetColour(colorAt(t[k]), atZero, starts[k]) for each k.
+void offsetColours(const GradientView& gradient, const Vector4& atZero, const float* t, const uint32_t* starts,
+                   uint32_t* out, unsigned n);
+
 // A uniform number in [-1, 1] from one value of the engine generator.
 inline float signedUnit() { return (static_cast<float>(engineRand()) / 32767.0f - 0.5f) * 2.0f; }
 // value + error x d.

@@ -32,9 +32,18 @@ void FFlyParticleEmitter::update(float dt)
     // What every record reads, taken once.
     const GradientView colours = color_.view();
     const Vector4 atZero = colorAtZero_;
-    updatePoints(dt, [&](FFlyParticle& p, float f) {
-        p.velocity = p.velocity + p.force * dt;
-        p.position = p.position + p.velocity * dt;
-        p.colour = emitter::offsetColour(colours, atZero, p.initColour, f);
-    });
+    updatePointRuns(
+        dt,
+        [&](FFlyParticle& p) {
+            p.velocity = p.velocity + p.force * dt;
+            p.position = p.position + p.velocity * dt;
+        },
+        [&](FFlyParticle* r, const unsigned* moving, const float* lives, unsigned count) {
+            uint32_t starts[kRun], packed[kRun];
+            for (unsigned k = 0; k < count; ++k)
+                starts[k] = r[moving[k]].initColour;
+            emitter::offsetColours(colours, atZero, lives, starts, packed, count);
+            for (unsigned k = 0; k < count; ++k)
+                r[moving[k]].colour = packed[k];
+        });
 }

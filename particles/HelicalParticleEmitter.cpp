@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -69,13 +70,25 @@ void HelicalParticleEmitter::emitParticle(HelicalParticle& p)
     p.flags = emitter::drawFlags(s.billBoard, s.ortientationDirection);
 }
 
+const Matrix& HelicalParticleEmitter::axisTurn()
+{
+    // Compared to the bit: a direction of -0 turns otherwise than one of 0.
+    const Vector3& d = settings_.direction;
+    if (!turnKnown_ || std::memcmp(&d, &turnDirection_, sizeof(Vector3)) != 0) {
+        float yaw, pitch;
+        getYawPitch(d, yaw, pitch);
+        axisTurn_ = matrixRotationYawPitchRoll(yaw, pitch, -kPi / 2.0f);
+        turnDirection_ = d;
+        turnKnown_ = true;
+    }
+    return axisTurn_;
+}
+
 void HelicalParticleEmitter::update(float dt)
 {
     // The manager updates active emitters only.
     const PointEmitterSettings& s = settings_;
-    float yaw, pitch;
-    getYawPitch(s.direction, yaw, pitch);
-    const Matrix m = matrixRotationYawPitchRoll(yaw, pitch, -kPi / 2.0f);
+    const Matrix m = axisTurn();
 
     age_ += dt;
     emissionTimer_ += dt;
@@ -96,13 +109,16 @@ void HelicalParticleEmitter::update(float dt)
     const Vector4 atZero = colorAtZero_;
     const GradientView colours = color_.view();
     const GradientView sizes = size_.view();
+    const Vector3 untinted(1, 1, 1);
     unsigned alive = 0;
     HelicalParticle* r = records();
     unsigned moving[kChunk];
+    float lives[kChunk], alphas[kChunk];
+    uint32_t packed[kChunk];
     float angles[kChunk], sines[kChunk], cosines[kChunk];
     for (unsigned base = 0, n = blockSize(); base < n; base += kChunk) {
-        // Lives, colours, sizes, the axis and the angle of every record of
-        // the chunk; the live ones are noted for their positions.
+        // The lives and angles of the chunk's records; the live ones are
+        // noted with the fraction of their life gone.
         unsigned count = 0;
         for (unsigned i = base, end = std::min(n, base + kChunk); i < end; ++i) {
             HelicalParticle& p = r[i];
@@ -114,24 +130,28 @@ void HelicalParticleEmitter::update(float dt)
                 clearRecord(p);
                 continue;
             }
-            const float f = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
-            p.colour =
-                varied ? emitter::offsetColour(colours, atZero, p.initColour, f) : emitter::packed(colours.colorAt(f));
-            p.size = p.baseSize * emitter::unit(sizes.alphaAt(f));
+            p.angle += p.angularSpeed * dt;
+            moving[count] = i;
+            lives[count] = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
+            angles[count] = std::fabs(p.angle) <= kLargeAngle ? p.angle : 0.0f;
+            ++count;
+        }
+        // Over the run: their colours and sizes from the gradients, the
+        // sines and cosines of their angles.
+        if (!varied)
+            emitter::packedColours(colours, untinted, lives, packed, count);
+        emitter::alphas(sizes, lives, alphas, count);
+        sinCos(angles, sines, cosines, count);
+        // Then each one's axis and its place on the circle round it.
+        for (unsigned k = 0; k < count; ++k) {
+            HelicalParticle& p = r[moving[k]];
+            p.colour = varied ? emitter::offsetColour(colours, atZero, p.initColour, lives[k]) : packed[k];
+            p.size = p.baseSize * emitter::unit(alphas[k]);
             if (forceRelative)
                 p.axisVelocity = p.axisVelocity - direction * (p.force.x * dt);
             else
                 p.axisVelocity = p.axisVelocity + p.force * dt;
-            p.angle += p.angularSpeed * dt;
             p.centreDrift = p.centreDrift + p.axisVelocity * dt;
-            moving[count] = i;
-            angles[count] = std::fabs(p.angle) <= kLargeAngle ? p.angle : 0.0f;
-            ++count;
-        }
-        sinCos(angles, sines, cosines, count);
-        // Their places on the circle round the axis.
-        for (unsigned k = 0; k < count; ++k) {
-            HelicalParticle& p = r[moving[k]];
             float cosine = cosines[k], sine = sines[k];
             if (!(std::fabs(p.angle) <= kLargeAngle)) {
                 cosine = std::cos(p.angle);

@@ -10,6 +10,7 @@
 #include "particles/GradientOwner.h"
 #include "particles/ParticleEmitter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -203,6 +204,45 @@ protected:
                 continue;
             }
             move(p, (p.lifeTotal - p.lifeLeft) / p.lifeTotal);
+        }
+        endWhenEmpty(alive);
+    }
+
+    // Records taken per pass of updatePointRuns.
+    static constexpr unsigned kRun = 64;
+
+    // updatePoints in runs of records: `move` (record) for every live
+    // record as there, then `finish` (records, the run's live indices, their
+    // life fractions, their count) once per run, for what the kind works out
+    // over the whole run (the gradients).
+    template <class Move, class Finish> void updatePointRuns(float dt, Move&& move, Finish&& finish)
+    {
+        runTimer(dt);
+        unsigned alive = 0;
+        T* r = this->records();
+        unsigned moving[kRun];
+        float lives[kRun];
+        for (unsigned base = 0, n = this->blockSize(); base < n; base += kRun) {
+            unsigned count = 0;
+            for (unsigned i = base, end = std::min(n, base + kRun); i < end; ++i) {
+                T& p = r[i];
+                if (p.lifeTotal == 0.0f)
+                    continue;
+                ++alive;
+                p.lifeLeft -= dt;
+                if constexpr (requires { p.frameTimer; })
+                    p.frameTimer -= dt;
+                if (p.lifeLeft <= 0.0f) {
+                    p.size = 0.0f;
+                    p.lifeTotal = 0.0f;
+                    continue;
+                }
+                move(p);
+                moving[count] = i;
+                lives[count] = (p.lifeTotal - p.lifeLeft) / p.lifeTotal;
+                ++count;
+            }
+            finish(r, moving, lives, count);
         }
         endWhenEmpty(alive);
     }

@@ -120,9 +120,36 @@ defineCinematicCamera(kIntroCamera,
     traceCheckpoint("chica")
   end)
 
+-- A lesson shows until she has done what it teaches: the glide's (shown by
+-- the trigger before the cannon, or else by the glide itself) ends a few
+-- seconds into her first glide, and later glides do not show it again.
+-- Nothing else ends a tutorial: one left pushed stays on the screen.
+kTutorialEndMs = 4000
+tutorialsShowing = {}
+tutorialsLearnt = {}
+
+function showTutorial(name)
+  if not tutorialsShowing[name] and not tutorialsLearnt[name] then
+    tutorialsShowing[name] = true
+    facade("pushTutorial", name)
+  end
+end
+
+function endTutorial(name)
+  if tutorialsShowing[name] then
+    tutorialsShowing[name] = nil
+    lm:popTutorial()
+  end
+end
+
 -- The girl starts gliding while tutorials are enabled.
 function handleTutorial(name)
-  facade("pushTutorial", name)
+  if tutorialsLearnt[name] then
+    return
+  end
+  showTutorial(name)
+  tutorialsLearnt[name] = true
+  lm:delayCommand("tutorial", "endTutorial('" .. name .. "')", kTutorialEndMs, nil)
 end
 
 -- The golem: stops travelling, reaches waypoints golem0..golemN.

@@ -75,10 +75,10 @@ if kZoneCameras then
   table.insert(kZoneCameras, D .. "camFija01")
 end
 
--- The glide tutorial, once.
+-- The glide tutorial, once; it ends a few seconds into her first glide.
 defineTrigger("tTutoPlaneo",
   function(father)
-    facade("pushTutorial", "glide")
+    showTutorial("glide")
     lm:deleteCaller(lm:getCaller())
   end)
 

@@ -1,6 +1,6 @@
 // The replay mode's input script (its lines, its errors), the replay's
 // feed of keys and look counted from the main menu's opening, its quit and
-// its loop, and a bad script stopping the real start-up before anything runs.
+// its loop, its pictures of the run, and a bad script stopping the real start-up before anything runs.
 
 #include "app/Replay.h"
 #include "app/ReplayScript.h"
@@ -8,6 +8,7 @@
 
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/ThreadsManager.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/MessageSink.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/VirtualKeys.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -213,6 +215,70 @@ TEST_F(ReplayRun, FramesAreDrawnEveryPassWhileLoadingThenEveryNthStep)
         drawn.push_back(replay->wantsFrame());
     }
     EXPECT_EQ(drawn, (std::vector<bool>{true, false, false, true, false, false, true}));
+    // The loading screen's fade-out still counting its frames after the
+    // main menu has opened: every step is drawn until it ends.
+    replay->beforeStep(true);
+    EXPECT_FALSE(replay->wantsFrame());
+    EXPECT_TRUE(replay->wantsFrame(true));
+}
+
+TEST_F(ReplayRun, PicturesAreSavedEveryNthStepAndThoseStepsAreDrawn)
+{
+    testsupport::TempFolder folder{"nimbrels_replay_shots", true};
+    testsupport::writeText("run.txt", "20 quit\n");
+    ::setenv(Replay::kScriptVariable, "run.txt", 1);
+    ::setenv(Replay::kDrawEveryVariable, "5", 1);
+    ::setenv(Replay::kShotsVariable, "out:0", 1);
+    std::string error;
+    EXPECT_FALSE(Replay::fromEnvironment(error));
+    EXPECT_EQ(error, "NIMBRELS_REPLAY_SHOTS: \"out:0\" is not <folder>:<steps above 0>");
+    for (const char* wrong : {"out", "out:", ":4", "out:4x", "out:-4"}) {
+        ::setenv(Replay::kShotsVariable, wrong, 1);
+        EXPECT_FALSE(Replay::fromEnvironment(error)) << wrong;
+        EXPECT_NE(error.find(wrong), std::string::npos) << error;
+    }
+    ::setenv(Replay::kShotsVariable, "out/shots:4", 1); // made when missing
+    std::unique_ptr<Replay> replay = Replay::fromEnvironment(error);
+    ::unsetenv(Replay::kScriptVariable);
+    ::unsetenv(Replay::kDrawEveryVariable);
+    ::unsetenv(Replay::kShotsVariable);
+    ASSERT_TRUE(replay) << error;
+    replay->beforeStep(true);
+    EXPECT_FALSE(replay->wantsShot()); // the loading screen is not pictured
+    MenuManager::getInstance().pushMenu(kMainMenuId);
+    std::vector<uint32_t> shot;
+    std::vector<bool> drawn;
+    const std::vector<uint32_t> argb = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF000000};
+    for (int i = 0; i < 9; ++i) {
+        replay->beforeStep(true);
+        drawn.push_back(replay->wantsFrame());
+        if (replay->wantsShot()) {
+            shot.push_back(replay->getStep());
+            replay->saveShot(argb, 3, 2);
+            EXPECT_FALSE(replay->wantsShot()); // once a step
+        }
+    }
+    // Every 5th step is drawn, and every 4th for its picture.
+    EXPECT_EQ(drawn, (std::vector<bool>{true, false, false, false, true, true, false, false, true}));
+    EXPECT_EQ(shot, (std::vector<uint32_t>{0, 4, 8}));
+    for (uint32_t step : shot) {
+        char name[40];
+        std::snprintf(name, sizeof(name), "out/shots/step%06u.tga", step);
+        std::vector<char> bytes;
+        ASSERT_TRUE(platform::readWholeFile(name, bytes)) << name;
+        ASSERT_EQ(bytes.size(), 18u + 3 * 2 * 4) << name;
+        EXPECT_EQ(uint8_t(bytes[2]), 2u);  // uncompressed true colour
+        EXPECT_EQ(uint8_t(bytes[12]), 3u); // width
+        EXPECT_EQ(uint8_t(bytes[14]), 2u); // height
+        // The first pixel is the frame's top left one, opaque.
+        const bool topFirst = (uint8_t(bytes[17]) & 0x20) != 0;
+        const size_t first = 18 + (topFirst ? 0 : 3 * 4);
+        EXPECT_EQ(uint8_t(bytes[first + 0]), 0x30u);
+        EXPECT_EQ(uint8_t(bytes[first + 1]), 0x20u);
+        EXPECT_EQ(uint8_t(bytes[first + 2]), 0x10u);
+        EXPECT_EQ(uint8_t(bytes[first + 3]), 0xFFu);
+    }
+    EXPECT_FALSE(fs::exists("out/shots/step000001.tga"));
 }
 
 TEST_F(ReplayRun, TheClockMovesSixteenMillisecondsAPass)

@@ -142,7 +142,20 @@ TEST_F(DemoScriptsTest, TheSharedFunctionsMakeTheirCallsInOrder)
     EXPECT_EQ(callsOf("activeCamera(\"controler_camera_orbit\")"),
               lines({"setActiveCamera(\"controler_camera_orbit\", true)",
                      "forceCameraPosition(\"controler_camera_orbit\")"}));
-    EXPECT_EQ(callsOf("handleTutorial(\"glide\");"), "pushTutorial(\"glide\")");
+    // The glide lesson: shown by its trigger, ended a few seconds into the
+    // first glide (a lesson left pushed stays on the screen for good), and
+    // not shown again by the trigger or by a later glide.
+    EXPECT_EQ(callsOf("showTutorial(\"glide\")"), "pushTutorial(\"glide\")");
+    EXPECT_EQ(callsOf("showTutorial(\"glide\")"), "");
+    EXPECT_EQ(callsOf("handleTutorial(\"glide\");"), "delayCommand(\"tutorial\", \"endTutorial('glide')\", 4000, nil)");
+    EXPECT_EQ(callsOf("endTutorial('glide')"), "popTutorial()");
+    EXPECT_EQ(callsOf("endTutorial('glide')"), "");
+    EXPECT_EQ(callsOf("handleTutorial(\"glide\");"), "");
+    EXPECT_EQ(callsOf("showTutorial(\"glide\")"), "");
+    // A glide without the trigger before it shows the lesson itself.
+    run("tutorialsLearnt = {}");
+    EXPECT_EQ(callsOf("handleTutorial(\"glide\");"),
+              lines({"pushTutorial(\"glide\")", "delayCommand(\"tutorial\", \"endTutorial('glide')\", 4000, nil)"}));
     EXPECT_EQ(callsOf("handlePlayerEvent(NULL,4,false)"), "handlePlayerEvent(nil, 4, false)");
     EXPECT_EQ(callsOf("deActivateTravel()"), lines({"print(\"deActivateTravel\")", "clearTrack(\"golem\")"}));
     EXPECT_EQ(callsOf("activateWaypoint15();"), "print(\"activateWaypoint15\")");

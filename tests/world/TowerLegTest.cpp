@@ -8,77 +8,31 @@
 // bridge into the tower's section on the way keeps the shaft's current in
 // the physics world.
 
-#include "../import/ImportTestSupport.h"
-#include "DemoParts.h"
-#include "WorldFakes.h"
+#include "DemoWorldFixture.h"
 
-#include "engine/input/InputManager.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/player/PlayerController.h"
-#include "logic/facade/LogicManager.h"
-#include "logic/scripting/ScriptingManager.h"
-#include "particles/ParticleManager.h"
-#include "particles/XMLImporterParticlesEmitter.h"
-#include "particles/XMLImporterParticlesType.h"
-#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
-#include "render/device/ContextRender.h"
-#include "render/menu/MenuManager.h"
-#include "scene/world/CinematicManager.h"
-#include "scene/world/CurrentWorld.h"
 
 #include <string>
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+using demoworld::kDt;
 constexpr uint32_t kStepMs = 16;
-constexpr int kLoadBudget = 40; // steps in which the demo must finish loading
 constexpr const char* kTower = "Nimbrels_K_torre";
 constexpr uint32_t kW = 0x57;
 
 std::string full(const char* bare) { return std::string(kTower) + "_" + bare; }
 
-class TowerLegTest : public importtest::ReaderFixture {
+class TowerLegTest : public demoworld::DemoWorldFixture {
 protected:
-    void SetUp() override
-    {
-        enter(NIMBRELS_GAME_DIR, std::string(NIMBRELS_GAME_DIR) + "/data/config.xml");
-        ScriptingManager& host = ScriptingManager::getInstance();
-        host.release();
-        ASSERT_TRUE(host.init(".\\data\\scripts\\")) << "the demo's own scripts";
-        LogicManager::getInstance().restart();
-
-        ASSERT_TRUE(context.createDevice(gpu::DeviceWindow{nullptr, 64, 64, false}, gpu::Backend::Null));
-        renderer = std::make_unique<worldtest::RecordingRender>();
-        renderer->init(&context);
-        world = std::make_unique<MultiSceneNimbrel>(renderer.get());
-        world->setParts(std::make_unique<demoworld::DemoParts>(cache));
-        ASSERT_TRUE(readMap());
-        current = world.get();
-        setCurrentMultiScene(std::move(world));
-        current->init();
-        // The girl's emitter templates, as the load sequence reads them.
-        ParticleManager::getInstance()->clear();
-        XMLImporterParticlesType types(cache, *ParticleManager::getInstance());
-        types.setLoaderCounter(current);
-        for (const char* file : XMLImporterParticlesType::kTypeFiles)
-            ASSERT_TRUE(types.parseFile(file)) << file;
-        XMLImporterParticlesEmitter emitters(*ParticleManager::getInstance());
-        emitters.readAll();
-        renderer->setCamera(CameraManager::getInstance().getCamera());
-    }
+    demoworld::DemoContent content() const override { return {true, true}; }
     void TearDown() override
     {
         platform::inputSystem().releaseAllKeys();
-        setCurrentMultiScene(nullptr);
-        CinematicManager::getInstance().clear();
-        MenuManager::getInstance().clear();
-        ParticleManager::getInstance()->clear();
-        LogicManager::getInstance().restart();
-        ScriptingManager::getInstance().release();
-        ReaderFixture::TearDown();
-        renderer.reset();
+        DemoWorldFixture::TearDown();
     }
 
     // One game step in the game's order: input, physics, cinematics, the world.
@@ -92,12 +46,6 @@ protected:
         renderer->render();
         current->update(kDt, false);
         clock.advance(kStepMs);
-    }
-    bool stepUntilLoaded()
-    {
-        for (int i = 0; i < kLoadBudget && !current->isFinishedLoading(); ++i)
-            step();
-        return current->isFinishedLoading();
     }
     // Steps until `done` holds, at most `limit` steps; the steps taken, or -1.
     template <class Done> int stepUntil(Done done, int limit)
@@ -115,15 +63,12 @@ protected:
 
     platform::FakeClock clock{200000};
     platform::ScopedClock useClock{clock};
-    ContextRender context;
-    std::unique_ptr<worldtest::RecordingRender> renderer;
-    MultiSceneNimbrel* current = nullptr;
 };
 
 TEST_F(TowerLegTest, TheGirlWalksInRisesWithWHeldAndComesOutOnTheTop)
 {
     platform::LogCapture trace;
-    ASSERT_TRUE(stepUntilLoaded()) << "the demo did not finish loading";
+    ASSERT_GT(stepUntilLoaded(), 0) << "the demo did not finish loading";
     ASSERT_TRUE(current->isPlayerReady()) << "the girl can not play";
     for (const auto& m : messages.messages())
         ADD_FAILURE() << m.caption << ": " << m.text;
