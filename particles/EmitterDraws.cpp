@@ -24,7 +24,10 @@ uint32_t byteOf(float c)
 
 #if defined(__SSE2__)
 // mask ? a : b, lane by lane.
-__m128 pick(__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); }
+[[gnu::always_inline]] inline __m128 pick(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
 
 // Gradients of at most this many segments are evaluated four fractions at
 // a time; longer ones (no emitter file has one) one fraction at a time.
@@ -95,14 +98,14 @@ struct Lanes {
 };
 
 // The lanes that fall in segment s.
-__m128 inSegment(__m128i segments, size_t s)
+[[gnu::always_inline]] inline __m128 inSegment(__m128i segments, size_t s)
 {
     return _mm_castsi128_ps(_mm_cmpeq_epi32(segments, _mm_set1_epi32(static_cast<int>(s))));
 }
 
 // The byte of four channels, clamped, scaled and truncated as colorToArgb
 // does (a NaN channel gives 0, as there).
-__m128i bytesOf(__m128 c)
+[[gnu::always_inline]] inline __m128i bytesOf(__m128 c)
 {
     const __m128 clamped = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(1.0f));
     return _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)));
@@ -113,7 +116,7 @@ struct Colours {
     __m128 r, g, b, a;
 };
 
-Colours coloursAt(const Lanes& lanes, __m128 tk)
+[[gnu::always_inline]] inline Colours coloursAt(const Lanes& lanes, __m128 tk)
 {
     const __m128i in = lanes.segmentsOf(tk);
     size_t s = 0;
@@ -135,7 +138,7 @@ Colours coloursAt(const Lanes& lanes, __m128 tk)
 }
 
 // The packed words of four colours, as colorToArgb packs each.
-__m128i wordsOf(__m128 r, __m128 g, __m128 b, __m128 a)
+[[gnu::always_inline]] inline __m128i wordsOf(__m128 r, __m128 g, __m128 b, __m128 a)
 {
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(bytesOf(a), 24), _mm_slli_epi32(bytesOf(r), 16)),
                         _mm_or_si128(_mm_slli_epi32(bytesOf(g), 8), bytesOf(b)));
@@ -156,21 +159,21 @@ template <class Four> void inFours(unsigned n, Four&& four)
 
 // The four items of a pass from k, as lanes: from memory when all four are
 // there, else the last one repeated.
-__m128 fourOf(const float* v, unsigned k, unsigned n, bool whole)
+[[gnu::always_inline]] inline __m128 fourOf(const float* v, unsigned k, unsigned n, bool whole)
 {
     if (whole)
         return _mm_loadu_ps(v + k);
     auto at = [&](unsigned i) { return v[std::min(k + i, n - 1)]; };
     return _mm_set_ps(at(3), at(2), at(1), at(0));
 }
-__m128i fourOf(const uint32_t* v, unsigned k, unsigned n, bool whole)
+[[gnu::always_inline]] inline __m128i fourOf(const uint32_t* v, unsigned k, unsigned n, bool whole)
 {
     if (whole)
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k));
     auto at = [&](unsigned i) { return static_cast<int>(v[std::min(k + i, n - 1)]); };
     return _mm_set_epi32(at(3), at(2), at(1), at(0));
 }
-void store(uint32_t* out, unsigned k, unsigned n, bool whole, __m128i words)
+[[gnu::always_inline]] inline void store(uint32_t* out, unsigned k, unsigned n, bool whole, __m128i words)
 {
     if (whole) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), words);
@@ -181,7 +184,7 @@ void store(uint32_t* out, unsigned k, unsigned n, bool whole, __m128i words)
     for (unsigned i = 0; k + i < n; ++i)
         out[k + i] = four[i];
 }
-void store(float* out, unsigned k, unsigned n, bool whole, __m128 values)
+[[gnu::always_inline]] inline void store(float* out, unsigned k, unsigned n, bool whole, __m128 values)
 {
     if (whole) {
         _mm_storeu_ps(out + k, values);
@@ -206,24 +209,25 @@ void alphas(const GradientView& gradient, const float* t, float* out, unsigned n
 #if defined(__SSE2__)
     if (n >= 4 && gradient.count - 1 <= kMostSegments) {
         const Lanes lanes(gradient, 1);
-        inFours(n, [&](unsigned k, bool whole) {
-            const __m128 tk = fourOf(t, k, n, whole);
-            __m128 result;
-            size_t s = 0;
-            if (lanes.segments == 1) {
-                result = lanes.channel(0, 3, lanes.along(0, tk));
-            } else {
-                const __m128i in = lanes.segmentsOf(tk);
-                if (lanes.together(in, s)) {
-                    result = lanes.channel(s, 3, lanes.along(s, tk));
-                } else {
+        inFours(
+            n, [&](unsigned k, bool whole) __attribute__((always_inline)) {
+                const __m128 tk = fourOf(t, k, n, whole);
+                __m128 result;
+                size_t s = 0;
+                if (lanes.segments == 1) {
                     result = lanes.channel(0, 3, lanes.along(0, tk));
-                    for (s = 1; s < lanes.segments; ++s)
-                        result = pick(inSegment(in, s), lanes.channel(s, 3, lanes.along(s, tk)), result);
+                } else {
+                    const __m128i in = lanes.segmentsOf(tk);
+                    if (lanes.together(in, s)) {
+                        result = lanes.channel(s, 3, lanes.along(s, tk));
+                    } else {
+                        result = lanes.channel(0, 3, lanes.along(0, tk));
+                        for (s = 1; s < lanes.segments; ++s)
+                            result = pick(inSegment(in, s), lanes.channel(s, 3, lanes.along(s, tk)), result);
+                    }
                 }
-            }
-            store(out, k, n, whole, result);
-        });
+                store(out, k, n, whole, result);
+            });
         return;
     }
 #endif
@@ -244,10 +248,11 @@ void packedColours(const GradientView& gradient, const Vector3& tint, const floa
     if (n >= 4 && gradient.count - 1 <= kMostSegments) {
         const Lanes lanes(gradient, 4);
         const __m128 tr = _mm_set1_ps(tint.x), tg = _mm_set1_ps(tint.y), tb = _mm_set1_ps(tint.z);
-        inFours(n, [&](unsigned k, bool whole) {
-            const Colours c = coloursAt(lanes, fourOf(t, k, n, whole));
-            store(out, k, n, whole, wordsOf(_mm_mul_ps(c.r, tr), _mm_mul_ps(c.g, tg), _mm_mul_ps(c.b, tb), c.a));
-        });
+        inFours(
+            n, [&](unsigned k, bool whole) __attribute__((always_inline)) {
+                const Colours c = coloursAt(lanes, fourOf(t, k, n, whole));
+                store(out, k, n, whole, wordsOf(_mm_mul_ps(c.r, tr), _mm_mul_ps(c.g, tg), _mm_mul_ps(c.b, tb), c.a));
+            });
         return;
     }
 #endif
@@ -272,14 +277,15 @@ void offsetColours(const GradientView& gradient, const Vector4& atZero, const fl
             const __m128i bytes = _mm_and_si128(_mm_srl_epi32(words, _mm_cvtsi32_si128(8 * c)), low);
             return _mm_div_ps(_mm_cvtepi32_ps(bytes), byteScale);
         };
-        inFours(n, [&](unsigned k, bool whole) {
-            const Colours c = coloursAt(lanes, fourOf(t, k, n, whole));
-            const __m128i start = fourOf(starts, k, n, whole);
-            const __m128 r = _mm_add_ps(_mm_sub_ps(c.r, zr), channelOf(start, 2));
-            const __m128 g = _mm_add_ps(_mm_sub_ps(c.g, zg), channelOf(start, 1));
-            const __m128 b = _mm_add_ps(_mm_sub_ps(c.b, zb), channelOf(start, 0));
-            store(out, k, n, whole, wordsOf(r, g, b, c.a));
-        });
+        inFours(
+            n, [&](unsigned k, bool whole) __attribute__((always_inline)) {
+                const Colours c = coloursAt(lanes, fourOf(t, k, n, whole));
+                const __m128i start = fourOf(starts, k, n, whole);
+                const __m128 r = _mm_add_ps(_mm_sub_ps(c.r, zr), channelOf(start, 2));
+                const __m128 g = _mm_add_ps(_mm_sub_ps(c.g, zg), channelOf(start, 1));
+                const __m128 b = _mm_add_ps(_mm_sub_ps(c.b, zb), channelOf(start, 0));
+                store(out, k, n, whole, wordsOf(r, g, b, c.a));
+            });
         return;
     }
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -69,13 +70,25 @@ void HelicalParticleEmitter::emitParticle(HelicalParticle& p)
     p.flags = emitter::drawFlags(s.billBoard, s.ortientationDirection);
 }
 
+const Matrix& HelicalParticleEmitter::axisTurn()
+{
+    // Compared to the bit: a direction of -0 turns otherwise than one of 0.
+    const Vector3& d = settings_.direction;
+    if (!turnKnown_ || std::memcmp(&d, &turnDirection_, sizeof(Vector3)) != 0) {
+        float yaw, pitch;
+        getYawPitch(d, yaw, pitch);
+        axisTurn_ = matrixRotationYawPitchRoll(yaw, pitch, -kPi / 2.0f);
+        turnDirection_ = d;
+        turnKnown_ = true;
+    }
+    return axisTurn_;
+}
+
 void HelicalParticleEmitter::update(float dt)
 {
     // The manager updates active emitters only.
     const PointEmitterSettings& s = settings_;
-    float yaw, pitch;
-    getYawPitch(s.direction, yaw, pitch);
-    const Matrix m = matrixRotationYawPitchRoll(yaw, pitch, -kPi / 2.0f);
+    const Matrix m = axisTurn();
 
     age_ += dt;
     emissionTimer_ += dt;

@@ -40,6 +40,14 @@ public:
 
 protected:
     void emitParticle(HelicalParticle& p) override;
+    // The turn from the circle's plane to the axis along the direction,
+    // worked out again only when the direction changes.
+    const Matrix& axisTurn();
 
     float age_ = 0.0f;
+
+private:
+    Vector3 turnDirection_; // the direction axisTurn_ was worked out for
+    Matrix axisTurn_;
+    bool turnKnown_ = false;
 };

@@ -214,7 +214,9 @@ int main(int argc, char** argv)
     ::unsetenv(Replay::kDrawEveryVariable);
 
     StepTimes steps;
-    std::vector<uint64_t> resident; // after each loop
+    std::vector<uint64_t> resident, heap; // after each loop
+    resident.reserve(4096);
+    heap.reserve(4096);
     uint64_t presented = 0;
     Clock::time_point stepStart;
     const auto start = Clock::now();
@@ -232,6 +234,7 @@ int main(int argc, char** argv)
                 presented = g->getContext()->getPresentCount();
             const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             const Census c = takeCensus();
+            heap.push_back(c.heap);
             std::fprintf(stderr,
                          "bench_soak: loop %u done after %.0f s, resident %.1f MB, heap %.1f MB, Lua %d kB;"
                          " bodies %zu, emitters %zu, channels %zu, bots %zu, triggers %zu, cinematics playing %zu,"
@@ -270,10 +273,24 @@ int main(int argc, char** argv)
                 " (growth %+.1f MB; goal: none)\n",
                 static_cast<double>(before) / 1e6, static_cast<double>(resident.front()) / 1e6,
                 static_cast<double>(resident.back()) / 1e6, growth / 1e6);
-    std::printf("  resident after each loop (MB):");
-    for (uint64_t r : resident)
-        std::printf(" %.1f", static_cast<double>(r) / 1e6);
-    std::printf("\n");
+    auto perLoop = [](const char* what, const std::vector<uint64_t>& values) {
+        std::printf("  %s after each loop (MB):", what);
+        for (uint64_t v : values)
+            std::printf(" %.1f", static_cast<double>(v) / 1e6);
+        std::printf("\n");
+    };
+    perLoop("resident", resident);
+    perLoop("heap in use", heap);
+    // The second loop is the first to come back to the main menu from a
+    // game and to play from a reset world: what its first frames need for
+    // the first time (the GL driver's compiled states, the menu text's
+    // glyphs) is made once there. What repeats shows from the second loop
+    // on.
+    if (resident.size() > 2) {
+        std::printf("  from the second loop to the last: resident %+.1f MB, heap %+.1f MB\n",
+                    (static_cast<double>(resident.back()) - static_cast<double>(resident[1])) / 1e6,
+                    (static_cast<double>(heap.back()) - static_cast<double>(heap[1])) / 1e6);
+    }
     std::printf("  step time: median %.3f ms, 99.9th percentile %.3f ms (goal: below %.0f ms, %.2f of it)\n", median,
                 tail, kStepGoalMs, tail / kStepGoalMs);
     std::printf("  baseline, a plain loop of fixed work as long as the median step: median %.3f ms, 99.9th"

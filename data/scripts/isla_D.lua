@@ -84,9 +84,11 @@ defineTrigger("tTutoPlaneo",
 
 -- The API tour, off the play-through route behind the crates: one visit
 -- calls each of the remaining script families once, then the volume is
--- spent. The follow-ups run on the "tour" track; the credits page it opens
--- last puts the game in menu mode (Escape or the page's back button closes
--- it, and the track goes on once it is closed).
+-- spent. The follow-ups run on the "tour" track. The credits page comes
+-- last, once the flash, the title card and the story line have played: a
+-- page puts the game in menu mode, where story lines stand still, so one
+-- opened with them would hide the line for good and cover the card.
+-- Escape or the page's back button closes it, and the track goes on then.
 local PLATFORM = D .. "plataforma01"
 local SOUNDS = ".\\data\\sounds\\"
 
@@ -122,6 +124,7 @@ defineTrigger("tTourAPI",
     lm:executeTrack("tourNow")
     lm:delayCommand("tourDropped", "lm:print('tour: never')", 1000, nil)
     lm:clearTrack("tourDropped")
+    lm:delayCommand("tour", "lm:pushMenu(4)", 3200, nil)
     lm:delayCommand("tour", "tourEnd()", 4000, nil)
     lm:pauseTrack("tour")
     lm:resumeTrack("tour")
@@ -161,8 +164,6 @@ defineTrigger("tTourAPI",
       crate:destroy()
     end
 
-    -- last: the credits page
-    lm:pushMenu(4)
   end)
 
 lm:print("scripts: isla_D.lua loaded")

@@ -1,8 +1,8 @@
 // The start island's API tour, as the shipped scripts define it, on a world
 // with the game's screen effects and texts: one visit calls every family
 // without a script error, shows its flash, title card and text, spends the
-// volume, opens the credits page, and its follow-up undoes
-// what it switched on.
+// volume, opens the credits page once they have played, and its follow-up
+// undoes what it switched on.
 #include "ScreenWorld.h"
 
 #include "gameplay/triggers/TriggerManager.h"
@@ -65,9 +65,16 @@ TEST_F(DemoTourTest, OneVisitCallsEveryFamilyAndTheFollowUpUndoesIt)
     EXPECT_TRUE(LogicManager::getInstance().isPlotActive());
     EXPECT_FLOAT_EQ(render_->getFullDetailDistance(), 562500.0f);
     EXPECT_EQ(section_->getRenderNode()->getRenderModeMask() & 8u, 8u);
-    EXPECT_EQ(MenuManager::getInstance().topMenu(), 4) << "the credits page, last";
+    // The credits page waits until the flash, the card and the text have
+    // played: a page stops the story lines where they stand.
+    EXPECT_TRUE(MenuManager::getInstance().isEmpty()) << "no page over the flash, the card and the text";
 
-    clock_.advance(4001);
+    clock_.advance(3201);
+    LogicManager::getInstance().update();
+    EXPECT_EQ(MenuManager::getInstance().topMenu(), 4) << "the credits page, last";
+    EXPECT_FALSE(trace.contains("tour: done"));
+
+    clock_.advance(800);
     LogicManager::getInstance().update();
     EXPECT_TRUE(trace.contains("tour: done"));
     EXPECT_FALSE(active(screeneffects::kTexture));
