@@ -175,6 +175,12 @@ defineTrigger("tVivaJ",
   function(father) lm:handlePlayerEvent(lm:getCaller(), 10, true) end,
   function(father) lm:handlePlayerEvent(lm:getCaller(), 10, false) end)
 
+-- The bridge's warning zone, inside its alive zone: the span, the deck and
+-- the landing.
+defineTrigger("tAvisoJ",
+  function(father) lm:handlePlayerEvent(lm:getCaller(), 9, true) end,
+  function(father) lm:handlePlayerEvent(lm:getCaller(), 9, false) end)
+
 -- ---- the reset after a fall ----------------------------------------------------
 
 -- Three seconds after she fell off the bridge (jumps were off, so her

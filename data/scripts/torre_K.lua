@@ -19,6 +19,12 @@ defineTrigger("tVivaK",
   function(father) lm:handlePlayerEvent(lm:getCaller(), 10, true) end,
   function(father) lm:handlePlayerEvent(lm:getCaller(), 10, false) end)
 
+-- The tower's warning zone, inside its alive zone: the apron, the floor,
+-- the shaft and the top.
+defineTrigger("tAvisoK",
+  function(father) lm:handlePlayerEvent(lm:getCaller(), 9, true) end,
+  function(father) lm:handlePlayerEvent(lm:getCaller(), 9, false) end)
+
 -- In through the doorway: she flies in the shaft's current from spawn_K_003
 -- under the view that follows her up, and the doorway now takes her out.
 -- The trigger stays: sinking back to the floor starts the climb again.

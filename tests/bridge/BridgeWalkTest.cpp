@@ -119,7 +119,7 @@ TEST_F(BridgeTest, TheSectionHoldsTheBridgeItsWindsAndTheirScripts)
         EXPECT_NE(TriggerManager::getInstance().getTrigger(name), nullptr) << name;
         lua("assert(type(onEnter" + name + ") == 'function' and type(onExit" + name + ") == 'function')");
     }
-    EXPECT_EQ(triggers, 5);
+    EXPECT_EQ(triggers, 6); // with the warning zone
     lua("assert(type(onResetNimbrels_J_PuenteYEntradaTorre) == 'function')");
 
     // The section's physics is off after loading; the intro switches it on.
@@ -153,6 +153,10 @@ TEST_F(GolemWalk, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoo
     float lowestGolem = 1e9f, lowestGirl = 1e9f;
     int walked = 0;
     bool sawGuard = false;
+    // The red warning stays off all the way: the span, the deck and the
+    // landing are inside warning zones.
+    int warnedSteps = 0;
+    float firstWarnedAt = 0.0f;
     for (; walked < kWalkStepBudget && !trace.contains(door); ++walked) {
         // Behind the golem until it has crossed; then around it to the door.
         const Vector3 at = current->getPlayer()->getPosition();
@@ -175,6 +179,8 @@ TEST_F(GolemWalk, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoo
         step();
         lowestGolem = std::min(lowestGolem, body->getPosition().y);
         lowestGirl = std::min(lowestGirl, current->getPlayer()->getPosition().y);
+        if (girl().warningShown && warnedSteps++ == 0)
+            firstWarnedAt = current->getPlayer()->getPosition().z;
         if (current->getPlayer()->getPosition().y < -10.0f || golemAt.y < -10.0f)
             break;
     }
@@ -199,6 +205,8 @@ TEST_F(GolemWalk, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoo
                                       << " in " << ai->getCurrentState();
     EXPECT_EQ(trace.count("checkpoint spawn_J1"), 0u);
     EXPECT_FALSE(trace.contains("SLB Exception"));
+    EXPECT_EQ(warnedSteps, 0) << "the warning showed from z " << firstWarnedAt;
+    EXPECT_GT(girl().warningZoneCount, 0) << "at the door";
     // On the way: bridge mode, and the side wind stopped by the golem's guard.
     EXPECT_TRUE(sawGuard) << "the golem stands guard at golem08";
     EXPECT_FALSE(dynamic_cast<AirCurrent*>(object("CorrienteLateralPuente"))->isEnable());

@@ -5,6 +5,13 @@
 
 #include "DemoWorldFixture.h"
 
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
 namespace {
 
 using namespace demoworld;
@@ -85,6 +92,48 @@ TEST_F(DemoWorldTest, TheCurrentSectionFollowsTheCameraAndANewGameStartsAtTheFir
     EXPECT_EQ(current->getCheckpointName(), std::string(kStart) + "_chica");
     EXPECT_EQ(current->getShownInterestPoints(), std::vector<std::string>{std::string(kStart) + "_punto01"});
     EXPECT_TRUE(current->isFinishedLoading());
+}
+
+// Each section's warning zone (tAviso<X>) covers the safe area inside its
+// alive zone (tViva<X>): the warning shows once she has left every warning
+// zone, so the sections the route crosses each need one, and a warning zone
+// poking out of its alive zone would leave her unwarned where she dies.
+TEST(DemoWarningZones, EachSectionOnTheRouteHasAWarningZoneInsideItsAliveZone)
+{
+    struct Box {
+        float lo[3], hi[3];
+    };
+    const std::regex trigger("objType=\"trigger\" name=\"t(Aviso|Viva)([A-Z])\" mtx=\"([^\"]+)\" aabb=\"([^\"]+)\"");
+    for (const char* section : {"Nimbrels_D_asteroidesBalistas", "Nimbrels_I_islaPinguino",
+                                "Nimbrels_J_PuenteYEntradaTorre", "Nimbrels_K_torre"}) {
+        std::ifstream level(std::string(NIMBRELS_GAME_DIR) + "/data/levels/" + section + ".xml");
+        ASSERT_TRUE(level) << section;
+        const std::string text((std::istreambuf_iterator<char>(level)), std::istreambuf_iterator<char>());
+        std::map<std::string, Box> zones; // "Aviso" or "Viva", in section space
+        for (std::sregex_iterator it(text.begin(), text.end(), trigger), end; it != end; ++it) {
+            std::istringstream mtx((*it)[3].str()), aabb((*it)[4].str());
+            float m[12] = {}, b[6] = {};
+            for (float& v : m)
+                mtx >> v;
+            for (float& v : b)
+                aabb >> v;
+            ASSERT_TRUE(mtx && aabb) << section << " t" << (*it)[1] << (*it)[2];
+            Box box;
+            for (int a = 0; a < 3; ++a) {
+                box.lo[a] = b[a] + m[9 + a];
+                box.hi[a] = b[3 + a] + m[9 + a];
+            }
+            zones[(*it)[1].str()] = box;
+        }
+        ASSERT_EQ(zones.count("Viva"), 1u) << section << ": no alive zone";
+        ASSERT_EQ(zones.count("Aviso"), 1u) << section << ": no warning zone";
+        const Box& alive = zones["Viva"];
+        const Box& warning = zones["Aviso"];
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_GT(warning.lo[a], alive.lo[a]) << section << ", axis " << a;
+            EXPECT_LT(warning.hi[a], alive.hi[a]) << section << ", axis " << a;
+        }
+    }
 }
 
 } // namespace

@@ -90,7 +90,20 @@ TEST_F(TowerLegTest, TheGirlWalksInRisesWithWHeldAndComesOutOnTheTop)
     EXPECT_EQ(current->getCheckpointName(), full("spawn_K_000"));
     const Vector3 door = girlAt();
     EXPECT_NEAR(door.z, 520.0f - 15.0f, 0.5f);
-    const int walked = stepUntil([&] { return girl().getStateName() == "insideTower"; }, 60 * 8);
+    // The red warning stays off on the apron, in the shaft and at the top:
+    // they are inside the tower's warning zone.
+    int warnedSteps = 0;
+    float firstWarnedAt = 0.0f;
+    auto watchWarning = [&] {
+        if (girl().warningShown && warnedSteps++ == 0)
+            firstWarnedAt = girlAt().y;
+    };
+    const int walked = stepUntil(
+        [&] {
+            watchWarning();
+            return girl().getStateName() == "insideTower";
+        },
+        60 * 8);
     ASSERT_GT(walked, 0) << "she never came into the tower; she is at " << girlAt().x << " " << girlAt().y << " "
                          << girlAt().z << " in state " << girl().getStateName();
     EXPECT_EQ(current->getCheckpointName(), full("spawn_K_003"));
@@ -107,6 +120,7 @@ TEST_F(TowerLegTest, TheGirlWalksInRisesWithWHeldAndComesOutOnTheTop)
     const int rose = stepUntil(
         [&] {
             highest = std::max(highest, girlAt().y);
+            watchWarning();
             return current->getCheckpointName() == full("spawn_K_002");
         },
         60 * 40);
@@ -123,6 +137,10 @@ TEST_F(TowerLegTest, TheGirlWalksInRisesWithWHeldAndComesOutOnTheTop)
     EXPECT_FALSE(CameraManager::getInstance().getController(full("CameraTower"))->isEnabled());
     EXPECT_TRUE(CameraManager::getInstance().getController(full("camCimaTorre"))->isEnabled());
     step();
+    watchWarning();
+    EXPECT_EQ(warnedSteps, 0) << "the warning showed from height " << firstWarnedAt;
+    EXPECT_GT(girl().warningZoneCount, 0) << "on the top";
+    EXPECT_FALSE(girl().warningShown);
 
     for (const std::string& line : trace.lines()) {
         EXPECT_EQ(line.find("[string \""), std::string::npos) << "a script failed: " << line;
