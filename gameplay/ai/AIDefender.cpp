@@ -63,6 +63,9 @@ void switchBarrel(const std::string& name, bool on)
         body->resetVelocities();
     }
     barrel->setPhysicsEnable(on);
+    // What has no body is not drawn either: the barricade at the deck's start
+    // must not stand there as a wall she walks through.
+    barrel->setVisible(on);
 }
 
 } // namespace

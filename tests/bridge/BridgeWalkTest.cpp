@@ -139,8 +139,11 @@ TEST_F(BridgeTest, TheSectionHoldsTheBridgeItsWindsAndTheirScripts)
 // to the tower's door.
 TEST_F(GolemWalk, TheGolemCrossesFromGolem04ToGolem10AndTheGirlFollowsItToTheDoor)
 {
+    ASSERT_TRUE(object("LogicBarrel")->isVisible()) << "the barricade stands at the deck's start";
     ASSERT_TRUE(wakeGolem());
     EXPECT_FALSE(inWorld(object("LogicBarrel"))) << "the awakening takes the barricade away";
+    EXPECT_FALSE(object("LogicBarrel")->isVisible()) << "and it is drawn no more";
+    EXPECT_TRUE(object("GolemBarrel")->isVisible());
     // Then at golem04, walking to it.
     placeGolem(3);
     girl().respawn(matrixTranslation(0, 2.2f, 294), false);
