@@ -50,14 +50,14 @@ void ThreadParticleEmitter::update(float)
         }
     }
     unsigned alive = 0;
-    // Without a jump per point, so that the loop runs straight through.
     for (unsigned i = 0; i < n; ++i) {
         ThreadParticle& p = r[i];
         p.width -= kWidthFade;
-        const float alpha = p.alpha - kAlphaFade;
-        const bool faded = alpha < 0.0f;
-        p.alpha = faded ? 0.0f : alpha;
-        alive += faded ? 0u : 1u;
+        p.alpha -= kAlphaFade;
+        if (p.alpha < 0.0f)
+            p.alpha = 0.0f;
+        else
+            ++alive;
     }
     if (stopped_ && alive == 0)
         setActive(false); // the block stays held
