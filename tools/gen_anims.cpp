@@ -36,6 +36,7 @@ struct Bone {
     Quaternion facing; // absolute bind rotation, Cal3D convention
     Vector3 size;      // the box drawn for it (source frame, centred on the bone), zero: none
     int submesh = 0;
+    Vector3 boxOffset{}; // from the bone to its box's centre, in the bone's bind frame
 };
 
 CalQuaternion cal(const Quaternion& q) { return CalQuaternion(q.x, q.y, q.z, q.w); }
@@ -151,8 +152,9 @@ CalCoreMeshPtr meshFor(const std::vector<Bone>& bones, int submeshes)
                     float cu = (corner == 1 || corner == 2) ? 1.0f : -1.0f;
                     float cv = corner >= 2 ? 1.0f : -1.0f;
                     Vector3 local = n + u * cu + v * cv;
-                    CalVector p(local.x * bone.size.x * 0.5f, local.y * bone.size.y * 0.5f,
-                                local.z * bone.size.z * 0.5f);
+                    CalVector p(local.x * bone.size.x * 0.5f + bone.boxOffset.x,
+                                local.y * bone.size.y * 0.5f + bone.boxOffset.y,
+                                local.z * bone.size.z * 0.5f + bone.boxOffset.z);
                     p *= facing;
                     CalVector normal(n.x, n.y, n.z);
                     normal *= facing;
@@ -354,12 +356,17 @@ Set swaying(const char* name, float length, float height, int segments)
 {
     Set s{name, {}, {}, 1};
     s.bones.push_back({"raiz", -1, {0, 0, 0}, kIdentity, {0.2f, 0.2f, 0.2f}});
+    // Each segment stands on its bone and reaches the next one, so the pole
+    // rises from the ground in one piece and every segment bends at its foot.
+    const float step = height / float(segments);
     for (int i = 1; i <= segments; ++i) {
-        s.bones.push_back({std::string(name) + "Hueso" + std::to_string(i),
-                           i - 1,
-                           {0, 0, height * float(i) / float(segments)},
-                           kIdentity,
-                           {0.25f, 0.25f, height / float(segments)}});
+        Bone segment{std::string(name) + "Hueso" + std::to_string(i),
+                     i - 1,
+                     {0, 0, step * float(i - 1)},
+                     kIdentity,
+                     {0.25f, 0.25f, step}};
+        segment.boxOffset = {0, 0, step * 0.5f};
+        s.bones.push_back(segment);
     }
     s.anims = {{name, true, length}};
     return s;

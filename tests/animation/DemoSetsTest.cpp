@@ -15,13 +15,18 @@
 #include <cal3d/bone.h>
 #include <cal3d/model.h>
 #include <cal3d/corebone.h>
+#include <cal3d/coremesh.h>
+#include <cal3d/coresubmesh.h>
 #include <cal3d/coreskeleton.h>
 #include <cal3d/skeleton.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -274,6 +279,46 @@ TEST_F(DemoSetsTest, TheGirlStandsUpLooksAroundAndStrikesForward)
     CalVector high = canon->getBone("huesoPuntaArriba")->getTranslationAbsolute();
     EXPECT_GT(high.y, low.y);
     EXPECT_GT(low.z, canon->getBone("huesoEje")->getTranslationAbsolute().z + 1.0f);
+}
+
+// The swaying props stand on the ground in one piece: the boxes of their
+// segments, in their bind pose, cover the pole from its foot to its top
+// without a gap (each segment stands on its bone and reaches the next).
+TEST_F(DemoSetsTest, TheFlagAndTheTreeRiseFromTheGroundInOnePiece)
+{
+    constexpr int kBoxVertices = 24; // six faces of four corners
+    const std::pair<const char*, float> poles[] = {{"bandera", 3.0f}, {"arbol", 5.0f}};
+    for (const auto& [set, height] : poles) {
+        SCOPED_TRACE(set);
+        CalCoreModel& model = cache->getSkeletalAnimation(set)->getCoreModel();
+        ASSERT_GT(model.getCoreMeshCount(), 0);
+        // The height range of every box (the core mesh keeps its source frame, Z up).
+        std::vector<std::pair<float, float>> boxes;
+        for (int m = 0; m < model.getCoreMeshCount(); ++m) {
+            CalCoreMesh* mesh = model.getCoreMesh(m);
+            for (int sm = 0; sm < mesh->getCoreSubmeshCount(); ++sm) {
+                const auto& vertices = mesh->getCoreSubmesh(sm)->getVectorVertex();
+                ASSERT_EQ(vertices.size() % kBoxVertices, 0u);
+                for (size_t first = 0; first < vertices.size(); first += kBoxVertices) {
+                    std::pair<float, float> range{1e9f, -1e9f};
+                    for (size_t v = first; v < first + kBoxVertices; ++v) {
+                        range.first = std::min(range.first, vertices[v].position.z);
+                        range.second = std::max(range.second, vertices[v].position.z);
+                    }
+                    boxes.push_back(range);
+                }
+            }
+        }
+        std::sort(boxes.begin(), boxes.end());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_LE(boxes.front().first, 0.0f) << "the foot is on the ground";
+        float reached = boxes.front().second;
+        for (const auto& [low, high] : boxes) {
+            EXPECT_LE(low, reached + 1e-3f) << "a gap below " << low;
+            reached = std::max(reached, high);
+        }
+        EXPECT_NEAR(reached, height, 1e-3f) << "the top";
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // ground plate under a low sun. The nearest cascade map holds their depth
 // where they stand and stays white (far) elsewhere, and the ground's pixel
 // where the box's shadow falls carries the shadow term in the normals
-// target while open ground does not.
+// target while open ground does not. The girl, who is in no cascade, casts
+// her shadow through her own map.
 
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/InterfaceTask.h"
@@ -14,6 +15,7 @@
 #include "render/frame/CameraView.h"
 #include "render/frame/InterfaceRenderSection.h"
 #include "render/frame/NodeSceneRender.h"
+#include "render/frame/RenderActor.h"
 #include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
 #include "render/lights/Light.h"
@@ -47,6 +49,14 @@ public:
 };
 
 constexpr uint32_t kSize = 128; // window pixels
+
+class Girl : public RenderActor {
+public:
+    RenderObject* getRenderInstance() const override { return record; }
+    Vector3 getPosition() const override { return position; }
+    RenderObject* record = nullptr;
+    Vector3 position;
+};
 
 class GLShadowTest : public ::testing::Test {
 protected:
@@ -167,6 +177,64 @@ TEST_F(GLShadowTest, TheCascadeHoldsTheCasterAndTheGroundCarriesItsShadow)
     // Beside the box away from the sun, in sight of the camera: its shadow.
     EXPECT_LT(shadowAt(Vector3(2.5f, 0.1f, 0.0f)), 150u);
     EXPECT_GT(shadowAt(Vector3(-4.0f, 0.1f, -2.0f)), 200u);
+}
+
+// The girl is drawn into her own shadow map only (the cascades draw the
+// sections' casters): the ground where her shadow falls is shadowed through
+// that map, open ground is not.
+TEST_F(GLShadowTest, TheGirlCastsHerShadowThroughHerOwnMap)
+{
+    BoxMesh plate("plate", 1, {{-6, -0.1f, -6}, {6, 0.1f, 6}});
+    BoxMesh body("girl", 1, {{-0.3f, 0.0f, -0.3f}, {0.3f, 1.7f, 0.3f}});
+    Material material("defaultShader", "defaultShader");
+    const Matrix groundAt = matrixTranslation(0, 0, 0);
+    const Matrix girlAt = matrixTranslation(0, 0.1f, 0);
+    RenderObject ground, record;
+    ground.setMesh(&plate);
+    ground.setWorldMatrix(&groundAt);
+    record.setMesh(&body);
+    record.setWorldMatrix(&girlAt);
+    record.setCastShadow(true); // as the girl always does
+    for (RenderObject* r : {&ground, &record}) {
+        r->setMaterial(RenderObject::kDefaultShaderName, "", &material, 0, "");
+        r->setLodType(kLodDistance);
+    }
+    Section section;
+    section.records = {&ground};
+    Girl girl;
+    girl.record = &record;
+    girl.position = Vector3(0, 0.9f, 0);
+
+    renderer = std::make_unique<RenderNimbrel>(kSize, kSize, std::make_unique<testsupport::QuickLoading>());
+    renderer->init(&context);
+    NodeSceneRender* node = renderer->newNodeSceneRender(section);
+    node->setLowQuality(false);
+    renderer->setPlayer(&girl);
+    ASSERT_TRUE(body.upload(&context)); // the game's girl comes with the loaded meshes
+    for (int i = 0; i < 10 && renderer->uploadPending() != 0; ++i)
+        runTasks();
+    node->computeSphere();
+    ASSERT_EQ(renderer->getPlayerQueue().getDepthList().size(), 1u);
+    CameraView camera(75.0f, kSize, kSize, 0.1f, 3950.0f, {0, 6, -6}, {0, 0, 0}, {0, 1, 0});
+    renderer->setCamera(&camera);
+    renderer->setSunDirection(vec3Normalize(Vector3(1.0f, -1.0f, 0.0f))); // low, from -x
+    for (int i = 0; i < 4; ++i)
+        renderer->render();
+    ASSERT_EQ(renderer->getStateName(), "render");
+    renderer->update(1.0f / 60.0f);
+    renderer->render();
+
+    const std::vector<uint32_t> normals = read(renderer->getTarget(RenderNimbrel::kAccNormalsXYShadow));
+    ASSERT_EQ(normals.size(), size_t(kSize) * kSize);
+    auto shadowAt = [&](const Vector3& p) {
+        const auto [x, y] = pixelOf(camera, p);
+        EXPECT_LT(x, kSize);
+        EXPECT_LT(y, kSize);
+        return normals[size_t(y) * kSize + x] & 0xFF;
+    };
+    EXPECT_LT(shadowAt(Vector3(0.8f, 0.1f, 0.0f)), 150u) << "beside her, away from the sun";
+    EXPECT_GT(shadowAt(Vector3(-2.0f, 0.1f, -2.0f)), 200u) << "open ground";
+    EXPECT_GT(shadowAt(Vector3(0.8f, 0.1f, 1.0f)), 200u) << "beside her shadow";
 }
 
 } // namespace
