@@ -29,13 +29,19 @@ constexpr float kSkyRadius = 2500.0f;
 Surface islandD() { return meshgen::island(50.0f, 32.0f, 2.5f, 8.0f, 11, 24, 96); }
 Surface islandI() { return meshgen::island(40.0f, 28.0f, 2.0f, 6.0f, 23, 20, 80); }
 // The bridge: 140 m of deck along Z, and a round landing from the deck's end
-// to the tower's ground (the tower stands 120 m further along Z). The landing
-// lies 2 cm under the deck where the two overlap.
+// to the tower's ground (the tower stands 120 m further along Z, on a floor
+// 16 m in radius). The landing lies 2 cm under the deck and under the tower's
+// floor where they overlap: it starts 1 m under the deck's end and reaches
+// 7 m under the floor's rim on the axis, so the two grounds cross each other
+// 10.6 m either side of it and the walk to the doorway has no crack between
+// them; only past that do the two rims part.
+constexpr float kLandingRadius = 21.0f;
+constexpr float kLandingCentre = 90.0f;
 Surface bridgeJ()
 {
     Surface bridge = meshgen::deck(-70.0f, 70.0f, 8.0f, 6.0f, 37);
-    Surface landing = meshgen::island(17.5f, 12.0f, 0.0f, 17.5f, 41, 8, 48, 0.0f);
-    const Matrix toEnd = matrixTranslation(0, -0.02f, 86.5f);
+    Surface landing = meshgen::island(kLandingRadius, 12.0f, 0.0f, kLandingRadius, 41, 8, 48, 0.0f);
+    const Matrix toEnd = matrixTranslation(0, -0.02f, kLandingCentre);
     landing.top.transform(toEnd);
     landing.sides.transform(toEnd);
     bridge.top.append(landing.top);

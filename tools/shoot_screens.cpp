@@ -305,8 +305,15 @@ int main(int argc, char** argv)
             s.press(kEscape);
             s.passes(4);
             s.shoot("pause_highQuality");
-            s.press(kEscape);
-            s.passes(4);
+            // "Options" is still the pause page's selection: one down is
+            // "Main menu", which resets the world; then a second new game.
+            s.press(kDown);
+            s.press(kEnter);
+            s.passes(30);
+            s.shoot("pause_mainMenu");
+            s.press(kEnter);
+            s.passes(240);
+            s.shoot("secondNewGame");
         }
         platform::shutdownVideo();
     }

@@ -6,15 +6,19 @@
 // takes her out onto the rim (checkpoint spawn_K_002). The trace marks each
 // checkpoint, and no script fails on the way. The view's move from the
 // bridge into the tower's section on the way keeps the shaft's current in
-// the physics world.
+// the physics world. Where the bridge's round landing meets the floor's
+// apron, the ground is whole wherever she walks towards the doorway.
 
 #include "DemoWorldFixture.h"
 
+#include "engine/physics/PhysicsManager.h"
+#include "engine/xml/CollisionGroup.h"
 #include "gameplay/camera/CameraManager.h"
 #include "gameplay/player/PlayerController.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -22,6 +26,7 @@ namespace {
 using demoworld::kDt;
 constexpr uint32_t kStepMs = 16;
 constexpr const char* kTower = "Nimbrels_K_torre";
+constexpr const char* kBridge = "Nimbrels_J_PuenteYEntradaTorre";
 constexpr uint32_t kW = 0x57;
 
 std::string full(const char* bare) { return std::string(kTower) + "_" + bare; }
@@ -57,6 +62,16 @@ protected:
         }
         return -1;
     }
+    // From the main menu through a new game's intro: the bridge's and the
+    // tower's physics are on, the girl takes input.
+    void startNewGame()
+    {
+        for (int i = 0; i < 10; ++i)
+            step();
+        run("showIntro()");
+        run("onExitNimbrels_D_asteroidesBalistas_camIntro()");
+        step();
+    }
     PlayerController& girl() { return current->getPlayerControllerObject(); }
     Vector3 girlAt() { return current->getPlayer()->getPosition(); }
     static void run(const std::string& code) { ScriptingManager::getInstance().doString(code); }
@@ -78,11 +93,7 @@ TEST_F(TowerLegTest, TheGirlWalksInRisesWithWHeldAndComesOutOnTheTop)
 
     // A while in the main menu, then a new game's intro starts, and ends:
     // the tower's physics and current are on, the girl takes input.
-    for (int i = 0; i < 10; ++i)
-        step();
-    run("showIntro()");
-    run("onExitNimbrels_D_asteroidesBalistas_camIntro()");
-    step();
+    startNewGame();
 
     // The bridge's end sends her on her walk in: she stands before the
     // doorway and walks.
@@ -128,6 +139,46 @@ TEST_F(TowerLegTest, TheGirlWalksInRisesWithWHeldAndComesOutOnTheTop)
         EXPECT_EQ(line.find("[string \""), std::string::npos) << "a script failed: " << line;
         EXPECT_EQ(line.find("no camera controller"), std::string::npos) << line;
     }
+}
+
+// The landing (a 48-sided disc in the bridge's section) and the floor's
+// apron (a 48-sided disc round the shaft) are two grounds. Across the band
+// where one gives way to the other, as wide as the doorway's trigger and a
+// little more, a ray straight down finds one of them at the floor's height,
+// facing up: there is no crack for her or the golem to drop into on the way
+// to the door.
+TEST_F(TowerLegTest, TheLandingAndTheApronMeetWithNoGapOnTheWayToTheDoor)
+{
+    ASSERT_GT(stepUntilLoaded(), 0) << "the demo did not finish loading";
+    startNewGame();
+    auto* landing = dynamic_cast<InterfacePhysicsOwner*>(current->findObject(std::string(kBridge) + "_suelo"));
+    auto* apron = dynamic_cast<InterfacePhysicsOwner*>(current->findObject(full("torre")));
+    ASSERT_NE(landing, nullptr);
+    ASSERT_NE(apron, nullptr);
+    ASSERT_NE(landing->getPhysicObject(), nullptr);
+    ASSERT_NE(apron->getPhysicObject(), nullptr);
+
+    // World coordinates: the tower stands at z 520, its doorway faces -z
+    // and its wall's outer face is 10 m from its axis; the seam lies about
+    // z 504 on the axis and nearer the bridge off it.
+    constexpr float kHalfWidth = 10.0f, kFrom = 497.0f, kTo = 509.5f;
+    int holes = 0, onLanding = 0, onApron = 0;
+    for (float x = -kHalfWidth; x <= kHalfWidth + 1e-3f; x += 0.5f)
+        for (float z = kFrom; z <= kTo + 1e-3f; z += 0.25f) {
+            Vector3 hit, normal;
+            InterfacePhysicsOwner* ground = PhysicsManager::getInstance().rayCast(
+                Vector3(x, 3.0f, z), Vector3(x, -3.0f, z), CollisionGroups::kPhysic, hit, normal);
+            onLanding += ground == landing;
+            onApron += ground == apron;
+            const bool solid = (ground == landing || ground == apron) && std::abs(hit.y) < 0.05f && normal.y > 0.99f;
+            if (!solid && ++holes <= 8)
+                ADD_FAILURE() << "no ground under x " << x << " z " << z
+                              << (ground ? ": a ray finds something at height " : ": a ray finds nothing")
+                              << (ground ? std::to_string(hit.y) : std::string());
+        }
+    EXPECT_EQ(holes, 0);
+    EXPECT_GT(onLanding, 0);
+    EXPECT_GT(onApron, 0);
 }
 
 } // namespace
