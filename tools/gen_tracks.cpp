@@ -35,12 +35,24 @@ const std::vector<DemoTrack>& demoTracks()
         // The start island's moving platform: out 12 units along its own x
         // axis and back, easing at both ends, so the looping run joins up.
         {"vaiven.trk", 8.0f, {{"nodo", {{0.0f, {0, 0, 0}, {}}, {4.0f, {12, 0, 0}, {}}, {8.0f, {0, 0, 0}, {}}}, true}}},
-        // The intro fly-by: the eye sweeps in and down from where the intro
-        // camera is placed while the point it looks at drifts along.
+        // The intro fly-by, 14 s: the new game's white fade (the monologue
+        // plus five and a half seconds) covers its first half, so it starts
+        // high above the island, comes round its left side and over its far
+        // edge towards the golem island, and ends low behind the girl, where
+        // the orbit view takes over. The eye starts at the intro camera's
+        // place (0, 15, -40), the point it looks at at (2, 0, 0).
         {"camIntro.trk",
-         6.0f,
-         {{"eye", {{0.0f, {0, 0, 0}, {}}, {3.0f, {14, -5, -16}, {}}, {6.0f, {20, -9, -32}, {}}}, true},
-          {"target", {{0.0f, {0, 0, 0}, {}}, {6.0f, {4, -2, -8}, {}}}, true}}},
+         14.0f,
+         {{"eye",
+           {{0.0f, {0, 0, 0}, {}},
+            {4.0f, {-35, 15, 25}, {}},
+            {8.0f, {-25, 0, 85}, {}},
+            {11.0f, {15, -5, 70}, {}},
+            {14.0f, {0, -9, 30}, {}}},
+           true},
+          {"target",
+           {{0.0f, {0, 0, 0}, {}}, {6.0f, {0, 0, 25}, {}}, {10.0f, {0, 2, 60}, {}}, {14.0f, {-2, 2, 10}, {}}},
+           true}}},
 
         // ---- section D, the start island ----
         // A cannon's rise out of its pit (every cannon's "canonSalir_" +

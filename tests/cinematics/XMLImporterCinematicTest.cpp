@@ -181,12 +181,13 @@ TEST_F(XMLImporterCinematicTest, TheDemoCinematicsLoadBindAndPlay)
     EXPECT_EQ(girl.positionSets, 0);
     EXPECT_TRUE(near(girl.rotation, yaw(180)));
 
-    // The intro fly-by moves the eye and its target for six seconds.
+    // The intro fly-by moves the eye and its target for fourteen seconds:
+    // longer than the new game's white fade, so that it is seen.
     const int intro = manager.getId("Nimbrels_D_asteroidesBalistas_camIntro");
-    EXPECT_EQ(manager.getDuration(intro), 6.0f);
+    EXPECT_EQ(manager.getDuration(intro), 14.0f);
     EXPECT_EQ(manager.findCinematic(intro)->getBindings().size(), 2u);
     ASSERT_TRUE(manager.play(intro, 0, false, false));
-    for (int i = 0; i < 361 && manager.isPlaying(intro); ++i)
+    for (int i = 0; i < 841 && manager.isPlaying(intro); ++i)
         manager.update(step);
     EXPECT_FALSE(manager.isPlaying(intro));
     EXPECT_GT(vec3Length(world["Nimbrels_D_asteroidesBalistas_camIntro"].position - Vector3(100, 10, -20)), 10.0f);
