@@ -35,6 +35,10 @@ float4x4 globalFarViewProjectionOffset;
 texture2D depthTextureGlobal { filter = point; address = clamp; }
 texture2D depthMediumTextureGlobal { filter = point; address = clamp; }
 texture2D depthFarTextureGlobal { filter = point; address = clamp; }
+// The girl's own map and the matrix from world space onto it, as def.fx
+// reads them: her shadow falls on him while he wakes.
+float4x4 payerViewProjectionOffset;
+texture2D depthTexturePlayer { filter = point; address = clamp; }
 
 glsl {
     vec3 packDepth(float d)
@@ -59,13 +63,17 @@ glsl {
     float cascadeTerm(mat4 toMap, sampler2D map, vec4 world, out bool inside)
     {
         vec4 t = toMap * world;
+        // The girl's camera has a perspective: nothing behind its eye.
+        inside = t.w > 0.0;
+        if (!inside)
+            return 1.0;
         vec3 c = t.xyz / t.w;
         inside = c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z < 1.0;
         if (!inside)
             return 1.0;
         return c.z - kShadowBias > texture(map, c.xy).r ? kShadowed : 1.0;
     }
-    float shadowTerm(vec4 world)
+    float sceneShadowTerm(vec4 world)
     {
         bool inside;
         float s = cascadeTerm(globalViewProjectionOffset, depthTextureGlobal, world, inside);
@@ -75,6 +83,13 @@ glsl {
         if (inside)
             return s;
         return cascadeTerm(globalFarViewProjectionOffset, depthFarTextureGlobal, world, inside);
+    }
+    // The scene's shadow and the girl's, wherever hers falls.
+    float shadowTerm(vec4 world)
+    {
+        bool inside;
+        float girl = cascadeTerm(payerViewProjectionOffset, depthTexturePlayer, world, inside);
+        return min(girl, sceneShadowTerm(world));
     }
 
     // Where the front stands: from a band below the soles at 0 to a band

@@ -1,7 +1,8 @@
 // The golem drawn on the OpenGL device by the game's renderer, with the
 // game's own effects, the demo's golem animation set (skinned) and its three
 // looks: standing as a statue far from the world's origin, the statue shows
-// where it stands; mid-transformation it shows, and glows.
+// where it stands; mid-transformation it shows, and glows, and the girl's
+// shadow falls on him.
 
 #include "engine/config/ConfigValues.h"
 #include "engine/loading/FileBuffer.h"
@@ -9,9 +10,11 @@
 #include "engine/loading/LoaderCounter.h"
 #include "gameplay/objects/Golem.h"
 #include "render/device/ContextRender.h"
+#include "render/device/Material.h"
 #include "render/device/Mesh.h"
 #include "render/device/ScreenTargets.h"
 #include "render/frame/CameraView.h"
+#include "render/frame/RenderActor.h"
 #include "render/frame/RenderNimbrel.h"
 #include "render/frame/RenderObject.h"
 #include "resources/LoadManager.h"
@@ -20,6 +23,7 @@
 #include "scene/animation/AnimationTarget.h"
 #include "scene/animation/InstanceSkeletalAnimation.h"
 #include "scene/animation/XMLImporterAnimations.h"
+#include "tests/support/BoxMesh.h"
 #include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
@@ -272,4 +276,75 @@ TEST_F(GolemGL, MidTransformationHeShowsAndHisFrontGlows)
     for (size_t i = 0; i < half.size(); ++i)
         moved += std::abs(brightness(half[i]) - brightness(later[i])) > 24;
     EXPECT_GT(moved, 50u) << "the stone gives way as the progress runs";
+}
+
+namespace {
+
+// The girl as the renderer sees her: a record drawn into her own shadow map.
+class Girl : public RenderActor {
+public:
+    RenderObject* getRenderInstance() const override { return record; }
+    Vector3 getPosition() const override { return position; }
+    RenderObject* record = nullptr;
+    Vector3 position;
+};
+
+} // namespace
+
+// The girl is in none of the cascades: while he wakes, her own shadow map
+// darkens his front where she stands between him and the sun (here a slab
+// above him, out of the camera's sight, so only her shadow differs).
+TEST_F(GolemGL, WhileHeWakesTheGirlsShadowFallsOnHim)
+{
+    standGolem();
+    ASSERT_FALSE(HasFatalFailure());
+    golem->activate();
+    golem->update(0.5f / Golem::kTransformationRate);
+    ASSERT_TRUE(golem->isTransforming());
+    upload();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The sun high and in front of him (his front is lit by it); she hovers
+    // 7 m up the sun's rays from his chest, above the camera's view.
+    const Vector3 sun = vec3Normalize(Vector3(0.2f, -1.0f, -0.3f));
+    testsupport::BoxMesh slab("girl", 1, {{-1.5f, -0.1f, -1.5f}, {1.5f, 0.1f, 1.5f}});
+    Material material("defaultShader", "defaultShader");
+    Girl girl;
+    girl.position = kStandsAt + Vector3(0, 2.5f, 0) - sun * 7.0f;
+    const Matrix girlAt = matrixTranslation(girl.position.x, girl.position.y, girl.position.z);
+    RenderObject record;
+    record.setMesh(&slab);
+    record.setWorldMatrix(&girlAt);
+    record.setCastShadow(true);
+    record.setMaterial(RenderObject::kDefaultShaderName, "", &material, 0, "");
+    record.setLodType(kLodDistance);
+    girl.record = &record;
+    renderer->setPlayer(&girl);
+    ASSERT_TRUE(slab.upload(&context));
+    upload();
+    ASSERT_FALSE(HasFatalFailure());
+    renderer->setSunDirection(sun);
+    renderer->update(1.0f / 60.0f);
+
+    // The shadow term (blue) of the normals target, without her and with her.
+    const auto shadowTerms = [&](bool withHer) {
+        record.setVisible(withHer);
+        renderer->render();
+        std::vector<uint32_t> terms;
+        for (uint32_t argb : read(renderer->getTarget(RenderNimbrel::kAccNormalsXYShadow)->getSurface()))
+            terms.push_back(argb & 0xFF);
+        return terms;
+    };
+    const std::vector<uint32_t> without = shadowTerms(false);
+    const std::vector<uint32_t> with = shadowTerms(true);
+    ASSERT_EQ(without.size(), with.size());
+    size_t darkened = 0, lightened = 0;
+    for (size_t i = 0; i < with.size(); ++i) {
+        darkened += with[i] + 60 < without[i];
+        lightened += without[i] + 60 < with[i];
+    }
+    RecordProperty("darkenedPixels", int(darkened));
+    EXPECT_GT(darkened, size_t(kW * kH / 200)) << "her shadow on his front";
+    EXPECT_EQ(lightened, 0u) << "she only adds shadow";
+    renderer->setPlayer(nullptr);
 }
