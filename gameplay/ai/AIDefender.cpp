@@ -436,6 +436,9 @@ void AIDefender::backToStatue()
         }
     }
     awake_ = false;
+    // A new game finds the bridge as the first one did: the barricade at the
+    // deck's start stands again until he wakes.
+    switchBarrel(kLogicBarrel, true);
     if (ScriptDoor* door = ScriptDoor::get())
         door->executeScript(kDeactivateTravel, worldObject);
 }

@@ -241,6 +241,21 @@ TEST_F(GolemWalk, ItWaitsForTheGirlOnTheWayToTheFifthNinthAndTenthWaypoints)
     }
 }
 
+// Back to a statue (a new game), the golem finds the barricade standing at
+// the deck's start again, drawn and solid, as the first game had it.
+TEST_F(GolemWalk, BackToAStatueTheBarricadeStandsAgain)
+{
+    ASSERT_TRUE(wakeGolem());
+    step();
+    ASSERT_FALSE(inWorld(object("LogicBarrel")));
+    ai->backToStatue();
+    step();
+    EXPECT_TRUE(inWorld(object("LogicBarrel")));
+    EXPECT_TRUE(object("LogicBarrel")->isVisible());
+    EXPECT_TRUE(inWorld(object("GolemBarrel")));
+    EXPECT_TRUE(object("GolemBarrel")->isVisible());
+}
+
 // Walking over the deck's middle in bridge mode, the side wind carries her
 // towards the deck's edge; once it is stopped (as the golem's guard does)
 // she walks straight.
