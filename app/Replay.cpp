@@ -99,14 +99,8 @@ void Replay::saveShot(const std::vector<uint32_t>& argb, uint32_t width, uint32_
     lastShot_ = step_;
     if (argb.size() != size_t(width) * height || argb.empty())
         return;
-    std::vector<uint8_t> rgba(argb.size() * 4);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-        rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-        rgba[i * 4 + 2] = uint8_t(argb[i]);
-        rgba[i * 4 + 3] = 0xFF; // the frame as the player sees it
-    }
-    const std::vector<uint8_t> tga = gpu::encodeTga(rgba, width, height);
+    // The frame as the player sees it: opaque.
+    const std::vector<uint8_t> tga = gpu::encodeTga(gpu::argbToRgba(argb, true), width, height);
     char name[32];
     std::snprintf(name, sizeof(name), "/step%06u.tga", step_);
     const std::string path = shotFolder_ + name;

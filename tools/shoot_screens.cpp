@@ -124,16 +124,9 @@ public:
             std::printf("%s: no picture\n", name.c_str());
             return;
         }
-        std::vector<uint8_t> rgba(argb.size() * 4);
-        for (size_t i = 0; i < argb.size(); ++i) {
-            rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-            rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-            rgba[i * 4 + 2] = uint8_t(argb[i]);
-            rgba[i * 4 + 3] = uint8_t(argb[i] >> 24);
-        }
         char file[256];
         std::snprintf(file, sizeof file, "%02d_%s.tga", ++count_, name.c_str());
-        const std::vector<uint8_t> tga = gpu::encodeTga(rgba, w, h);
+        const std::vector<uint8_t> tga = gpu::encodeTga(gpu::argbToRgba(argb), w, h);
         std::ofstream(out_ / file, std::ios::binary)
             .write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
         std::printf("%s: state %s, menu open %d, menu mode %d, cursor count %d\n", file, state().c_str(),

@@ -156,6 +156,18 @@ std::vector<uint8_t> encodeDdsCube(const std::span<const uint8_t> faces[6], uint
     return out;
 }
 
+std::vector<uint8_t> argbToRgba(std::span<const uint32_t> argb, bool opaque)
+{
+    std::vector<uint8_t> rgba(argb.size() * 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
+        rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
+        rgba[i * 4 + 2] = uint8_t(argb[i]);
+        rgba[i * 4 + 3] = opaque ? uint8_t(0xFF) : uint8_t(argb[i] >> 24);
+    }
+    return rgba;
+}
+
 std::vector<uint8_t> encodeTga(std::span<const uint8_t> rgba, uint32_t width, uint32_t height)
 {
     if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || rgba.size() < size_t(width) * height * 4)

@@ -17,6 +17,9 @@ std::vector<uint8_t> encodeDds(std::span<const uint8_t> rgba, uint32_t width, ui
                                bool mips);
 // A cube map from six square faces in the order +X, -X, +Y, -Y, +Z, -Z, one level.
 std::vector<uint8_t> encodeDdsCube(const std::span<const uint8_t> faces[6], uint32_t side, DdsEncoding encoding);
+// RGBA bytes from 0xAARRGGBB pixels (as the device reads surfaces back);
+// with `opaque` every alpha is 255, the picture as it is seen on screen.
+std::vector<uint8_t> argbToRgba(std::span<const uint32_t> argb, bool opaque = false);
 // Uncompressed 32-bit TGA with its origin at the top left.
 std::vector<uint8_t> encodeTga(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
 // Baseline JPG (alpha dropped); `quality` 1..100.

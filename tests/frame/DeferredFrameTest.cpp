@@ -22,6 +22,7 @@
 #include "resources/XMLImporterShaders.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/RendererReadback.h"
 
 #include <gtest/gtest.h>
 
@@ -121,14 +122,7 @@ protected:
         FileBuffer::setSleepFunction(nullptr);
         folder_.reset();
     }
-    static void runTasks()
-    {
-        LoadManager& cache = LoadManager::getInstance();
-        while (auto task = cache.getPendingQueue().pop()) {
-            task->run();
-            task->finish();
-        }
-    }
+    static void runTasks() { testsupport::runLoadTasks(); }
     // The renderer in its frame state, every upload served, looking down -z.
     void make()
     {

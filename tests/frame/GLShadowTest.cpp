@@ -25,6 +25,7 @@
 #include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/RendererReadback.h"
 
 #include <gtest/gtest.h>
 
@@ -83,14 +84,7 @@ protected:
         LoadManager::getInstance().clear();
         context.release();
     }
-    static void runTasks()
-    {
-        LoadManager& cache = LoadManager::getInstance();
-        while (auto task = cache.getPendingQueue().pop()) {
-            task->run();
-            task->finish();
-        }
-    }
+    static void runTasks() { testsupport::runLoadTasks(); }
     // The pixel of a world point on the screen of the camera.
     static std::pair<uint32_t, uint32_t> pixelOf(const CameraView& camera, const Vector3& p)
     {
@@ -101,10 +95,7 @@ protected:
     }
     std::vector<uint32_t> read(RenderToTexture* target)
     {
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(context.getDevice()->readSurface(target->getSurface(), pixels, w, h));
-        return pixels;
+        return testsupport::readPixels(*context.getDevice(), target->getSurface());
     }
 
     testsupport::TempFolder folder{"nimbrels_glshadow"};

@@ -27,6 +27,7 @@
 #include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/RendererReadback.h"
 
 #include <gtest/gtest.h>
 
@@ -117,13 +118,7 @@ protected:
         ConfigValues::getInstance().clear();
         FileBuffer::setSleepFunction(nullptr);
     }
-    static void runTasks()
-    {
-        while (auto task = LoadManager::getInstance().getPendingQueue().pop()) {
-            task->run();
-            task->finish();
-        }
-    }
+    static void runTasks() { testsupport::runLoadTasks(); }
     // Until nothing waits: the loads, the queues' records, the variants.
     void upload()
     {
@@ -168,10 +163,7 @@ protected:
 
     std::vector<uint32_t> read(const gpu::SurfaceHandle& surface)
     {
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(context.getDevice()->readSurface(surface, pixels, w, h));
-        return pixels;
+        return testsupport::readPixels(*context.getDevice(), surface);
     }
     // One frame, presented and read back.
     std::vector<uint32_t> frame()

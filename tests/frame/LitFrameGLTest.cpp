@@ -27,6 +27,7 @@
 #include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/RendererReadback.h"
 #include "tools/MeshShapes.h"
 
 #include <gtest/gtest.h>
@@ -117,13 +118,7 @@ protected:
         ConfigValues::getInstance().clear();
         FileBuffer::setSleepFunction(nullptr);
     }
-    static void runTasks()
-    {
-        while (auto task = LoadManager::getInstance().getPendingQueue().pop()) {
-            task->run();
-            task->finish();
-        }
-    }
+    static void runTasks() { testsupport::runLoadTasks(); }
 
     // A record of the shape standing at `at`, drawn with the default effect.
     RenderObject* prop(const meshgen::Shape& shape, const Matrix& at, bool castShadow = true)
@@ -200,18 +195,13 @@ protected:
     std::vector<uint32_t> frame()
     {
         renderer->render();
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(context.getDevice()->readSurface(context.getDevice()->backBuffer(), pixels, w, h));
+        std::vector<uint32_t> pixels = testsupport::readPixels(*context.getDevice(), context.getDevice()->backBuffer());
         EXPECT_EQ(pixels.size(), size_t(kW) * kH);
         return pixels;
     }
     std::vector<uint32_t> read(RenderNimbrel::Target target)
     {
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(context.getDevice()->readSurface(renderer->getTarget(target)->getSurface(), pixels, w, h));
-        return pixels;
+        return testsupport::readPixels(*context.getDevice(), renderer->getTarget(target)->getSurface());
     }
     // The point of the ground plate's upper face seen at the pixel's centre.
     Vector3 groundAt(uint32_t x, uint32_t y) const

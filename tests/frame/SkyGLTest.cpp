@@ -33,6 +33,7 @@
 #include "tests/support/QuickLoading.h"
 #include "tests/support/RenderConfig.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/RendererReadback.h"
 #include "tools/MeshShapes.h"
 
 #include <gtest/gtest.h>
@@ -177,13 +178,7 @@ protected:
         ConfigValues::getInstance().clear();
         FileBuffer::setSleepFunction(nullptr);
     }
-    static void runTasks()
-    {
-        while (auto task = LoadManager::getInstance().getPendingQueue().pop()) {
-            task->run();
-            task->finish();
-        }
-    }
+    static void runTasks() { testsupport::runLoadTasks(); }
 
     // The skybox and, when asked, the dome, as the world makes them
     // (the dome transparent by its first value), around the origin.
@@ -244,18 +239,13 @@ protected:
     std::vector<uint32_t> frame()
     {
         renderer->render();
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(context.getDevice()->readSurface(context.getDevice()->backBuffer(), pixels, w, h));
+        std::vector<uint32_t> pixels = testsupport::readPixels(*context.getDevice(), context.getDevice()->backBuffer());
         EXPECT_EQ(pixels.size(), size_t(kW) * kH);
         return pixels;
     }
     std::vector<uint32_t> read(RenderNimbrel::Target target)
     {
-        std::vector<uint32_t> pixels;
-        uint32_t w = 0, h = 0;
-        EXPECT_TRUE(context.getDevice()->readSurface(renderer->getTarget(target)->getSurface(), pixels, w, h));
-        return pixels;
+        return testsupport::readPixels(*context.getDevice(), renderer->getTarget(target)->getSurface());
     }
     static uint32_t centre(const std::vector<uint32_t>& p) { return p[size_t(kH / 2) * kW + kW / 2]; }
     static uint32_t corner(const std::vector<uint32_t>& p) { return p[2 * kW + 2]; }

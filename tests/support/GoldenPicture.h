@@ -29,17 +29,7 @@ struct GoldenTolerance {
     double offFraction = 0.01; // pixels allowed off the channel tolerance
 };
 
-inline std::vector<uint8_t> argbToRgba(const std::vector<uint32_t>& argb)
-{
-    std::vector<uint8_t> rgba(argb.size() * 4);
-    for (size_t i = 0; i < argb.size(); ++i) {
-        rgba[i * 4 + 0] = uint8_t(argb[i] >> 16);
-        rgba[i * 4 + 1] = uint8_t(argb[i] >> 8);
-        rgba[i * 4 + 2] = uint8_t(argb[i]);
-        rgba[i * 4 + 3] = uint8_t(argb[i] >> 24);
-    }
-    return rgba;
-}
+inline std::vector<uint8_t> argbToRgba(const std::vector<uint32_t>& argb) { return gpu::argbToRgba(argb); }
 
 inline void writeTgaFile(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, uint32_t w, uint32_t h)
 {
