@@ -294,10 +294,12 @@ void Game::update(float dt)
 
 bool Game::wantsFrame() const
 {
+    if (!replay_)
+        return true;
     // The loading screen's phases, its fade-out after the main menu has
     // opened included, count drawn frames: they are all drawn.
     const bool startingUp = renderer_ && renderer_->getStateName() != "render";
-    return !replay_ || replay_->wantsFrame(startingUp);
+    return replay_->wantsFrame(startingUp);
 }
 
 void Game::setStepParts(std::unique_ptr<StepParts> parts)
